@@ -1,0 +1,11 @@
+# Warning flags for every target of the project. ASM_WERROR turns them into
+# errors (CI sets it).
+set(ASM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+option(ASM_WERROR "Treat warnings as errors" OFF)
+if(ASM_WERROR)
+  list(APPEND ASM_WARNINGS -Werror)
+endif()
+
+function(asm_target_warnings target)
+  target_compile_options(${target} PRIVATE ${ASM_WARNINGS})
+endfunction()

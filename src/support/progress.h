@@ -1,0 +1,65 @@
+// The process-wide progress log: "YYYY/MM/DD HH:MM:SS message\n" lines in
+// local time on standard error. Lines are gathered in a buffer and written
+// out in one call by Flush, which the tool calls right before each write to
+// standard output, before any error message and at exit, so that readers of
+// both streams see the same order as if every line were written at once.
+//
+//   std::string& line = support::Progress().Begin();
+//   line.append("parsed total ");
+//   support::AppendUint(line, total);
+//   support::Progress().End();
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/writer.h"
+
+namespace support {
+
+class ProgressLog {
+ public:
+  // Seconds since the epoch; tests replace it to fix the timestamp.
+  using Clock = std::int64_t (*)();
+
+  ProgressLog();
+
+  // Starts a line: appends the timestamp and one blank to the buffer and
+  // returns the buffer, to which the caller appends the message.
+  std::string& Begin();
+  // Ends the line started by Begin with a line feed.
+  // Ends the line started by Begin with a line feed. A buffer that has grown
+  // large is written out at once; writing early keeps the order.
+  void End() {
+    buffer_.push_back('\n');
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+  // One whole line.
+  void Line(std::string_view message) {
+    Begin().append(message);
+    End();
+  }
+
+  // Writes the gathered lines in one call; errors of standard error are
+  // ignored, as there is nowhere left to report them.
+  void Flush();
+
+  void SetWriter(Writer* writer) { writer_ = writer; }
+  void SetClock(Clock clock);
+  // The text not yet flushed; for tests.
+  std::string_view Pending() const { return buffer_; }
+
+ private:
+  Writer* writer_;
+  Clock clock_;
+  std::int64_t stampSecond_ = -1;
+  static constexpr std::size_t kFlushAt = 64 * 1024;
+  char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS" and a spare terminator
+  std::string buffer_;
+};
+
+// The one progress log of the process.
+ProgressLog& Progress();
+
+}  // namespace support

@@ -1,0 +1,36 @@
+// Small text builders used on hot paths instead of printf or iostreams: they
+// append to a caller's std::string and never allocate beyond its growth.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// Appends `value` in decimal, without sign or leading zeros ("0" for zero).
+inline void AppendUint(std::string& out, std::uint64_t value) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+inline std::string UintText(std::uint64_t value) {
+  std::string out;
+  AppendUint(out, value);
+  return out;
+}
+
+// Joins pieces into one new string; a convenience for cold paths (errors).
+template <typename... Pieces>
+std::string Concat(const Pieces&... pieces) {
+  std::string out;
+  (out.append(std::string_view(pieces)), ...);
+  return out;
+}
+
+}  // namespace support

@@ -1,0 +1,37 @@
+// File-descriptor writer and the text of failed system calls.
+#include "support/writer.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "support/text.h"
+
+namespace support {
+
+Result<std::size_t> FdWriter::Write(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError("write", name_, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+Error SystemError(std::string_view op, std::string_view path, int err) {
+  std::string cause = std::strerror(err);
+  // The C library capitalises its texts ("No such file or directory"); our
+  // messages keep causes in lower case.
+  if (!cause.empty()) {
+    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+  }
+  return Error(Concat(op, " ", path, ": ", cause));
+}
+
+}  // namespace support

@@ -1,0 +1,52 @@
+// The byte sink that every writing function takes as a parameter. A writer
+// takes one sequence of bytes per call and reports how many it took; the
+// assembler hands it each finished instruction or menu block in one call.
+//
+//   support::FdWriter out(1, "/dev/stdout");
+//   support::Result<std::size_t> n = out.Write(bytes);
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace support {
+
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  // Writes all of `bytes` or fails; the count is bytes.size() on success.
+  virtual Result<std::size_t> Write(std::string_view bytes) = 0;
+};
+
+// Unbuffered writer on a file descriptor. A failed write reports
+// "write NAME: cause", as the system describes a failed file operation.
+class FdWriter : public Writer {
+ public:
+  FdWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  Result<std::size_t> Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Collects everything written, one entry per call; for tests and fuzzers.
+class StringWriter : public Writer {
+ public:
+  Result<std::size_t> Write(std::string_view bytes) override {
+    data.append(bytes);
+    ++writes;
+    return bytes.size();
+  }
+  std::string data;
+  std::size_t writes = 0;
+};
+
+// "op path: cause", the cause being strerror(err) in lower case, e.g.
+// "open missing.asm: no such file or directory".
+Error SystemError(std::string_view op, std::string_view path, int err);
+
+}  // namespace support
