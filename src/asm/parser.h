@@ -1,0 +1,33 @@
+// The assembly source parser: tokenises a whole text under the assembler's
+// token rules and reads it as a list of instruction lines.
+//
+//   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
+//   if (!parsed) return parsed.error();  // e.g. file:1:5: unexpected token ...
+#pragma once
+
+#include <string_view>
+
+#include "asm/ast.h"
+#include "support/result.h"
+
+namespace assembler {
+
+// Receives each instruction as soon as its line has been read.
+class InstructionSink {
+ public:
+  virtual ~InstructionSink() = default;
+  virtual support::Status Take(const Instruction& instruction) = 0;
+};
+
+// Reads `text` under the source name `name`. The whole text is checked for
+// tokenising errors before the first instruction reaches `sink`; a syntax
+// error ends the reading after the instructions before it were handed on.
+// An error of the sink ends the reading and is returned unchanged. With a
+// null sink the text is only checked.
+support::Status parseSourceEach(std::string_view name, std::string_view text,
+                                InstructionSink* sink);
+
+// The complete instruction list of `text`, or its first error.
+support::Result<Asm> parseSource(std::string_view name, std::string_view text);
+
+}  // namespace assembler
