@@ -1,0 +1,58 @@
+// Whole-file reading with open/fstat/read: one allocation for a regular file
+// whose size holds still, doubling growth for anything else.
+#include "support/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "support/writer.h"
+
+namespace support {
+namespace {
+
+// Room to start with when the system gives no size, and the most the size
+// hint may reserve up front (a sparse file can claim far more than it holds).
+constexpr std::size_t kFirstChunk = 64 * 1024;
+constexpr std::size_t kMaxHint = std::size_t{1} << 30;
+
+Result<std::string> readAll(int fd, std::string_view path) {
+  std::size_t room = kFirstChunk;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte beyond the size, so that the end of file shows without growth.
+    std::size_t size = static_cast<std::size_t>(info.st_size);
+    room = size < kMaxHint ? size + 1 : kMaxHint;
+  }
+  std::string text(room, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError("read", path, errno);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  text.resize(used);
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(std::string_view path) {
+  // open() would silently stop at an embedded NUL and open another file.
+  if (path.find('\0') != std::string_view::npos) return SystemError("open", path, EINVAL);
+  std::string name(path);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemError("open", path, errno);
+  Result<std::string> text = readAll(fd, path);
+  ::close(fd);
+  return text;
+}
+
+}  // namespace support

@@ -1,0 +1,80 @@
+// Command-line option parsing: one pass over the arguments, stopping at the
+// first positional one, with the first fault as the outcome.
+#include "support/options.h"
+
+#include "support/text.h"
+
+namespace support {
+
+std::string_view ParsedOptions::Value(std::string_view name) const {
+  for (auto it = Given.rbegin(); it != Given.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  return {};
+}
+
+void Options::AddString(std::string name, std::string help) {
+  options_.push_back(Option{std::move(name), std::move(help)});
+}
+
+const Options::Option* Options::find(std::string_view name) const {
+  for (const Option& option : options_) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) const {
+  ParsedOptions parsed;
+  std::size_t i = 0;
+  while (i < args.size()) {
+    std::string_view arg = args[i];
+    // A lone "-" is an operand by convention, never an option.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    std::size_t dashes = arg[1] == '-' ? 2 : 1;
+    if (dashes == 2 && arg.size() == 2) {
+      ++i;  // "--" ends the options and is not itself positional
+      break;
+    }
+    std::string_view name = arg.substr(dashes);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return Error(Concat("bad flag syntax: ", arg));
+    }
+    std::string_view value;
+    bool hasValue = false;
+    if (std::size_t eq = name.find('='); eq != std::string_view::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      hasValue = true;
+    }
+    ++i;
+    if (find(name) == nullptr) {
+      // Help is built in unless an option of that name takes its place.
+      if (name == "h" || name == "help") {
+        parsed.Help = true;
+        return parsed;
+      }
+      return Error(Concat("flag provided but not defined: -", name));
+    }
+    if (!hasValue) {
+      // The next argument is the value even when it starts with a dash, so
+      // that -f -table.csv names a file.
+      if (i == args.size()) return Error(Concat("flag needs an argument: -", name));
+      value = args[i++];
+    }
+    parsed.Given.emplace_back(name, value);
+  }
+  parsed.Positional.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return parsed;
+}
+
+std::string Options::Usage(std::string_view program) const {
+  std::string out = Concat("Usage of ", program, ":\n");
+  for (const Option& option : options_) {
+    out.append("  -").append(option.name).append(" string\n");
+    out.append("    \t").append(option.help).append("\n");
+  }
+  return out;
+}
+
+}  // namespace support
