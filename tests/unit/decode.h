@@ -1,0 +1,220 @@
+// Test helpers for bytecode: a decoder that turns written bytes back into
+// readable lines so that a failing test shows instructions rather than bare
+// hex, a writer that keeps each write apart and can be made to fail, and a
+// capture of the progress log with a fixed clock.
+//
+//   EXPECT_TRUE(BytesAre(out.Data(), "00 03 03 66 6f 6f 01 20"));
+//   // on failure: the hex of both and lines such as LOAD 'foo' 0x20
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/progress.h"
+#include "support/result.h"
+#include "support/writer.h"
+#include "vm/opcodes.h"
+
+namespace testutil {
+
+inline std::string Hex(std::string_view bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out.push_back(' ');
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 0xf]);
+  }
+  return out;
+}
+
+// "00 07 ..." to bytes; blanks anywhere are ignored.
+inline std::string Bytes(std::string_view hex) {
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  std::string out;
+  int high = -1;
+  for (char c : hex) {
+    if (c == ' ') continue;
+    if (high < 0) {
+      high = nibble(c);
+      continue;
+    }
+    out.push_back(static_cast<char>(high * 16 + nibble(c)));
+    high = -1;
+  }
+  return out;
+}
+
+namespace internal {
+
+inline std::string opcodeName(unsigned op) {
+  for (const auto& row : vm::internal::opcodeTable) {
+    if (row.value == op) return std::string(row.mnemonic);
+  }
+  return "op" + std::to_string(op);
+}
+
+// A text operand whose bytes could be a symbol shows as 'text', anything
+// else (number operands, odd bytes) as 0x and its hex.
+inline std::string operandText(std::string_view bytes) {
+  bool symbol = true;
+  for (char c : bytes) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              std::string_view("_*.^<>").find(c) != std::string_view::npos;
+    symbol = symbol && ok;
+  }
+  if (symbol) return "'" + std::string(bytes) + "'";
+  std::string hex = Hex(bytes);
+  std::string out = "0x";
+  for (char c : hex) {
+    if (c != ' ') out.push_back(c);
+  }
+  return out;
+}
+
+// Lines whose operand count the opcode fixes, as in menu blocks: HALT with
+// none, display and match lines with two texts. Empty when `bytes` is not
+// made of such lines exactly.
+inline std::optional<std::string> decodeMenuLines(std::string_view bytes) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 2) return std::nullopt;
+    unsigned op =
+        static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
+    at += 2;
+    int operands = 0;
+    if (op == vm::MOUT || op == vm::MNEXT || op == vm::MPREV || op == vm::INCMP) {
+      operands = 2;
+    } else if (op != vm::HALT) {
+      return std::nullopt;
+    }
+    out += opcodeName(op);
+    for (int i = 0; i < operands; ++i) {
+      if (at >= bytes.size()) return std::nullopt;
+      std::size_t n = static_cast<unsigned char>(bytes[at++]);
+      if (bytes.size() - at < n) return std::nullopt;
+      out += " " + operandText(bytes.substr(at, n));
+      at += n;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// One instruction: each operand read as a length byte and its bytes; a last
+// lone byte is a flag byte.
+inline std::string decodeInstruction(std::string_view bytes) {
+  if (bytes.size() < 2) return "?? " + Hex(bytes) + "\n";
+  std::string out = opcodeName(static_cast<unsigned char>(bytes[0]) * 256u +
+                               static_cast<unsigned char>(bytes[1]));
+  std::size_t at = 2;
+  while (at < bytes.size()) {
+    std::size_t n = static_cast<unsigned char>(bytes[at]);
+    if (bytes.size() - at == 1) {
+      out += " flag " + operandText(bytes.substr(at, 1));
+      break;
+    }
+    if (bytes.size() - at - 1 < n) {
+      out += " ?? " + Hex(bytes.substr(at));
+      break;
+    }
+    out += " " + operandText(bytes.substr(at + 1, n));
+    at += 1 + n;
+  }
+  return out + "\n";
+}
+
+}  // namespace internal
+
+// Readable lines for the bytes of one write: a menu block line by line, or
+// one instruction.
+inline std::string Decode(std::string_view bytes) {
+  if (bytes.empty()) return "(nothing)\n";
+  if (auto lines = internal::decodeMenuLines(bytes)) return *lines;
+  return internal::decodeInstruction(bytes);
+}
+
+inline std::string DecodeWrites(const std::vector<std::string>& writes) {
+  std::string out;
+  for (const std::string& w : writes) out += Decode(w);
+  return out.empty() ? "(nothing)\n" : out;
+}
+
+inline testing::AssertionResult BytesAre(std::string_view got, std::string_view wantHex) {
+  std::string want = Bytes(wantHex);
+  if (got == want) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\n got:  " << Hex(got) << "\n"
+                                     << Decode(got) << " want: " << Hex(want) << "\n"
+                                     << Decode(want);
+}
+
+// Keeps every write as its own entry; fails every write from `failAt` (0
+// based) on, taking nothing, as a full disk would.
+class RecordingWriter : public support::Writer {
+ public:
+  support::Result<std::size_t> Write(std::string_view bytes) override {
+    if (failAt && writes.size() >= *failAt) {
+      return support::Error("write /dev/stdout: no space left on device");
+    }
+    writes.emplace_back(bytes);
+    return bytes.size();
+  }
+  std::string Data() const {
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    return all;
+  }
+
+  std::vector<std::string> writes;
+  std::optional<std::size_t> failAt;
+};
+
+// Points the progress log at a buffer with a fixed clock for the life of the
+// object; Messages() returns the lines written since, without timestamps.
+class ProgressCapture {
+ public:
+  ProgressCapture() {
+    support::Progress().Flush();
+    support::Progress().SetWriter(&sink());
+    support::Progress().SetClock([]() -> std::int64_t { return 1700000000; });
+    sink().data.clear();
+  }
+  ~ProgressCapture() {
+    support::Progress().Flush();
+    sink().data.clear();
+  }
+  ProgressCapture(const ProgressCapture&) = delete;
+  ProgressCapture& operator=(const ProgressCapture&) = delete;
+
+  std::vector<std::string> Messages() {
+    support::Progress().Flush();
+    std::vector<std::string> out;
+    std::string_view all = sink().data;
+    while (!all.empty()) {
+      std::size_t end = all.find('\n');
+      std::string_view line = all.substr(0, end);
+      // "YYYY/MM/DD HH:MM:SS " in front of every message.
+      out.emplace_back(line.size() >= 20 && line[19] == ' ' ? line.substr(20) : line);
+      if (end == std::string_view::npos) break;
+      all.remove_prefix(end + 1);
+    }
+    sink().data.clear();
+    return out;
+  }
+
+ private:
+  // Static, so the log never points at a writer that is gone.
+  static support::StringWriter& sink() {
+    static support::StringWriter writer;
+    return writer;
+  }
+};
+
+}  // namespace testutil
