@@ -1,0 +1,85 @@
+// Reading a menu entry from the operands of its line, and flushing batches.
+#include "asm/batcher.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "support/progress.h"
+#include "support/text.h"
+
+namespace assembler {
+namespace {
+
+struct entryTexts {
+  std::string_view choice;
+  std::string_view display;
+  std::string_view target;
+};
+
+// The entry's texts by the first form that fits: three symbols (target,
+// choice, display), a number choice with its display and an optional target
+// before it, or two symbols (choice, display). `digits` holds the text of a
+// number choice. Without every field its form reads there is no entry.
+std::optional<entryTexts> readEntry(const Arg& arg, char (&digits)[10]) {
+  if (arg.Desc) {
+    if (!arg.Sym) return std::nullopt;
+    return entryTexts{*arg.Selector, *arg.Desc, *arg.Sym};
+  }
+  if (arg.Size) {
+    if (!arg.Selector) return std::nullopt;
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *arg.Size);
+    (void)ec;  // ten digits hold every 32-bit value
+    std::string_view choice(digits, static_cast<std::size_t>(end - digits));
+    return entryTexts{choice, *arg.Selector, arg.Sym.value_or(std::string_view())};
+  }
+  if (!arg.Sym || !arg.Selector) return std::nullopt;
+  return entryTexts{*arg.Sym, *arg.Selector, {}};
+}
+
+support::Error noEntry(std::string_view code, const Arg& arg) {
+  std::string message = support::Concat("menu entry ", code);
+  // With a Desc the choice and display are there; what is missing is the
+  // symbol before the number, without which no form fits.
+  message.append(arg.Desc ? " cannot take a number followed by two symbols: "
+                          : " needs a choice and a display text: ");
+  arg.AppendText(message);
+  return support::Error(std::move(message));
+}
+
+}  // namespace
+
+// Entries are written when the batch closes, so `w` is not used here.
+support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::string_view code,
+                                              const Arg& arg) {
+  inMenu_ = true;
+  char digits[10];
+  std::optional<entryTexts> entry = readEntry(arg, digits);
+  if (!entry) {
+    // A line such as "FOO" is better told apart as an unknown mnemonic than
+    // as an entry short of operands.
+    if (menu::lookupBatchCode(code) == 0) {
+      return support::Error(support::Concat("unknown menu instruction: ", code));
+    }
+    return noEntry(code, arg);
+  }
+  std::string& line = support::Progress().Begin();
+  line.append("menu processor add ").append(code);
+  line.append(" '").append(entry->choice);
+  line.append("' '").append(entry->display);
+  line.append("' '").append(entry->target);
+  line.push_back('\'');
+  support::Progress().End();
+  SUPPORT_RETURN_IF_ERROR(menuProcessor_.Add(code, entry->choice, entry->display, entry->target));
+  return std::size_t{0};
+}
+
+support::Result<std::size_t> Batcher::MenuExit(support::Writer& w) {
+  if (!inMenu_) return std::size_t{0};
+  inMenu_ = false;
+  std::string block = menuProcessor_.ToLines();
+  menuProcessor_.Clear();
+  return w.Write(block);
+}
+
+}  // namespace assembler

@@ -1,0 +1,39 @@
+// The menu batcher: collects a run of menu entry lines and writes their
+// block, in one write, when the run ends. Parse hands it every line whose
+// mnemonic is not an opcode, and closes the run before each real instruction
+// and at the end of the source.
+//
+//   assembler::Batcher batcher;
+//   batcher.MenuAdd(out, "DOWN", arg);                  // nothing written yet
+//   support::Result<std::size_t> n = batcher.MenuExit(out);  // the block
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "asm/ast.h"
+#include "asm/menu/menu.h"
+#include "support/result.h"
+#include "support/writer.h"
+
+namespace assembler {
+
+class Batcher {
+ public:
+  // Adds the entry of one menu line to the open batch, opening one if needed.
+  // Writes nothing to `w` and counts 0 on success. Fails for a mnemonic that
+  // is no menu entry, for a line without a choice and a display text, and
+  // for any entry that MenuProcessor::Add refuses.
+  support::Result<std::size_t> MenuAdd(support::Writer& w, std::string_view code, const Arg& arg);
+  // Writes the block of the open batch in one write and closes the batch;
+  // with no batch open, writes nothing and counts 0.
+  support::Result<std::size_t> MenuExit(support::Writer& w);
+  // The close after the last line; the same as MenuExit.
+  support::Result<std::size_t> Exit(support::Writer& w) { return MenuExit(w); }
+
+ private:
+  menu::MenuProcessor menuProcessor_;
+  bool inMenu_ = false;
+};
+
+}  // namespace assembler

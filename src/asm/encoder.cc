@@ -1,0 +1,135 @@
+// Operand shapes: the rules that pick, from the fields a line has, which
+// operands are written in which order, and the primitives that append them.
+#include "asm/encoder.h"
+
+#include <charconv>
+
+#include "support/progress.h"
+#include "support/text.h"
+#include "vm/vm.h"
+
+namespace assembler {
+namespace {
+
+// Numbers written as symbol operands: the plain decimal text.
+support::Status writeSizeAsSym(std::string& buf, std::uint32_t value) {
+  char digits[10];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;  // ten digits hold every 32-bit value
+  return writeSym(buf, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// The shape operations. parseOne has checked that each field they read is
+// present.
+
+support::Status parseTwoSym(std::string& buf, const Arg& arg) {
+  if (arg.Size) {
+    SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
+    return writeSizeAsSym(buf, *arg.Size);
+  }
+  // "* next" and "next *" are the same match; the machine expects the
+  // wildcard last.
+  if (*arg.Sym == "*") {
+    SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Selector));
+    return writeSym(buf, "*");
+  }
+  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
+  return writeSym(buf, *arg.Selector);
+}
+
+support::Status parseTwoSymReverse(std::string& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
+  return writeSym(buf, *arg.Selector);
+}
+
+support::Status parseSig(std::string& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
+  writeSize(buf, *arg.Size);
+  buf.push_back(static_cast<char>(*arg.Flag));
+  return support::Status::Ok();
+}
+
+support::Status parseSized(std::string& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
+  writeSize(buf, *arg.Size);
+  return support::Status::Ok();
+}
+
+support::Status parseFlagged(std::string& buf, const Arg& arg) {
+  writeSize(buf, *arg.Size);
+  buf.push_back(static_cast<char>(*arg.Flag));
+  return support::Status::Ok();
+}
+
+// Every shape writes Sym except the number-and-flag one, so a line without
+// Sym is encodable only as that shape or with no operands at all.
+bool hasEncoding(const Arg& arg) {
+  if (arg.Sym) return true;
+  if (arg.Selector) return false;
+  return !arg.Size || arg.Flag;
+}
+
+support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruction& instruction) {
+  const Arg& arg = instruction.OpArg;
+  if (arg.Selector) {
+    std::string& line = support::Progress().Begin();
+    line.append("have selector ");
+    instruction.AppendText(line);
+    support::Progress().End();
+    if (opcode == vm::MOUT) return parseTwoSymReverse(buf, arg);
+    return parseTwoSym(buf, arg);
+  }
+  if (arg.Size) {
+    std::string& line = support::Progress().Begin();
+    line.append("have size ");
+    instruction.AppendText(line);
+    line.append(" (");
+    support::AppendUint(line, *arg.Size);
+    line.push_back(')');
+    support::Progress().End();
+    if (!arg.Sym) return parseFlagged(buf, arg);
+    if (arg.Flag) return parseSig(buf, arg);
+    if (opcode == vm::LOAD) return parseSized(buf, arg);
+    return parseTwoSym(buf, arg);
+  }
+  if (arg.Sym) return writeSym(buf, *arg.Sym);
+  return support::Status::Ok();
+}
+
+support::Result<std::size_t> flush(const std::string& buf, support::Writer& out) {
+  return out.Write(buf);
+}
+
+}  // namespace
+
+void writeOpcode(std::string& buf, vm::Opcode opcode) { vm::NewLine(buf, opcode, {}); }
+
+support::Status writeSym(std::string& buf, std::string_view text) {
+  SUPPORT_RETURN_IF_ERROR(vm::CheckText(text));
+  buf.push_back(static_cast<char>(text.size()));
+  buf.append(text);
+  return support::Status::Ok();
+}
+
+void writeSize(std::string& buf, std::uint32_t value) {
+  int n = numSize(value);
+  buf.push_back(static_cast<char>(n));
+  for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) {
+    buf.push_back(static_cast<char>((value >> shift) & 0xff));
+  }
+}
+
+support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
+                                      support::Writer& out) {
+  if (!hasEncoding(instruction.OpArg)) {
+    std::string message = "no encoding for ";
+    instruction.AppendText(message);
+    return support::Error(std::move(message));
+  }
+  std::string buf;
+  writeOpcode(buf, opcode);
+  SUPPORT_RETURN_IF_ERROR(writeOperands(buf, opcode, instruction));
+  return flush(buf, out);
+}
+
+}  // namespace assembler

@@ -1,0 +1,66 @@
+// The instruction encoder: turns one parsed line with a real opcode into its
+// bytecode and hands it to the writer in one write. Which operands are
+// written, and as which kind, depends on which Arg fields the line has.
+//
+//   support::StringWriter out;
+//   assembler::Instruction load{"LOAD", arg};  // arg: Sym foo, Size 32
+//   support::Result<std::size_t> n = assembler::parseOne(vm::LOAD, load, out);
+//   // *n == 8, out.data == 00 03 03 66 6f 6f 01 20
+//
+// Bytecode is a plain run of encoded instructions and menu blocks, with no
+// header, separators or padding. One encoded instruction:
+//
+//   +---------+---------+------------+------------+------------+
+//   | opcode (2 bytes,  | operand    | operand    | operand    |  0 to 3
+//   | big-endian)       |            |            |            |  operands
+//   +---------+---------+------------+------------+------------+
+//
+// The three operand kinds:
+//
+//   symbol  +-----+----------------+  L = length of the text, 0..255
+//           |  L  | L bytes        |
+//           +-----+----------------+
+//   number  +-----+----------------+  N = significant bytes, 1..4; the value
+//           |  N  | N bytes, BE    |  0 is 01 00
+//           +-----+----------------+
+//   flag    +-----+                   the Flag value itself, no length byte
+//           |  F  |
+//           +-----+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "asm/ast.h"
+#include "support/result.h"
+#include "support/writer.h"
+#include "vm/opcodes.h"
+
+namespace assembler {
+
+// Number of significant bytes of `value`, 1 to 4 (1 for zero, which is
+// written as one zero byte).
+constexpr int numSize(std::uint32_t value) {
+  if (value <= 0xff) return 1;
+  if (value <= 0xffff) return 2;
+  if (value <= 0xffffff) return 3;
+  return 4;
+}
+
+// The primitives append to an instruction buffer and never write.
+void writeOpcode(std::string& buf, vm::Opcode opcode);
+// Fails with "string size N too big" past 255 bytes; then nothing is appended.
+support::Status writeSym(std::string& buf, std::string_view text);
+void writeSize(std::string& buf, std::uint32_t value);
+
+// Encodes `instruction` under `opcode` and writes it to `out` in one write,
+// returning the count that `out` reported. A line whose fields have no
+// encoding (a number alone, as in HALT 5, or a second symbol without a
+// first, as in MOVE 1 foo) fails with "no encoding for " and the line's text
+// form. On any error nothing of the line reaches `out`.
+support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
+                                      support::Writer& out);
+
+}  // namespace assembler

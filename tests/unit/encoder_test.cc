@@ -1,0 +1,239 @@
+// Tests of the instruction encoder: operand primitives, operand shapes with
+// their progress lines, and the refusals that leave nothing of a line.
+#include "asm/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decode.h"
+
+// Arg values below name only their present fields; the rest are absent.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using assembler::Arg;
+using assembler::Instruction;
+using testutil::BytesAre;
+
+TEST(WriteSize, UsesTheSignificantBytesOnly) {
+  struct Case {
+    std::uint32_t value;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {0, "01 00"},
+      {1, "01 01"},
+      {255, "01 ff"},
+      {256, "02 01 00"},
+      {65535, "02 ff ff"},
+      {65536, "03 01 00 00"},
+      {16777215, "03 ff ff ff"},
+      {16777216, "04 01 00 00 00"},
+      {4294967295, "04 ff ff ff ff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string buf;
+    assembler::writeSize(buf, c.value);
+    EXPECT_TRUE(BytesAre(buf, c.bytes));
+  }
+}
+
+TEST(WriteSym, TakesUpTo255BytesAndAppendsNothingPastThat) {
+  std::string buf = "x";
+  ASSERT_TRUE(assembler::writeSym(buf, "").ok());
+  ASSERT_TRUE(assembler::writeSym(buf, std::string(255, 'a')).ok());
+  EXPECT_EQ(buf, "x" + std::string(1, '\0') + "\xff" + std::string(255, 'a'));
+
+  std::string before = buf;
+  support::Status s = assembler::writeSym(buf, std::string(256, 'a'));
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "string size 256 too big");
+  EXPECT_EQ(buf, before);
+}
+
+// Every field set the parser can produce that has an encoding, with the line
+// each one logs between "parsing line" and "wrote".
+TEST(ParseOne, EncodesEachOperandShape) {
+  struct Case {
+    std::string_view opcode;
+    Arg arg;
+    std::string_view bytes;
+    std::string_view progress;  // empty: no line
+  };
+  const Case cases[] = {
+      {"HALT", {}, "00 07", ""},
+      {"MOVE", {.Sym = "bar"}, "00 06 03 62 61 72", ""},
+      {"LOAD",
+       {.Sym = "foo", .Size = 32},
+       "00 03 03 66 6f 6f 01 20",
+       "have size LOAD [Arg] Sym: foo Size: 32 (32)"},
+      {"LOAD",
+       {.Sym = "foo", .Size = 300},
+       "00 03 03 66 6f 6f 02 01 2c",
+       "have size LOAD [Arg] Sym: foo Size: 300 (300)"},
+      {"LOAD",
+       {.Sym = "foo", .Size = 0},
+       "00 03 03 66 6f 6f 01 00",
+       "have size LOAD [Arg] Sym: foo Size: 0 (0)"},
+      // Only LOAD writes the number as a number; the rest write its text.
+      {"MOVE",
+       {.Sym = "foo", .Size = 32},
+       "00 06 03 66 6f 6f 02 33 32",
+       "have size MOVE [Arg] Sym: foo Size: 32 (32)"},
+      {"INCMP",
+       {.Sym = "baz", .Size = 1},
+       "00 08 03 62 61 7a 01 31",
+       "have size INCMP [Arg] Sym: baz Size: 1 (1)"},
+      {"MOUT",
+       {.Sym = "back", .Size = 0},
+       "00 0a 04 62 61 63 6b 01 30",
+       "have size MOUT [Arg] Sym: back Size: 0 (0)"},
+      {"MOVE",
+       {.Sym = "big", .Size = 4294967295},
+       "00 06 03 62 69 67 0a 34 32 39 34 39 36 37 32 39 35",
+       "have size MOVE [Arg] Sym: big Size: 4294967295 (4294967295)"},
+      // The wildcard goes last whichever way it was written, except for MOUT.
+      {"INCMP",
+       {.Sym = "*", .Selector = "next"},
+       "00 08 04 6e 65 78 74 01 2a",
+       "have selector INCMP [Arg] Sym: * Selector: next"},
+      {"INCMP",
+       {.Sym = "next", .Selector = "*"},
+       "00 08 04 6e 65 78 74 01 2a",
+       "have selector INCMP [Arg] Sym: next Selector: *"},
+      {"MOUT",
+       {.Sym = "*", .Selector = "next"},
+       "00 0a 01 2a 04 6e 65 78 74",
+       "have selector MOUT [Arg] Sym: * Selector: next"},
+      {"CATCH",
+       {.Sym = "menu", .Size = 8, .Flag = 1},
+       "00 01 04 6d 65 6e 75 01 08 01",
+       "have size CATCH [Arg] Sym: menu Size: 8 Flag: 1 (8)"},
+      {"CATCH",
+       {.Sym = "menu", .Size = 8, .Flag = 0},
+       "00 01 04 6d 65 6e 75 01 08 00",
+       "have size CATCH [Arg] Sym: menu Size: 8 Flag: 0 (8)"},
+      {"CROAK",
+       {.Size = 8, .Flag = 1},
+       "00 02 01 08 01",
+       "have size CROAK [Arg] Size: 8 Flag: 1 (8)"},
+      {"CROAK",
+       {.Size = 65536, .Flag = 255},
+       "00 02 03 01 00 00 ff",
+       "have size CROAK [Arg] Size: 65536 Flag: 255 (65536)"},
+      // Fields the chosen shape does not write are dropped.
+      {"INCMP",
+       {.Sym = "foo", .Size = 3, .Selector = "bar"},
+       "00 08 03 66 6f 6f 01 33",
+       "have selector INCMP [Arg] Sym: foo Size: 3 Selector: bar"},
+      {"MOUT",
+       {.Sym = "foo", .Size = 3, .Selector = "bar"},
+       "00 0a 03 66 6f 6f 03 62 61 72",
+       "have selector MOUT [Arg] Sym: foo Size: 3 Selector: bar"},
+      {"MOVE",
+       {.Sym = "foo", .Selector = "bar", .Desc = "baz"},
+       "00 06 03 66 6f 6f 03 62 61 72",
+       "have selector MOVE [Arg] Sym: foo Selector: bar Description: baz"},
+      {"CATCH",
+       {.Sym = "foo", .Size = 3, .Flag = 4, .Selector = "bar"},
+       "00 01 03 66 6f 6f 01 33",
+       "have selector CATCH [Arg] Sym: foo Size: 3 Flag: 4 Selector: bar"},
+  };
+  for (const Case& c : cases) {
+    Instruction instruction{c.opcode, c.arg, {}};
+    SCOPED_TRACE(instruction.String());
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    support::Result<std::size_t> n =
+        assembler::parseOne(*vm::OpcodeIndex(c.opcode), instruction, out);
+    ASSERT_TRUE(n.ok()) << n.error().Message();
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_TRUE(BytesAre(out.writes[0], c.bytes));
+    EXPECT_EQ(*n, out.writes[0].size());
+    std::vector<std::string> want;
+    if (!c.progress.empty()) want.emplace_back(c.progress);
+    EXPECT_EQ(log.Messages(), want);
+  }
+}
+
+// A symbol past 255 bytes fails wherever it stands, and nothing of the line
+// is written; at 255 bytes it is written with the length byte ff.
+TEST(ParseOne, RefusesLongSymbolsInEveryShape) {
+  struct Case {
+    std::string_view opcode;
+    Arg (*arg)(std::string_view text);
+  };
+  const Case cases[] = {
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t}; }},
+      {"LOAD", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }},
+      {"CATCH", [](std::string_view t) { return Arg{.Sym = t, .Size = 1, .Flag = 2}; }},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }},
+      {"INCMP", [](std::string_view t) { return Arg{.Sym = "*", .Selector = t}; }},
+      {"MOUT", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }},
+      {"MOUT", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }},
+      {"INCMP", [](std::string_view t) { return Arg{.Sym = t, .Size = 3, .Selector = "b"}; }},
+  };
+  const std::string fits(255, 's');
+  const std::string tooLong(256, 's');
+  for (const Case& c : cases) {
+    vm::Opcode opcode = *vm::OpcodeIndex(c.opcode);
+    Instruction ok{c.opcode, c.arg(fits), {}};
+    SCOPED_TRACE(ok.String().substr(0, 40));
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    ASSERT_TRUE(assembler::parseOne(opcode, ok, out).ok());
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_NE(out.writes[0].find("\xff" + fits), std::string::npos);
+
+    Instruction bad{c.opcode, c.arg(tooLong), {}};
+    support::Result<std::size_t> n = assembler::parseOne(opcode, bad, out);
+    ASSERT_FALSE(n.ok());
+    EXPECT_EQ(n.error().Message(), "string size 256 too big");
+    EXPECT_EQ(out.writes.size(), 1u);
+  }
+}
+
+TEST(ParseOne, RefusesFieldSetsWithoutEncoding) {
+  struct Case {
+    std::string_view opcode;
+    Arg arg;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"HALT", {.Size = 5}, "no encoding for HALT [Arg] Size: 5"},
+      {"LOAD", {.Size = 0}, "no encoding for LOAD [Arg] Size: 0"},
+      {"MOVE", {.Size = 1, .Selector = "foo"}, "no encoding for MOVE [Arg] Size: 1 Selector: foo"},
+      {"MOUT",
+       {.Size = 1, .Flag = 2, .Selector = "foo", .Desc = "bar"},
+       "no encoding for MOUT [Arg] Size: 1 Flag: 2 Selector: foo Description: bar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    support::Result<std::size_t> n =
+        assembler::parseOne(*vm::OpcodeIndex(c.opcode), Instruction{c.opcode, c.arg, {}}, out);
+    ASSERT_FALSE(n.ok());
+    EXPECT_EQ(n.error().Message(), c.error);
+    EXPECT_TRUE(out.writes.empty());
+    // A line with no encoding has no shape to report.
+    EXPECT_TRUE(log.Messages().empty());
+  }
+}
+
+TEST(ParseOne, PassesOnTheWritersError) {
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  out.failAt = 0;
+  support::Result<std::size_t> n = assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out);
+  ASSERT_FALSE(n.ok());
+  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
+}
+
+}  // namespace

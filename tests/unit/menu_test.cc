@@ -1,0 +1,228 @@
+// Tests of menu batching: how entries are read from their lines, the block
+// they expand into, when it is written, and the entries that are refused.
+#include "asm/menu/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/batcher.h"
+#include "decode.h"
+
+// Arg values below name only their present fields; the rest are absent.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using assembler::Arg;
+using assembler::Batcher;
+using testutil::BytesAre;
+
+struct Line {
+  std::string_view mnemonic;
+  Arg arg;
+};
+
+TEST(Batcher, WritesOneBlockForTheWholeBatchWhenItCloses) {
+  const Line lines[] = {
+      {"DOWN", {.Sym = "foo", .Size = 1, .Selector = "to_foo"}},
+      {"UP", {.Size = 0, .Selector = "back"}},
+      {"NEXT", {.Size = 11, .Selector = "more"}},
+      {"PREVIOUS", {.Size = 22, .Selector = "less"}},
+  };
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  Batcher batcher;
+  for (const Line& line : lines) {
+    support::Result<std::size_t> n = batcher.MenuAdd(out, line.mnemonic, line.arg);
+    ASSERT_TRUE(n.ok()) << n.error().Message();
+    EXPECT_EQ(*n, 0u);
+  }
+  EXPECT_TRUE(out.writes.empty());
+  support::Result<std::size_t> n = batcher.Exit(out);
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(*n, 70u);
+  ASSERT_EQ(out.writes.size(), 1u);
+  EXPECT_TRUE(BytesAre(out.writes[0],
+                       "00 0a 06 74 6f 5f 66 6f 6f 01 31"
+                       "00 0a 04 62 61 63 6b 01 30"
+                       "00 0b 04 6d 6f 72 65 02 31 31"
+                       "00 0c 04 6c 65 73 73 02 32 32"
+                       "00 07"
+                       "00 08 03 66 6f 6f 01 31"
+                       "00 08 01 5f 01 30"
+                       "00 08 01 3e 02 31 31"
+                       "00 08 01 3c 02 32 32"));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "menu processor add DOWN '1' 'to_foo' 'foo'",
+                                "menu processor add UP '0' 'back' ''",
+                                "menu processor add NEXT '11' 'more' ''",
+                                "menu processor add PREVIOUS '22' 'less' ''",
+                            }));
+  // The batch is closed: a second close writes nothing.
+  n = batcher.MenuExit(out);
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(*n, 0u);
+  EXPECT_EQ(out.writes.size(), 1u);
+}
+
+// Which operand becomes the choice, the display text and the target, seen in
+// the progress line and in the one-entry block.
+TEST(Batcher, ReadsTheEntryFromEachOperandForm) {
+  struct Case {
+    Line line;
+    std::string_view progress;
+    std::string_view block;
+  };
+  const Case cases[] = {
+      {{"DOWN", {.Sym = "foo", .Size = 1, .Selector = "to_foo"}},
+       "menu processor add DOWN '1' 'to_foo' 'foo'",
+       "00 0a 06 74 6f 5f 66 6f 6f 01 31  00 07  00 08 03 66 6f 6f 01 31"},
+      // No symbol before the number: an empty target, a lone zero length byte.
+      {{"DOWN", {.Size = 1, .Selector = "foo"}},
+       "menu processor add DOWN '1' 'foo' ''",
+       "00 0a 03 66 6f 6f 01 31  00 07  00 08 00 01 31"},
+      {{"DOWN", {.Sym = "foo", .Selector = "bar", .Desc = "baz"}},
+       "menu processor add DOWN 'bar' 'baz' 'foo'",
+       "00 0a 03 62 61 7a 03 62 61 72  00 07  00 08 03 66 6f 6f 03 62 61 72"},
+      {{"UP", {.Sym = "foo", .Selector = "bar"}},
+       "menu processor add UP 'foo' 'bar' ''",
+       "00 0a 03 62 61 72 03 66 6f 6f  00 07  00 08 01 5f 03 66 6f 6f"},
+      // With three symbols the number is not read; the second number never is.
+      {{"DOWN", {.Sym = "foo", .Size = 1, .Selector = "bar", .Desc = "baz"}},
+       "menu processor add DOWN 'bar' 'baz' 'foo'",
+       "00 0a 03 62 61 7a 03 62 61 72  00 07  00 08 03 66 6f 6f 03 62 61 72"},
+      {{"DOWN", {.Sym = "foo", .Size = 1, .Flag = 2, .Selector = "bar"}},
+       "menu processor add DOWN '1' 'bar' 'foo'",
+       "00 0a 03 62 61 72 01 31  00 07  00 08 03 66 6f 6f 01 31"},
+      {{"NEXT", {.Size = 4294967295, .Selector = "m"}},
+       "menu processor add NEXT '4294967295' 'm' ''",
+       "00 0b 01 6d 0a 34 32 39 34 39 36 37 32 39 35  00 07  00 08 01 3e 0a 34 32 39 34 39 36 37 "
+       "32 39 35"},
+      {{"PREVIOUS", {.Sym = "a", .Selector = "b"}},
+       "menu processor add PREVIOUS 'a' 'b' ''",
+       "00 0c 01 62 01 61  00 07  00 08 01 3c 01 61"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.progress);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    Batcher batcher;
+    support::Result<std::size_t> n = batcher.MenuAdd(out, c.line.mnemonic, c.line.arg);
+    ASSERT_TRUE(n.ok()) << n.error().Message();
+    ASSERT_TRUE(batcher.Exit(out).ok());
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_TRUE(BytesAre(out.writes[0], c.block));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{std::string(c.progress)});
+  }
+}
+
+// Refused entries, with the progress line each one leaves: an entry whose
+// line has the fields the line prints is logged before it is checked.
+TEST(Batcher, RefusesBadEntries) {
+  const std::string longText(256, 'x');
+  struct Case {
+    Line line;
+    std::string_view error;
+    std::string progress;  // empty: no line
+  };
+  const Case cases[] = {
+      {{"UP", {.Sym = "foo", .Size = 0, .Selector = "back"}},
+       "target is only valid for DOWN",
+       "menu processor add UP '0' 'back' 'foo'"},
+      {{"NEXT", {.Sym = "foo", .Selector = "bar", .Desc = "baz"}},
+       "target is only valid for DOWN",
+       "menu processor add NEXT 'bar' 'baz' 'foo'"},
+      {{"FOO", {.Sym = "x", .Selector = "y"}},
+       "unknown menu instruction: FOO",
+       "menu processor add FOO 'x' 'y' ''"},
+      {{"FOO", {}}, "unknown menu instruction: FOO", ""},
+      {{"Down", {.Size = 1, .Selector = "a"}},
+       "unknown menu instruction: Down",
+       "menu processor add Down '1' 'a' ''"},
+      // Lines without the fields an entry is read from.
+      {{"UP", {}}, "menu entry UP needs a choice and a display text: [Arg]", ""},
+      {{"UP", {.Sym = "foo"}},
+       "menu entry UP needs a choice and a display text: [Arg] Sym: foo",
+       ""},
+      {{"DOWN", {.Size = 5}},
+       "menu entry DOWN needs a choice and a display text: [Arg] Size: 5",
+       ""},
+      {{"DOWN", {.Sym = "foo", .Size = 5}},
+       "menu entry DOWN needs a choice and a display text: [Arg] Sym: foo Size: 5",
+       ""},
+      {{"DOWN", {.Size = 1, .Flag = 2}},
+       "menu entry DOWN needs a choice and a display text: [Arg] Size: 1 Flag: 2",
+       ""},
+      {{"UP", {.Size = 0, .Selector = "back", .Desc = "more"}},
+       "menu entry UP cannot take a number followed by two symbols: [Arg] Size: 0 Selector: back "
+       "Description: more",
+       ""},
+      // Texts one length byte cannot count.
+      {{"DOWN", {.Sym = longText, .Size = 1, .Selector = "a"}},
+       "string size 256 too big",
+       "menu processor add DOWN '1' 'a' '" + longText + "'"},
+      {{"UP", {.Size = 1, .Selector = longText}},
+       "string size 256 too big",
+       "menu processor add UP '1' '" + longText + "' ''"},
+      {{"UP", {.Sym = longText, .Selector = "a"}},
+       "string size 256 too big",
+       "menu processor add UP '" + longText + "' 'a' ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    Batcher batcher;
+    support::Result<std::size_t> n = batcher.MenuAdd(out, c.line.mnemonic, c.line.arg);
+    ASSERT_FALSE(n.ok());
+    EXPECT_EQ(n.error().Message(), c.error);
+    EXPECT_TRUE(out.writes.empty());
+    std::vector<std::string> want;
+    if (!c.progress.empty()) want.push_back(c.progress);
+    EXPECT_EQ(log.Messages(), want);
+  }
+}
+
+TEST(Batcher, StartsEachBatchWithAnEmptyList) {
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  Batcher batcher;
+  ASSERT_TRUE(batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"}).ok());
+  ASSERT_TRUE(batcher.MenuExit(out).ok());
+  ASSERT_TRUE(batcher.MenuAdd(out, "NEXT", {.Size = 1, .Selector = "more"}).ok());
+  ASSERT_TRUE(batcher.Exit(out).ok());
+  ASSERT_EQ(out.writes.size(), 2u);
+  EXPECT_TRUE(BytesAre(out.writes[0], "00 0a 04 62 61 63 6b 01 30  00 07  00 08 01 5f 01 30"));
+  EXPECT_TRUE(BytesAre(out.writes[1], "00 0b 04 6d 6f 72 65 01 31  00 07  00 08 01 3e 01 31"));
+}
+
+TEST(Batcher, PassesOnTheWritersError) {
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  out.failAt = 0;
+  Batcher batcher;
+  ASSERT_TRUE(batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"}).ok());
+  support::Result<std::size_t> n = batcher.Exit(out);
+  ASSERT_FALSE(n.ok());
+  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
+}
+
+TEST(BatchCode, LooksUpTheFourMnemonicsExactly) {
+  namespace menu = assembler::menu;
+  struct Case {
+    std::string_view mnemonic;
+    menu::BatchCode code;
+  };
+  const Case cases[] = {
+      {"DOWN", 256}, {"UP", 257}, {"NEXT", 258}, {"PREVIOUS", 259},
+      {"down", 0},   {"PREV", 0}, {"HALT", 0},   {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mnemonic);
+    EXPECT_EQ(menu::lookupBatchCode(c.mnemonic), c.code);
+  }
+}
+
+}  // namespace
