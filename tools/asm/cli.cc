@@ -62,7 +62,8 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
 
   support::Result<std::string> read = support::ReadFile(parsed->Positional[0]);
   if (!read) return fail(err, "read error: ", read.error());
-  // The parsed records point into this text, so it lives until Run returns.
+  // The records that Parse reads are views into this text, which is why it
+  // stays in this frame for the whole run.
   std::string source = std::move(*read);
 
   // An empty -f value means no preprocessing, as if -f were not given.
