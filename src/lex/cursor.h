@@ -1,0 +1,52 @@
+// A one-token window over a Lexer, for hand-written recursive parsers: look
+// at the token under the cursor, move past it, or pass over elided tokens to
+// the next significant one. Fail gives the error to report, so that a
+// tokenising error anywhere in the text wins over any syntax error.
+//
+//   lex::Cursor cursor(rules, "file", text);
+//   const lex::Token& t = cursor.PeekSignificant();
+//   if (t.Kind != kIdent) return cursor.Fail(lex::UnexpectedToken(t));
+//   cursor.Advance();
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "lex/lexer.h"
+#include "lex/token.h"
+#include "support/result.h"
+
+namespace lex {
+
+class Cursor {
+ public:
+  Cursor(std::span<const Rule> rules, std::string_view source, std::string_view text)
+      : lexer_(rules, source, text) {
+    lexer_.NextInto(current_);
+  }
+
+  // The token under the cursor, elided or not.
+  const Token& Peek() const { return current_; }
+  // Moves past the token under the cursor; the end of input and a NO_MATCH
+  // token stay.
+  void Advance() {
+    if (current_.Kind != END_OF_INPUT && current_.Kind != NO_MATCH) lexer_.NextInto(current_);
+  }
+  // Passes over elided tokens; returns the significant token then under the
+  // cursor, without moving past it.
+  const Token& PeekSignificant() {
+    while (lexer_.Elided(current_.Kind)) lexer_.NextInto(current_);
+    return current_;
+  }
+
+  // The error a parser reports when it stops here with `error`: the
+  // "invalid input text" error of the first position, under the cursor or
+  // after it, where no rule matches; `error` itself when there is none.
+  support::Error Fail(support::Error error) const;
+
+ private:
+  Lexer lexer_;
+  Token current_;
+};
+
+}  // namespace lex

@@ -1,0 +1,30 @@
+// The positioned errors of tokenising and parsing, made in one place so that
+// every parser prints them alike: "name:line:column: message".
+//
+//   return lex::UnexpectedToken(token, "<eol>");
+//   // file:1:10: unexpected token "9" (expected <eol>)
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "lex/token.h"
+#include "support/result.h"
+
+namespace lex {
+
+// "name:line:column: message".
+support::Error SyntaxError(const Position& pos, std::string_view message);
+
+// "unexpected token %q" at the token, followed by " (expected EXPECTED)"
+// when `expected` is not empty. The end of input shows as "<EOF>".
+support::Error UnexpectedToken(const Token& token, std::string_view expected = {});
+
+// "invalid input text %q" at a NO_MATCH token, with a sample of the rest of
+// the text: all of it up to 16 characters, else its first 16 and "...".
+support::Error InvalidInput(const Token& token);
+
+// "too many iterations of WHAT (> LIMIT)".
+support::Error TooManyIterations(const Position& pos, std::string_view what, std::size_t limit);
+
+}  // namespace lex

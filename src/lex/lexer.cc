@@ -1,0 +1,74 @@
+// Set-up, position keeping past line feeds and non-ASCII text, and the
+// position-free check of the tokeniser engine.
+#include "lex/lexer.h"
+
+#include "lex/errors.h"
+#include "support/quote.h"
+
+namespace lex {
+
+Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
+    : rules_(rules.first(std::min(rules.size(), MAX_RULES))), text_(text) {
+  pos_.Source = source;
+  for (std::size_t i = 0; i < rules_.size(); ++i) {
+    // A rule of a reserved kind (which ValidRules refuses) is never taken:
+    // an elided end of input would have the cursor wait for it forever.
+    if (rules_[i].Kind >= NO_MATCH || rules_[i].Pattern.Match == nullptr) continue;
+    elided_[rules_[i].Kind] = rules_[i].Elided;
+    for (int b = 0; b < 256; ++b) {
+      if (!rules_[i].Pattern.First.Has(static_cast<char>(b))) continue;
+      Dispatch& entry = dispatch_[static_cast<std::size_t>(b)];
+      if (entry.first == nullptr) {
+        entry.first = rules_[i].Pattern.Match;
+        entry.kind = rules_[i].Kind;
+      } else {
+        entry.others |= std::uint32_t{1} << i;
+      }
+    }
+  }
+}
+
+// A token holding a line feed starts a new line: its column is then counted
+// from that last line feed, which itself takes column 1. A lone carriage
+// return moves only the column.
+void Lexer::advanceSlow(std::string_view matched) {
+  pos_.Offset += matched.size();
+  const std::size_t lastLf = matched.rfind('\n');
+  if (lastLf == std::string_view::npos) {
+    pos_.Column += support::CountChars(matched);
+    return;
+  }
+  pos_.Line += static_cast<std::size_t>(std::count(matched.begin(), matched.end(), '\n'));
+  pos_.Column = support::CountChars(matched.substr(lastLf));
+}
+
+support::Status Lexer::CheckRest() const {
+  std::size_t offset = pos_.Offset;
+  TokenKind kind = NO_MATCH;
+  while (offset < text_.size()) {
+    const std::size_t n = match(offset, kind);
+    if (n == 0) {
+      // Only now are positions needed: tokenise again with them up to here.
+      Lexer positioned = *this;
+      Token token = positioned.Next();
+      while (token.Kind != NO_MATCH) positioned.NextInto(token);
+      return InvalidInput(token);
+    }
+    offset += n;
+  }
+  return support::Status::Ok();
+}
+
+std::string_view Lexer::KindName(TokenKind kind) const {
+  if (kind == END_OF_INPUT) return "<EOF>";
+  for (const Rule& rule : rules_) {
+    if (rule.Kind == kind) return rule.Name;
+  }
+  return "<no match>";
+}
+
+support::Status Check(std::span<const Rule> rules, std::string_view source, std::string_view text) {
+  return Lexer(rules, source, text).CheckRest();
+}
+
+}  // namespace lex

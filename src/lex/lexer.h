@@ -1,0 +1,120 @@
+// The tokeniser engine: cuts a text into tokens by an ordered rule list,
+// trying the rules at each position and taking the first that matches, and
+// keeps the position of every token. It holds no tokens: each call of Next
+// makes one, without allocating.
+//
+//   lex::Lexer lexer(rules, "file", text);
+//   for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; t = lexer.Next()) { ... }
+//   support::Status st = lex::Check(rules, "file", text);  // the first "invalid input text"
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "lex/token.h"
+#include "support/result.h"
+
+namespace lex {
+
+class Lexer {
+ public:
+  Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text);
+
+  // The next token. At the end of the text, the END_OF_INPUT token (again on
+  // every further call). Where no rule matches, a NO_MATCH token holding the
+  // rest of the text, again on every further call.
+  Token Next() {
+    Token token;
+    NextInto(token);
+    return token;
+  }
+  // The same, written over `token`; the parsers' hot path.
+  void NextInto(Token& token);
+
+  // Tokenises the rest of the text without keeping positions. Returns the
+  // "invalid input text" error of the first place where no rule matches.
+  support::Status CheckRest() const;
+
+  bool Elided(TokenKind kind) const { return elided_[kind]; }
+  // The rule name of `kind`, "<EOF>" for the end of input; for messages and tests.
+  std::string_view KindName(TokenKind kind) const;
+
+ private:
+  std::size_t match(std::size_t offset, TokenKind& kind) const;
+  void advance(std::string_view matched);
+  void advanceSlow(std::string_view matched);
+
+  std::span<const Rule> rules_;
+  std::string_view text_;
+  Position pos_;
+  // Per first byte: the first rule that can match there, and one bit for
+  // each later one, in rule order.
+  struct Dispatch {
+    std::size_t (*first)(std::string_view rest) = nullptr;
+    TokenKind kind = NO_MATCH;
+    std::uint32_t others = 0;
+  };
+  std::array<Dispatch, 256> dispatch_{};
+  std::array<bool, 256> elided_{};
+};
+
+// Tokenises all of `text` and returns the error of the first position where
+// no rule matches, if any.
+support::Status Check(std::span<const Rule> rules, std::string_view source, std::string_view text);
+
+// The length of the token at `offset` (before the end) and its kind; 0 when
+// no rule matches there. The rule tried first for a byte sits in the table
+// itself, which saves two dependent loads on the common path.
+inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
+  const std::string_view rest(text_.data() + offset, text_.size() - offset);
+  const Dispatch& entry = dispatch_[static_cast<unsigned char>(rest[0])];
+  if (entry.first == nullptr) return 0;
+  if (std::size_t n = entry.first(rest)) {
+    kind = entry.kind;
+    // A matcher that claims more than there is stays inside the text.
+    return std::min(n, rest.size());
+  }
+  for (std::uint32_t left = entry.others; left != 0; left &= left - 1) {
+    const Rule& rule = rules_[static_cast<std::size_t>(std::countr_zero(left))];
+    if (std::size_t n = rule.Pattern.Match(rest)) {
+      kind = rule.Kind;
+      return std::min(n, rest.size());
+    }
+  }
+  return 0;
+}
+
+// Most tokens are short ASCII without a line feed, which one scan settles.
+inline void Lexer::advance(std::string_view matched) {
+  bool plain = true;
+  for (char c : matched) plain &= c != '\n' && static_cast<unsigned char>(c) < 0x80;
+  if (!plain) return advanceSlow(matched);
+  pos_.Offset += matched.size();
+  pos_.Column += matched.size();
+}
+
+inline void Lexer::NextInto(Token& token) {
+  // Field by field: a block copy of pos_ just after its fields were stored
+  // one by one would stall on the store buffer.
+  const std::size_t offset = pos_.Offset;
+  token.Pos.Source = pos_.Source;
+  token.Pos.Offset = offset;
+  token.Pos.Line = pos_.Line;
+  token.Pos.Column = pos_.Column;
+  TokenKind kind = NO_MATCH;
+  const std::size_t n = offset == text_.size() ? 0 : match(offset, kind);
+  if (n == 0) {
+    token.Kind = offset == text_.size() ? END_OF_INPUT : NO_MATCH;
+    token.Text = text_.substr(offset);
+    return;
+  }
+  token.Kind = kind;
+  token.Text = std::string_view(text_.data() + offset, n);
+  advance(token.Text);
+}
+
+}  // namespace lex
