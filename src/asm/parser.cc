@@ -1,0 +1,101 @@
+// The assembly source parser: instruction lines of a mnemonic and up to five
+// operands in fixed slots (symbol, number, number, symbol, symbol), read by
+// hand over the engine's cursor with one token of lookahead.
+#include "asm/parser.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "asm/tokens.h"
+#include "lex/cursor.h"
+#include "lex/instructions.h"
+#include "lex/lexer.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+namespace assembler {
+namespace {
+
+// Fills `slot` with the significant token under the cursor when it is of
+// `kind`, taking the blanks after it too; empties it otherwise. Written in
+// place: a returned optional read back at once would stall the store buffer.
+void takeIf(lex::Cursor& cursor, lex::TokenKind kind, std::optional<std::string_view>& slot) {
+  const lex::Token& next = cursor.PeekSignificant();
+  if (next.Kind != kind) {
+    slot.reset();
+    return;
+  }
+  slot = next.Text;
+  cursor.Advance();
+}
+
+template <typename T>
+support::Status convert(std::optional<std::string_view> digits, std::uint64_t max,
+                        std::string_view field, std::optional<T>& out) {
+  out.reset();
+  if (!digits) return support::Status::Ok();
+  support::Result<std::uint64_t> value = support::ParseUnsigned(*digits, max);
+  if (!value) return support::Error(support::Concat(field, value.error().Message()));
+  out = static_cast<T>(*value);
+  return support::Status::Ok();
+}
+
+// The operands after a mnemonic, each field of `arg` set once (it is reused
+// from line to line). Without a blank right after the mnemonic the line has
+// none; an operand that fits no slot is left for the line end check.
+support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
+  std::optional<std::string_view> size;
+  std::optional<std::string_view> flag;
+  if (cursor.Peek().Kind != token::Whitespace) {
+    arg.Sym = arg.Selector = arg.Desc = std::nullopt;
+  } else {
+    cursor.Advance();
+    takeIf(cursor, token::Sym, arg.Sym);
+    takeIf(cursor, token::Size, size);
+    takeIf(cursor, token::Size, flag);
+    takeIf(cursor, token::Sym, arg.Selector);
+    takeIf(cursor, token::Sym, arg.Desc);
+  }
+  SUPPORT_RETURN_IF_ERROR(convert(size, 4294967295u, "Arg.Size: ", arg.Size));
+  return convert(flag, 255, "Arg.Flag: ", arg.Flag);
+}
+
+template <typename Emit>
+support::Status readSource(std::string_view name, std::string_view text, Emit&& emit) {
+  lex::Cursor cursor(asmLexer, name, text);
+  Instruction line;
+  return lex::ReadInstructions(
+      cursor, {token::Ident, token::EOL},
+      [&](std::string_view mnemonic) {
+        line.OpCode = mnemonic;
+        return parseArg(cursor, line.OpArg);
+      },
+      [&] { return emit(line); });
+}
+
+}  // namespace
+
+support::Status parseSourceEach(std::string_view name, std::string_view text,
+                                InstructionSink* sink) {
+  // Without a sink nothing is handed on early, so the parse itself can look
+  // for a later tokenising error once it fails; a sink must not see a line
+  // of a text that turns out not to tokenise.
+  if (sink == nullptr) {
+    return readSource(name, text, [](const Instruction&) { return support::Status::Ok(); });
+  }
+  SUPPORT_RETURN_IF_ERROR(lex::Check(asmLexer, name, text));
+  return readSource(name, text, [&](const Instruction& line) { return sink->Take(line); });
+}
+
+support::Result<Asm> parseSource(std::string_view name, std::string_view text) {
+  Asm parsed;
+  support::Status status = readSource(name, text, [&](const Instruction& line) {
+    parsed.Instructions.push_back(line);
+    return support::Status::Ok();
+  });
+  if (!status.ok()) return std::move(status).error();
+  return parsed;
+}
+
+}  // namespace assembler
