@@ -4,8 +4,8 @@
 // and at the end of the source.
 //
 //   assembler::Batcher batcher;
-//   batcher.MenuAdd(out, "DOWN", arg);                  // nothing written yet
-//   support::Result<std::size_t> n = batcher.MenuExit(out);  // the block
+//   if (auto added = batcher.MenuAdd(out, "DOWN", arg); !added) return added;
+//   support::Result<std::size_t> n = batcher.MenuExit(out);  // the whole block
 #pragma once
 
 #include <cstddef>

@@ -141,18 +141,29 @@ inline std::string Decode(std::string_view bytes) {
   return internal::decodeInstruction(bytes);
 }
 
-inline std::string DecodeWrites(const std::vector<std::string>& writes) {
-  std::string out;
-  for (const std::string& w : writes) out += Decode(w);
-  return out.empty() ? "(nothing)\n" : out;
-}
-
 inline testing::AssertionResult BytesAre(std::string_view got, std::string_view wantHex) {
   std::string want = Bytes(wantHex);
   if (got == want) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "\n got:  " << Hex(got) << "\n"
                                      << Decode(got) << " want: " << Hex(want) << "\n"
                                      << Decode(want);
+}
+
+// The writes one by one, each given as hex; a failure lists both sides
+// write by write.
+inline testing::AssertionResult WritesAre(const std::vector<std::string>& got,
+                                          const std::vector<std::string_view>& wantHex) {
+  std::vector<std::string> want;
+  for (std::string_view hex : wantHex) want.push_back(Bytes(hex));
+  if (got == want) return testing::AssertionSuccess();
+  auto list = [](const std::vector<std::string>& writes) {
+    std::string out;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      out += " write " + std::to_string(i + 1) + ": " + Hex(writes[i]) + "\n" + Decode(writes[i]);
+    }
+    return writes.empty() ? std::string(" no writes\n") : out;
+  };
+  return testing::AssertionFailure() << "\ngot:\n" << list(got) << "want:\n" << list(want);
 }
 
 // Keeps every write as its own entry; fails every write from `failAt` (0

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "asm/parse.h"
 #include "decode.h"
 
 // Arg values below name only their present fields; the rest are absent.
@@ -17,6 +19,7 @@ namespace {
 using assembler::Arg;
 using assembler::Instruction;
 using testutil::BytesAre;
+using testutil::WritesAre;
 
 TEST(WriteSize, UsesTheSignificantBytesOnly) {
   struct Case {
@@ -234,6 +237,76 @@ TEST(ParseOne, PassesOnTheWritersError) {
   support::Result<std::size_t> n = assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out);
   ASSERT_FALSE(n.ok());
   EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
+}
+
+TEST(Parse, WritesEachInstructionAsItsLineIsRead) {
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  support::Result<std::size_t> total = assembler::Parse("LOAD foo 32\nMOVE bar\nHALT\n", out);
+  ASSERT_TRUE(total.ok()) << total.error().Message();
+  EXPECT_EQ(*total, 16u);
+  EXPECT_TRUE(WritesAre(out.writes, {"00 03 03 66 6f 6f 01 20", "00 06 03 62 61 72", "00 07"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "parsing line LOAD: [Arg] Sym: foo Size: 32",
+                                "have size LOAD [Arg] Sym: foo Size: 32 (32)",
+                                "wrote 8 bytes for [Arg] Sym: foo Size: 32",
+                                "parsing line MOVE: [Arg] Sym: bar",
+                                "wrote 6 bytes for [Arg] Sym: bar",
+                                "parsing line HALT: [Arg]",
+                                "wrote 2 bytes for [Arg]",
+                            }));
+}
+
+TEST(Parse, WritesNothingForASourceWithoutInstructions) {
+  for (std::string_view source : {"", " \t", "# only a comment"}) {
+    SCOPED_TRACE(source);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    support::Result<std::size_t> total = assembler::Parse(source, out);
+    ASSERT_TRUE(total.ok()) << total.error().Message();
+    EXPECT_EQ(*total, 0u);
+    EXPECT_TRUE(out.writes.empty());
+    EXPECT_TRUE(log.Messages().empty());
+  }
+}
+
+// The first error ends the run; every instruction before the failing line
+// stays written, and nothing of that line or after it is.
+TEST(Parse, StopsAtTheFirstError) {
+  std::string tenLines;
+  for (int i = 1; i <= 10; ++i) {
+    tenLines +=
+        i == 5 ? "MOVE " + std::string(256, 'x') + "\n" : "MOVE m" + std::to_string(i) + "\n";
+  }
+  struct Case {
+    std::string source;
+    std::string_view error;
+    std::vector<std::string_view> writes;
+    std::optional<std::size_t> failAt = std::nullopt;
+  };
+  const Case cases[] = {
+      {tenLines,
+       "string size 256 too big",
+       {"00 06 02 6d 31", "00 06 02 6d 32", "00 06 02 6d 33", "00 06 02 6d 34"}},
+      {"LOAD foo 1\nHALT 5\nHALT\n",
+       "no encoding for HALT [Arg] Size: 5",
+       {"00 03 03 66 6f 6f 01 01"}},
+      {"HALT\nMOVE 1 foo\n", "no encoding for MOVE [Arg] Size: 1 Selector: foo", {"00 07"}},
+      // The whole text is read before the first byte goes out.
+      {"HALT\nMOVE a b 7\n", "file:2:10: unexpected token \"7\" (expected <eol>)", {}},
+      {"HALT\nHALT\n$", "file:3:1: invalid input text \"$\"", {}},
+      {"HALT\nMOVE a\nHALT\n", "write /dev/stdout: no space left on device", {"00 07"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 40));
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    out.failAt = c.failAt;
+    support::Result<std::size_t> total = assembler::Parse(c.source, out);
+    ASSERT_FALSE(total.ok());
+    EXPECT_EQ(total.error().Message(), c.error);
+    EXPECT_TRUE(WritesAre(out.writes, c.writes));
+  }
 }
 
 }  // namespace

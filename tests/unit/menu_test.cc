@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asm/batcher.h"
+#include "asm/parse.h"
 #include "decode.h"
 
 // Arg values below name only their present fields; the rest are absent.
@@ -18,6 +19,7 @@ namespace {
 using assembler::Arg;
 using assembler::Batcher;
 using testutil::BytesAre;
+using testutil::WritesAre;
 
 struct Line {
   std::string_view mnemonic;
@@ -222,6 +224,93 @@ TEST(BatchCode, LooksUpTheFourMnemonicsExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mnemonic);
     EXPECT_EQ(menu::lookupBatchCode(c.mnemonic), c.code);
+  }
+}
+
+// Runs of menu lines in a whole source: each block goes out in one write
+// right before the real instruction that ends its run, or last.
+TEST(Parse, WritesEachMenuBlockWhereItsRunEnds) {
+  struct Case {
+    std::string_view source;
+    std::vector<std::string_view> writes;
+  };
+  const Case cases[] = {
+      {"DOWN foo 1 to_foo\nUP 0 back\nNEXT 11 more\nPREVIOUS 22 less\n",
+       {"00 0a 06 74 6f 5f 66 6f 6f 01 31  00 0a 04 62 61 63 6b 01 30  00 0b 04 6d 6f 72 65 02 31 "
+        "31"
+        "00 0c 04 6c 65 73 73 02 32 32  00 07  00 08 03 66 6f 6f 01 31  00 08 01 5f 01 30"
+        "00 08 01 3e 02 31 31  00 08 01 3c 02 32 32"}},
+      {"DOWN foo 1 to_foo\nUP 0 back\nHALT\n",
+       {"00 0a 06 74 6f 5f 66 6f 6f 01 31  00 0a 04 62 61 63 6b 01 30  00 07"
+        "00 08 03 66 6f 6f 01 31  00 08 01 5f 01 30",
+        "00 07"}},
+      // Each block holds only the entries of its own run.
+      {"UP 0 back\nHALT\nNEXT 1 more\nMOVE x\n",
+       {"00 0a 04 62 61 63 6b 01 30  00 07  00 08 01 5f 01 30", "00 07",
+        "00 0b 04 6d 6f 72 65 01 31  00 07  00 08 01 3e 01 31", "00 06 01 78"}},
+      // A numeric choice is written as its value.
+      {"DOWN foo 007 bar\n", {"00 0a 03 62 61 72 01 37  00 07  00 08 03 66 6f 6f 01 37"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    support::Result<std::size_t> total = assembler::Parse(c.source, out);
+    ASSERT_TRUE(total.ok()) << total.error().Message();
+    EXPECT_TRUE(WritesAre(out.writes, c.writes));
+    EXPECT_EQ(*total, out.Data().size());
+  }
+}
+
+TEST(Parse, CountsTheBlockOnceAndApartFromTheInstruction) {
+  testutil::ProgressCapture log;
+  testutil::RecordingWriter out;
+  support::Result<std::size_t> total =
+      assembler::Parse("LOAD foo 32\nDOWN bar 1 to_bar\nUP 0 back\nHALT\n", out);
+  ASSERT_TRUE(total.ok()) << total.error().Message();
+  EXPECT_EQ(*total, 46u);
+  EXPECT_TRUE(WritesAre(out.writes, {"00 03 03 66 6f 6f 01 20",
+                                     "00 0a 06 74 6f 5f 62 61 72 01 31  00 0a 04 62 61 63 6b 01 30"
+                                     "00 07  00 08 03 62 61 72 01 31  00 08 01 5f 01 30",
+                                     "00 07"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "parsing line LOAD: [Arg] Sym: foo Size: 32",
+                                "have size LOAD [Arg] Sym: foo Size: 32 (32)",
+                                "wrote 8 bytes for [Arg] Sym: foo Size: 32",
+                                "parsing line DOWN: [Arg] Sym: bar Size: 1 Selector: to_bar",
+                                "menu processor add DOWN '1' 'to_bar' 'bar'",
+                                "parsing line UP: [Arg] Size: 0 Selector: back",
+                                "menu processor add UP '0' 'back' ''",
+                                "parsing line HALT: [Arg]",
+                                "wrote 2 bytes for [Arg]",
+                            }));
+}
+
+// An error inside a run leaves its block unwritten and keeps what came before.
+TEST(Parse, WritesNothingOfABatchThatFails) {
+  struct Case {
+    std::string source;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"HALT\nDOWN foo 1 to_foo\nUP foo 0 back\nHALT\n", "target is only valid for DOWN"},
+      {"HALT\nDOWN foo 1 to_foo\nFOO x y\n", "unknown menu instruction: FOO"},
+      {"HALT\nDOWN foo 1 to_foo\nUP 0 back more\n",
+       "menu entry UP cannot take a number followed by two symbols: [Arg] Size: 0 Selector: back "
+       "Description: more"},
+      {"HALT\nDOWN foo 1 to_foo\nUP 0\n",
+       "menu entry UP needs a choice and a display text: [Arg] Size: 0"},
+      {"HALT\nDOWN foo 1 to_foo\nUP 0 " + std::string(256, 'd') + "\nHALT\n",
+       "string size 256 too big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    support::Result<std::size_t> total = assembler::Parse(c.source, out);
+    ASSERT_FALSE(total.ok());
+    EXPECT_EQ(total.error().Message(), c.error);
+    EXPECT_TRUE(WritesAre(out.writes, {"00 07"}));
   }
 }
 
