@@ -1,7 +1,6 @@
 // Reading a menu entry from the operands of its line, and flushing batches.
 #include "asm/batcher.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -21,17 +20,15 @@ struct entryTexts {
 // choice, display), a number choice with its display and an optional target
 // before it, or two symbols (choice, display). `digits` holds the text of a
 // number choice. Without every field its form reads there is no entry.
-std::optional<entryTexts> readEntry(const Arg& arg, char (&digits)[10]) {
+std::optional<entryTexts> readEntry(const Arg& arg, std::string& digits) {
   if (arg.Desc) {
     if (!arg.Sym) return std::nullopt;
     return entryTexts{*arg.Selector, *arg.Desc, *arg.Sym};
   }
   if (arg.Size) {
     if (!arg.Selector) return std::nullopt;
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *arg.Size);
-    (void)ec;  // ten digits hold every 32-bit value
-    std::string_view choice(digits, static_cast<std::size_t>(end - digits));
-    return entryTexts{choice, *arg.Selector, arg.Sym.value_or(std::string_view())};
+    support::AppendUint(digits, *arg.Size);
+    return entryTexts{digits, *arg.Selector, arg.Sym.value_or(std::string_view())};
   }
   if (!arg.Sym || !arg.Selector) return std::nullopt;
   return entryTexts{*arg.Sym, *arg.Selector, {}};
@@ -53,7 +50,7 @@ support::Error noEntry(std::string_view code, const Arg& arg) {
 support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::string_view code,
                                               const Arg& arg) {
   inMenu_ = true;
-  char digits[10];
+  std::string digits;  // ten digits at most: no allocation
   std::optional<entryTexts> entry = readEntry(arg, digits);
   if (!entry) {
     // A line such as "FOO" is better told apart as an unknown mnemonic than

@@ -2,8 +2,6 @@
 // operands are written in which order, and the primitives that append them.
 #include "asm/encoder.h"
 
-#include <charconv>
-
 #include "support/progress.h"
 #include "support/text.h"
 #include "vm/vm.h"
@@ -13,10 +11,9 @@ namespace {
 
 // Numbers written as symbol operands: the plain decimal text.
 support::Status writeSizeAsSym(std::string& buf, std::uint32_t value) {
-  char digits[10];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;  // ten digits hold every 32-bit value
-  return writeSym(buf, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  std::string digits;  // ten digits at most: no allocation
+  support::AppendUint(digits, value);
+  return writeSym(buf, digits);
 }
 
 // The shape operations. parseOne has checked that each field they read is

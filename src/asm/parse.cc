@@ -2,6 +2,7 @@
 // its line is read, each run of menu lines as one block when the run ends.
 #include "asm/parse.h"
 
+#include <optional>
 #include <string>
 
 #include "asm/batcher.h"
