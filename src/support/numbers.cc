@@ -41,8 +41,7 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   // Accumulate the magnitude; the negative range is one larger.
-  const std::uint64_t limit =
-      negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
   std::uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

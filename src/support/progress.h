@@ -28,7 +28,6 @@ class ProgressLog {
   // Starts a line: appends the timestamp and one blank to the buffer and
   // returns the buffer, to which the caller appends the message.
   std::string& Begin();
-  // Ends the line started by Begin with a line feed.
   // Ends the line started by Begin with a line feed. A buffer that has grown
   // large is written out at once; writing early keeps the order.
   void End() {

@@ -41,7 +41,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}    // NOLINT
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT
   Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return v_.index() == 0; }
@@ -66,10 +66,10 @@ class [[nodiscard]] Result {
 }  // namespace support
 
 // Returns from the enclosing function when `expr` (a Status) holds an error.
-#define SUPPORT_RETURN_IF_ERROR(expr)             \
-  do {                                            \
-    ::support::Status support_status_ = (expr);   \
-    if (!support_status_.ok()) {                  \
-      return std::move(support_status_).error();  \
-    }                                             \
+#define SUPPORT_RETURN_IF_ERROR(expr)            \
+  do {                                           \
+    ::support::Status support_status_ = (expr);  \
+    if (!support_status_.ok()) {                 \
+      return std::move(support_status_).error(); \
+    }                                            \
   } while (0)

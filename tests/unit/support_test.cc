@@ -41,7 +41,9 @@ TEST(Text, DecimalAndSystemErrors) {
     std::uint64_t value;
     std::string_view text;
   };
-  const Case cases[] = {{0, "0"}, {7, "7"}, {4294967295u, "4294967295"},
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {4294967295u, "4294967295"},
                         {18446744073709551615u, "18446744073709551615"}};
   for (const auto& c : cases) EXPECT_EQ(support::UintText(c.value), c.text);
   EXPECT_EQ(support::SystemError("open", "missing.asm", ENOENT).Message(),
