@@ -5,6 +5,17 @@
 #include "vm/vm.h"
 
 namespace assembler::menu {
+namespace {
+
+const batchRow& rowOf(const menuItem& item) { return batchCode[item.code - internal::MENU_OFFSET]; }
+
+// The first operand of the entry's match line.
+std::string_view matchTarget(const menuItem& item) {
+  const batchRow& row = rowOf(item);
+  return row.takesTarget ? std::string_view(item.target) : row.match;
+}
+
+}  // namespace
 
 support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice,
                                    std::string_view display, std::string_view target) {
@@ -23,16 +34,22 @@ support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice
 }
 
 std::string MenuProcessor::ToLines() const {
-  std::string preLines;
-  std::string postLines;
+  // Sized up front and filled in two passes, so that a large menu needs no
+  // second copy of its block.
+  std::size_t size = 2;  // HALT
   for (const menuItem& item : items_) {
-    const batchRow& row = batchCode[item.code - internal::MENU_OFFSET];
-    vm::NewLine(preLines, row.display, {item.display, item.choice});
-    vm::NewLine(postLines, vm::INCMP, {row.takesTarget ? item.target : row.match, item.choice});
+    size += 2 * (4 + item.choice.size()) + item.display.size() + matchTarget(item).size();
   }
-  vm::NewLine(preLines, vm::HALT, {});
-  preLines.append(postLines);
-  return preLines;
+  std::string block;
+  block.reserve(size);
+  for (const menuItem& item : items_) {
+    vm::NewLine(block, rowOf(item).display, {item.display, item.choice});
+  }
+  vm::NewLine(block, vm::HALT, {});
+  for (const menuItem& item : items_) {
+    vm::NewLine(block, vm::INCMP, {matchTarget(item), item.choice});
+  }
+  return block;
 }
 
 }  // namespace assembler::menu
