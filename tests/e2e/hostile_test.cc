@@ -1,0 +1,256 @@
+// The built asm binary in hostile surroundings: a standard output that is
+// closed, full or a pipe nobody reads, sources and flag tables of several
+// megabytes, and a large source through a pipe. Each run must end with its
+// message and exit status, never a crash or a hang, and keep on standard
+// output exactly the whole instructions made before a failure. Small cases
+// of odd bytes are golden files in tests/golden/hostile/.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spawn.h"
+#include "support/file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far above what these runs take, far below what a run that is quadratic in
+// the length of a line would take.
+constexpr double kSecondsAllowed = 20;
+
+// A line of `n` bytes, repeating `unit`.
+std::string repeat(std::string_view unit, std::size_t n) {
+  std::string out;
+  out.reserve(n + unit.size());
+  while (out.size() < n) out.append(unit);
+  out.resize(n);
+  return out;
+}
+
+std::string halts(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out.append("\x00\x07", 2);
+  return out;
+}
+
+std::string lastLine(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  std::size_t start = text.rfind('\n');
+  return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
+struct Outcome {
+  int status = -1;  // exit status, -1 when a signal ended the run
+  int signal = 0;
+  std::string out;  // standard output, when it went to a file
+  std::string err;
+  double seconds = 0;
+};
+
+class HostileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "asm-hostile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+
+  void write(std::string_view name, std::string_view bytes) {
+    int fd = open(path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      ASSERT_GT(n, 0) << std::strerror(errno);
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  }
+
+  std::string read(std::string_view name) const {
+    support::Result<std::string> bytes = support::ReadFile(path(name));
+    return bytes ? *bytes : "(unreadable: " + bytes.error().Message() + ")";
+  }
+
+  // Runs asm with `args` in the temporary directory, standard output to a
+  // file, standard input from `input` through a pipe when given.
+  Outcome run(const std::vector<std::string>& args, std::optional<std::string> input = {}) {
+    e2e::Command command;
+    command.binary = ASM_BINARY;
+    command.argv.push_back("asm");
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.cwd = dir_.string();
+    command.input = std::move(input);
+    command.stdoutPath = path(".stdout");
+    command.stderrPath = path(".stderr");
+    const auto start = std::chrono::steady_clock::now();
+    e2e::Outcome outcome = e2e::Spawn(command);
+    Outcome result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(outcome.error, "");
+    result.status = outcome.status;
+    result.signal = outcome.signal;
+    result.out = read(".stdout");
+    result.err = read(".stderr");
+    return result;
+  }
+
+  // Runs asm with standard output set up by `stdoutSetup` in the child (it
+  // returns false when it cannot), and SIGPIPE left as the caller had it or
+  // ignored, which a parent's SIG_IGN would pass on through exec.
+  Outcome runWithStdout(const std::vector<std::string>& args, bool (*stdoutSetup)(),
+                        bool ignoreSigpipe) {
+    std::vector<std::string> argv = {"asm"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const std::string errPath = path(".stderr");
+    const std::string binary = ASM_BINARY;
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int in = open("/dev/null", O_RDONLY);
+      if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
+      close(err);
+      close(in);
+      if (!stdoutSetup() || chdir(dir_.c_str()) != 0) _exit(126);
+      alarm(e2e::kTimeoutSeconds);
+      execv(binary.c_str(), cargv.data());
+      _exit(127);
+    }
+    Outcome result;
+    if (pid < 0) {
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      return result;
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    EXPECT_NE(result.status, 126) << "the child could not set up its streams";
+    result.err = read(".stderr");
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+bool closeStdout() { return close(1) == 0; }
+
+// A pipe whose read end is closed before the tool starts, so that its first
+// write finds no reader, whenever it comes.
+bool pipeWithoutReader() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  close(fds[0]);
+  if (dup2(fds[1], 1) < 0) return false;
+  close(fds[1]);
+  return true;
+}
+
+// With fd 1 closed, the first file the tool opens gets fd 1. The tool opens
+// files only for reading, and closes each before the first write, so the
+// write fails instead of landing in one of them.
+TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
+  const std::string source = "LOAD foo 32\nHALT\n";
+  write("prog.asm", source);
+  Outcome r = runWithStdout({"prog.asm"}, closeStdout, false);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err), "parse error: write /dev/stdout: bad file descriptor");
+  EXPECT_EQ(read("prog.asm"), source);
+}
+
+TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
+  write("prog.asm", "LOAD foo 32\nHALT\n");
+  // As a shell starts it: the default SIGPIPE ends the process.
+  Outcome killed = runWithStdout({"prog.asm"}, pipeWithoutReader, false);
+  EXPECT_EQ(killed.signal, SIGPIPE);
+  EXPECT_EQ(killed.err.find("parsed total"), std::string::npos) << killed.err;
+  // Started with SIGPIPE ignored, the write fails with EPIPE instead.
+  Outcome failed = runWithStdout({"prog.asm"}, pipeWithoutReader, true);
+  EXPECT_EQ(failed.signal, 0);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(lastLine(failed.err), "parse error: write /dev/stdout: broken pipe");
+}
+
+// A pipe holds far less than this source, so it arrives in many reads.
+TEST_F(HostileTest, LargeSourceThroughAPipe) {
+  constexpr std::size_t kLines = 100000;
+  std::string source;
+  for (std::size_t i = 0; i < kLines; ++i) source.append(i % 2 ? "HALT\r\n" : "HALT # x\n");
+  Outcome r = run({"/dev/stdin"}, source);
+  EXPECT_EQ(r.status, 0) << lastLine(r.err);
+  EXPECT_EQ(r.out, halts(kLines));
+  EXPECT_TRUE(r.err.ends_with(" parsed total 200000 bytes\n")) << lastLine(r.err);
+}
+
+// Lines of a few megabytes, each handled in time and with the instructions
+// before a failure on standard output.
+TEST_F(HostileTest, SourceLinesOfMegabytes) {
+  constexpr std::size_t kLong = 3 << 20;
+  struct Case {
+    std::string name;
+    std::string source;
+    int status;
+    std::string out;
+    std::string lastErr;  // the last line of standard error, without its timestamp
+  };
+  const Case cases[] = {
+      {"symbol", "HALT\nMOVE " + repeat("a", kLong) + "\nHALT\n", 1, halts(1),
+       "parse error: string size 3145728 too big"},
+      {"menu text", "HALT\nDOWN x 1 " + repeat("b", kLong) + "\nHALT\n", 1, halts(1),
+       "parse error: string size 3145728 too big"},
+      {"comment", "HALT # " + repeat("c", kLong) + "\nHALT\n", 0, halts(2), "parsed total 4 bytes"},
+      {"comment of non-ASCII", "HALT # " + repeat("\xc3\xa9\xff", kLong) + "\nHALT\n", 0, halts(2),
+       "parsed total 4 bytes"},
+      {"blanks", "HALT" + repeat(" \t", kLong) + "\nHALT\n", 0, halts(2), "parsed total 4 bytes"},
+      {"line ends", "HALT" + repeat("\r\n", kLong) + "HALT\n", 0, halts(2), "parsed total 4 bytes"},
+      {"bad byte after a long symbol", "HALT\nMOVE " + repeat("d", kLong) + "$\n", 1, "",
+       "parse error: file:2:3145734: invalid input text \"$\\n\""},
+      {"long line without an end", "HALT\nMOVE " + repeat("e", kLong), 1, "",
+       "parse error: file:2:3145734: unexpected token \"<EOF>\" (expected <eol>)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("prog.asm", c.source);
+    Outcome r = run({"prog.asm"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    std::string last = lastLine(r.err);
+    // Progress lines start with "YYYY/MM/DD HH:MM:SS ".
+    if (c.status == 0 && last.size() > 20) last.erase(0, 20);
+    EXPECT_EQ(last, c.lastErr);
+    EXPECT_LT(r.seconds, kSecondsAllowed);
+  }
+}
+
+}  // namespace
