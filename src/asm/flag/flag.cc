@@ -1,0 +1,100 @@
+// Loading the flag translation table: each flag record is checked, stored
+// and reported to the package's debug log; other records are only counted.
+#include "asm/flag/flag.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <span>
+
+#include "asm/flag/csv.h"
+#include "asm/log.h"
+#include "support/numbers.h"
+#include "support/text.h"
+#include "support/writer.h"
+
+namespace assembler {
+namespace {
+
+// How many bytes of records a file can add to a map: never much more than
+// the file (a record stores at most a few bytes beyond the fields it was
+// made from). The cap keeps a huge file from reserving more than it is likely
+// to need at once; past it the arena grows as usual.
+std::size_t roomFor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return 0;
+  constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+  return std::min(static_cast<std::size_t>(st.st_size), kMaxBytes);
+}
+
+// Indexes what a load appended, on every way out of it: flags stored before
+// an error stay in the table.
+struct indexOnExit {
+  FlagParser& table;
+  ~indexOnExit() {
+    table.flag.Index();
+    table.flagDescription.Index();
+  }
+};
+
+support::Status addFlag(FlagParser& table, std::span<const std::string_view> fields,
+                        std::int64_t record, std::size_t room) {
+  if (fields.size() < 3) {
+    return support::Error(support::Concat("Not enough fields for flag setting in line ",
+                                          support::UintText(static_cast<std::uint64_t>(record))));
+  }
+  std::string_view name = fields[1];
+  std::string_view value = fields[2];
+  std::optional<std::int64_t> number = support::ParseInt64(value);
+  if (!number) return support::Error("Flag translation value must be numeric");
+  if (*number < FLAG_USERSTART) {
+    return support::Error(support::Concat("Minimum flag value is FLAG_USERSTART (",
+                                          support::UintText(FLAG_USERSTART), ")"));
+  }
+  // Values past 32 bits keep their text but count by their low 32 bits.
+  auto low = static_cast<std::uint32_t>(*number);
+  table.flag.Append(name, value);
+  if (low > table.hi) table.hi = low;
+  if (fields.size() < 4) {
+    logg().Debugf("added flag translation", {"from", name, "to", value});
+    return support::Status::Ok();
+  }
+  // Many files have no descriptions; reserve room once the first one shows.
+  if (table.flagDescription.empty()) table.flagDescription.Reserve(room);
+  table.flagDescription.Append(low, fields[3]);
+  logg().Debugf("added flag translation", {"from", name, "to", value, "description", fields[3]});
+  return support::Status::Ok();
+}
+
+}  // namespace
+
+FlagParser NewFlagParser() { return FlagParser(); }
+
+support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
+  std::string name(path);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return support::SystemError("open", path, errno);
+  csvReader reader(fd, path);
+  std::size_t room = roomFor(fd);
+  flag.Reserve(room);
+  indexOnExit indexer{*this};
+  std::int64_t records = 0;
+  for (;;) {
+    support::Result<bool> more = reader.Next();
+    if (!more) return std::move(more).error();
+    if (!*more) return records;
+    std::span<const std::string_view> fields = reader.Fields();
+    if (fields[0] == "flag") SUPPORT_RETURN_IF_ERROR(addFlag(*this, fields, records, room));
+    ++records;
+  }
+}
+
+support::Result<std::string_view> FlagParser::GetAsString(std::string_view name) const {
+  std::optional<std::string_view> value = flag.Find(name);
+  if (!value) return support::Error(support::Concat("no flag registered under key: ", name));
+  return *value;
+}
+
+}  // namespace assembler
