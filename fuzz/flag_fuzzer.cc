@@ -1,0 +1,122 @@
+// Fuzz target: loading a flag translation file of arbitrary content. A
+// failed load must give one of the documented messages; whatever was stored,
+// by a failed load too, must be a table in which every name reads back its
+// own value and every value is an integer of at least 8.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "asm/flag/flag.h"
+#include "fuzz/fuzz.h"
+#include "support/numbers.h"
+
+namespace {
+
+// One file for the whole run, rewritten for each input; in memory where
+// /dev/shm exists.
+const std::string& inputPath() {
+  static const std::string path = [] {
+    for (std::string dir : {"/dev/shm", "/tmp"}) {
+      std::string pattern = dir + "/flag-fuzz-XXXXXX";
+      int fd = mkstemp(pattern.data());
+      if (fd < 0) continue;
+      close(fd);
+      return pattern;
+    }
+    fuzz::Fail(__FILE__, __LINE__, "mkstemp", "no directory for the input file");
+  }();
+  return path;
+}
+
+void writeInput(std::string_view bytes) {
+  int fd = open(inputPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "cannot open the input file");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    FUZZ_CHECK(n > 0, "cannot write the input file");
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+bool skipNumber(std::string_view& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  text.remove_prefix(digits);
+  return digits > 0;
+}
+
+bool skip(std::string_view& text, std::string_view part) {
+  if (!text.starts_with(part)) return false;
+  text.remove_prefix(part.size());
+  return true;
+}
+
+// "[record on line N; ]parse error on line N, column N: REASON".
+bool isSyntaxError(std::string_view message) {
+  if (skip(message, "record on line ")) {
+    if (!skipNumber(message) || !skip(message, "; ")) return false;
+  }
+  if (!skip(message, "parse error on line ") || !skipNumber(message) ||
+      !skip(message, ", column ") || !skipNumber(message) || !skip(message, ": ")) {
+    return false;
+  }
+  return message == "bare \" in non-quoted-field" ||
+         message == "extraneous or missing \" in quoted-field";
+}
+
+bool isDocumentedError(std::string_view message) {
+  std::string_view rest = message;
+  if (skip(rest, "Not enough fields for flag setting in line ")) {
+    return skipNumber(rest) && rest.empty();
+  }
+  return message == "Flag translation value must be numeric" ||
+         message == "Minimum flag value is FLAG_USERSTART (8)" || isSyntaxError(message);
+}
+
+void checkTable(const assembler::FlagParser& table) {
+  std::set<std::string_view> names;
+  for (const auto& [name, value] : table.flag) {
+    FUZZ_CHECK(names.insert(name).second, "a name is stored twice");
+    std::optional<std::int64_t> number = support::ParseInt64(value);
+    FUZZ_CHECK(number && *number >= assembler::FLAG_USERSTART, value);
+    FUZZ_CHECK(static_cast<std::uint32_t>(*number) <= table.hi, "hi is not the highest value");
+    support::Result<std::string_view> found = table.GetAsString(name);
+    FUZZ_CHECK(found.ok() && *found == value, "a name does not read back its own value");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  writeInput(fuzz::Text(data, size));
+  assembler::FlagParser table = assembler::NewFlagParser();
+  support::Result<std::int64_t> loaded = table.Load(inputPath());
+  if (!loaded) {
+    FUZZ_CHECK(isDocumentedError(loaded.error().Message()), loaded.error().Message());
+  } else {
+    FUZZ_CHECK(*loaded >= 0, "a negative record count");
+  }
+  checkTable(table);
+
+  // Loading adds to the table: the same file again changes no value.
+  if (!loaded) return 0;
+  assembler::FlagParser twice = table;
+  support::Result<std::int64_t> again = twice.Load(inputPath());
+  FUZZ_CHECK(again.ok() && *again == *loaded, "the second load of a file differs");
+  checkTable(twice);
+  FUZZ_CHECK(twice.hi == table.hi, "hi changed on the second load");
+  for (const auto& [name, value] : table.flag) {
+    support::Result<std::string_view> found = twice.GetAsString(name);
+    FUZZ_CHECK(found.ok() && *found == value, "the second load changed a value");
+  }
+  return 0;
+}
