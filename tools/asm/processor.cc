@@ -1,15 +1,102 @@
-// Placeholder for the flag preprocessor: the option is accepted and the
-// driver's stage is wired, but loading a table reports that it is missing.
+// Rewriting a parsed source line by line into one output text. A CATCH or
+// CROAK line too short to hold its flag and the operand after it is refused
+// at its mnemonic rather than handed on with a word missing.
 #include "processor.h"
 
-namespace cli {
+#include <utility>
 
-support::Result<processor> processor::newProcessor(std::string_view /*path*/) {
-  return support::Error("flag preprocessing is not built yet");
+#include "lex/errors.h"
+#include "support/numbers.h"
+#include "support/progress.h"
+
+namespace cli {
+namespace {
+
+void appendWord(std::string& words, std::string_view word) {
+  words.push_back(' ');
+  words.append(word);
 }
 
-support::Result<std::string> processor::run(std::string_view /*source*/) {
-  return support::Error("flag preprocessing is not built yet");
+// The operand a CATCH or CROAK line lacks, or nothing when it has all it
+// needs: CATCH SYMBOL FLAG VALUE, CROAK FLAG VALUE.
+std::string_view missingOperands(const instruction& line) {
+  const arg& operands = *line.OpArg;
+  if (line.OpCode == "CATCH") {
+    if (!operands.Two) return "a flag and a value after its symbol";
+    if (!operands.Three) return "a value after its flag";
+    return {};
+  }
+  if (line.OpCode == "CROAK" && !operands.Two) return "a value after its flag";
+  return {};
+}
+
+support::Error refuse(std::string_view source, const instruction& line, std::string_view missing) {
+  const auto offset = static_cast<std::size_t>(line.OpCode.data() - source.data());
+  std::string message(line.OpCode);
+  message.append(" needs ").append(missing);
+  return lex::SyntaxError(positionAt(source, offset), message);
+}
+
+}  // namespace
+
+support::Result<processor> processor::newProcessor(std::string_view path) {
+  assembler::FlagParser flags = assembler::NewFlagParser();
+  support::Result<std::int64_t> loaded = flags.Load(path);
+  if (!loaded) return std::move(loaded).error();
+  return processor(std::move(flags));
+}
+
+support::Result<std::string> processor::run(std::string_view source) const {
+  support::Result<asmAsm> parsed = parsePreprocessorSource(source);
+  if (!parsed) return std::move(parsed).error();
+  // Lines only lose comments and blanks, unless a value is longer than its
+  // name: the source size is nearly always enough.
+  std::string out;
+  out.reserve(source.size());
+  for (const instruction& line : parsed->Instructions) {
+    out.append(line.OpCode);
+    if (line.OpArg) {
+      const arg& operands = *line.OpArg;
+      if (std::string_view missing = missingOperands(line); !missing.empty()) {
+        return refuse(source, line, missing);
+      }
+      if (line.OpCode == "CATCH") {
+        appendWord(out, *operands.One);
+        SUPPORT_RETURN_IF_ERROR(processFlag(out, *operands.Two, *operands.Three));
+      } else if (line.OpCode == "CROAK") {
+        SUPPORT_RETURN_IF_ERROR(processFlag(out, *operands.One, *operands.Two));
+      } else {
+        pass(out, operands);
+      }
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+support::Status processor::processFlag(std::string& words, std::string_view operand,
+                                       std::string_view next) const {
+  // A number is already what the assembler wants, whether or not a record
+  // has that value; digits past the 64-bit range can only be a name.
+  if (support::ParseInt64(operand)) {
+    appendWord(words, operand);
+  } else {
+    support::Result<std::string_view> value = flags_.GetAsString(operand);
+    if (!value) return std::move(value).error();
+    std::string& progress = support::Progress().Begin();
+    progress.append("translated flag ").append(operand).append(" to ").append(*value);
+    support::Progress().End();
+    appendWord(words, *value);
+  }
+  appendWord(words, next);
+  return support::Status::Ok();
+}
+
+void processor::pass(std::string& words, const arg& operands) {
+  for (const std::optional<std::string_view>& word : {operands.One, operands.Two, operands.Three}) {
+    if (!word) return;
+    appendWord(words, *word);
+  }
 }
 
 }  // namespace cli

@@ -4,27 +4,44 @@
 //
 //   support::Result<cli::processor> p = cli::processor::newProcessor("flags.csv");
 //   if (!p) return p.error();
-//   support::Result<std::string> text = p->run(source);
+//   support::Result<std::string> text = p->run(source);  // "CATCH locked 9 1\n..."
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "asm/flag/flag.h"
+#include "preprocessor_syntax.h"
 #include "support/result.h"
 
 namespace cli {
 
 class processor {
  public:
-  // A processor with the table of the file at `path` loaded.
+  // A processor with the table of the file at `path` loaded, or the error of
+  // loading it.
   static support::Result<processor> newProcessor(std::string_view path);
 
-  // The source with every flag name of a CATCH or CROAK line replaced by its
-  // number, one instruction per line.
-  support::Result<std::string> run(std::string_view source);
+  // The source with the flag operand of every CATCH line (its second) and
+  // CROAK line (its first) replaced by the number the table gives it, one
+  // instruction per line with single blanks between words; comments, empty
+  // lines and CROAK's third operand are gone. The whole source is parsed
+  // before any line is rewritten. Each translation writes the progress line
+  // "translated flag NAME to VALUE".
+  support::Result<std::string> run(std::string_view source) const;
 
  private:
-  processor() = default;
+  explicit processor(assembler::FlagParser flags) : flags_(std::move(flags)) {}
+
+  // Appends " FLAG NEXT" to the line in `words`, FLAG being `operand` itself
+  // when it is an integer, else its value from the table.
+  support::Status processFlag(std::string& words, std::string_view operand,
+                              std::string_view next) const;
+  // Appends " ONE TWO THREE", as far as they are present.
+  static void pass(std::string& words, const arg& operands);
+
+  assembler::FlagParser flags_;
 };
 
 }  // namespace cli
