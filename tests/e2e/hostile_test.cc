@@ -179,13 +179,22 @@ bool pipeWithoutReader() {
 // files only for reading, and closes each before the first write, so the
 // write fails instead of landing in one of them.
 TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
-  const std::string source = "LOAD foo 32\nHALT\n";
-  write("prog.asm", source);
-  Outcome r = runWithStdout({"prog.asm"}, closeStdout, false);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lastLine(r.err), "parse error: write /dev/stdout: bad file descriptor");
-  EXPECT_EQ(read("prog.asm"), source);
+  const std::string source = "LOAD foo 32\nCATCH a blocked 1\n";
+  const std::string table = "flag,blocked,9\n";
+  write("prog.asm", "LOAD foo 32\nHALT\n");
+  write("flagged.asm", source);
+  write("flags.csv", table);
+  for (const auto& args : {std::vector<std::string>{"prog.asm"},
+                           std::vector<std::string>{"-f", "flags.csv", "flagged.asm"}}) {
+    SCOPED_TRACE(args.back());
+    Outcome r = runWithStdout(args, closeStdout, false);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lastLine(r.err), "parse error: write /dev/stdout: bad file descriptor");
+  }
+  EXPECT_EQ(read("prog.asm"), "LOAD foo 32\nHALT\n");
+  EXPECT_EQ(read("flagged.asm"), source);
+  EXPECT_EQ(read("flags.csv"), table);
 }
 
 TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
@@ -249,6 +258,57 @@ TEST_F(HostileTest, SourceLinesOfMegabytes) {
     // Progress lines start with "YYYY/MM/DD HH:MM:SS ".
     if (c.status == 0 && last.size() > 20) last.erase(0, 20);
     EXPECT_EQ(last, c.lastErr);
+    EXPECT_LT(r.seconds, kSecondsAllowed);
+  }
+}
+
+// A record of ten megabytes comes in through the 4096-byte read buffer in
+// thousands of pieces; gathering them must stay linear.
+TEST_F(HostileTest, FlagRecordsOfTenMegabytes) {
+  constexpr std::size_t kHuge = 10 << 20;
+  const std::string name = repeat("n", kHuge);
+  // A quoted description with line ends and doubled quotes all through it.
+  write("flags.csv", "name,value,description\nflag,blocked,9,\"" +
+                         repeat("say \"\"no\"\",\r\n", kHuge) + "\"\nflag," + name + ",10\n");
+  write("prog.asm", "CATCH a blocked 1\nCROAK " + name + " 0\n");
+  Outcome r = run({"-f", "flags.csv", "prog.asm"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << lastLine(r.err);
+  EXPECT_EQ(r.out, std::string("\x00\x01\x01"
+                               "a\x01\x09\x01"          // CATCH a 9 1
+                               "\x00\x02\x01\x0a\x00",  // CROAK 10 0
+                               12));
+  EXPECT_TRUE(r.err.ends_with(" parsed total 12 bytes\n")) << lastLine(r.err);
+  EXPECT_LT(r.seconds, kSecondsAllowed);
+}
+
+// Faults far into a line of megabytes: the column counts every byte before.
+TEST_F(HostileTest, FlagTableLinesOfMegabytes) {
+  constexpr std::size_t kLong = 3 << 20;
+  struct Case {
+    std::string name;
+    std::string table;
+    std::string lastErr;
+  };
+  const Case cases[] = {
+      {"value of many digits", "flag,blocked," + repeat("9", kLong) + "\n",
+       "preprocessor load error: Flag translation value must be numeric"},
+      {"quote deep in a field", "flag," + repeat("a", kLong) + "\"x,9\n",
+       "preprocessor load error: parse error on line 1, column 3145734: bare \" in "
+       "non-quoted-field"},
+      {"quoted field open to the end", "flag,\"" + repeat("b\n", kLong),
+       "preprocessor load error: record on line 1; parse error on line 1572864, column 3: "
+       "extraneous or missing \" in quoted-field"},
+  };
+  write("prog.asm", "HALT\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("flags.csv", c.table);
+    Outcome r = run({"-f", "flags.csv", "prog.asm"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lastLine(r.err), c.lastErr);
     EXPECT_LT(r.seconds, kSecondsAllowed);
   }
 }
