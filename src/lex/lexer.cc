@@ -6,6 +6,21 @@
 #include "support/quote.h"
 
 namespace lex {
+namespace {
+
+bool holdsNonAscii(const CharSet& body) {
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (body.Has(static_cast<char>(b))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Lexer::step Lexer::stepOf(const CharSet& body) {
+  if (holdsNonAscii(body)) return step::Any;
+  return body.Has('\n') ? step::AsciiLines : step::Bytes;
+}
 
 Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
     : rules_(rules.first(std::min(rules.size(), MAX_RULES))), text_(text) {
@@ -15,6 +30,7 @@ Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_v
     // an elided end of input would have the cursor wait for it forever.
     if (rules_[i].Kind >= NO_MATCH || rules_[i].Pattern.Match == nullptr) continue;
     elided_[rules_[i].Kind] = rules_[i].Elided;
+    steps_[rules_[i].Kind] = stepOf(rules_[i].Pattern.Body);
     for (int b = 0; b < 256; ++b) {
       if (!rules_[i].Pattern.First.Has(static_cast<char>(b))) continue;
       Dispatch& entry = dispatch_[static_cast<std::size_t>(b)];
@@ -30,16 +46,19 @@ Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_v
 
 // A token holding a line feed starts a new line: its column is then counted
 // from that last line feed, which itself takes column 1. A lone carriage
-// return moves only the column.
-void Lexer::advanceSlow(std::string_view matched) {
+// return moves only the column. In ASCII text a byte is a character.
+void Lexer::advanceSlow(step how, std::string_view matched) {
+  auto chars = [how](std::string_view text) {
+    return how == step::Any ? support::CountChars(text) : text.size();
+  };
   pos_.Offset += matched.size();
   const std::size_t lastLf = matched.rfind('\n');
   if (lastLf == std::string_view::npos) {
-    pos_.Column += support::CountChars(matched);
+    pos_.Column += chars(matched);
     return;
   }
   pos_.Line += static_cast<std::size_t>(std::count(matched.begin(), matched.end(), '\n'));
-  pos_.Column = support::CountChars(matched.substr(lastLf));
+  pos_.Column = chars(matched.substr(lastLf));
 }
 
 support::Status Lexer::CheckRest() const {

@@ -44,9 +44,13 @@ class Lexer {
   std::string_view KindName(TokenKind kind) const;
 
  private:
+  // How a token of a kind moves the position, from what its matches can hold.
+  enum class step : std::uint8_t { Any, AsciiLines, Bytes };
+
   std::size_t match(std::size_t offset, TokenKind& kind) const;
-  void advance(std::string_view matched);
-  void advanceSlow(std::string_view matched);
+  void advance(TokenKind kind, std::string_view matched);
+  void advanceSlow(step how, std::string_view matched);
+  static step stepOf(const CharSet& body);
 
   std::span<const Rule> rules_;
   std::string_view text_;
@@ -60,6 +64,7 @@ class Lexer {
   };
   std::array<Dispatch, 256> dispatch_{};
   std::array<bool, 256> elided_{};
+  std::array<step, 256> steps_{};
 };
 
 // Tokenises all of `text` and returns the error of the first position where
@@ -88,11 +93,11 @@ inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
   return 0;
 }
 
-// Most tokens are short ASCII without a line feed, which one scan settles.
-inline void Lexer::advance(std::string_view matched) {
-  bool plain = true;
-  for (char c : matched) plain &= c != '\n' && static_cast<unsigned char>(c) < 0x80;
-  if (!plain) return advanceSlow(matched);
+// Most tokens are of kinds that hold no line feed and no byte above 0x7f:
+// for them a byte is a column.
+inline void Lexer::advance(TokenKind kind, std::string_view matched) {
+  const step how = steps_[kind];
+  if (how != step::Bytes) return advanceSlow(how, matched);
   pos_.Offset += matched.size();
   pos_.Column += matched.size();
 }
@@ -114,7 +119,7 @@ inline void Lexer::NextInto(Token& token) {
   }
   token.Kind = kind;
   token.Text = std::string_view(text_.data() + offset, n);
-  advance(token.Text);
+  advance(kind, token.Text);
 }
 
 }  // namespace lex

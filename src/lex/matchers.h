@@ -21,13 +21,14 @@ std::size_t MatchWhitespace(std::string_view rest);  // [ \t]+
 std::size_t MatchEol(std::string_view rest);         // [\n\r]+
 std::size_t MatchQuote(std::string_view rest);       // ["']
 
-inline constexpr Matcher CommentMatcher{MatchComment, CharSet("#")};
-inline constexpr Matcher IdentMatcher{MatchIdent, CharSet("A-Z")};
-inline constexpr Matcher DigitsMatcher{MatchDigits, CharSet("0-9")};
-inline constexpr Matcher NumFirstMatcher{MatchNumFirst, CharSet("0-9")};
-inline constexpr Matcher SymMatcher{MatchSym, CharSet("a-zA-Z_*.^<>")};
-inline constexpr Matcher WhitespaceMatcher{MatchWhitespace, CharSet(" \t")};
-inline constexpr Matcher EolMatcher{MatchEol, CharSet("\n\r")};
-inline constexpr Matcher QuoteMatcher{MatchQuote, CharSet("\"'")};
+// Pattern, first bytes, bytes a match can hold.
+inline constexpr Matcher CommentMatcher{MatchComment, CharSet("#"), CharSet::AllBut('\n')};
+inline constexpr Matcher IdentMatcher{MatchIdent, CharSet("A-Z"), CharSet("A-Z")};
+inline constexpr Matcher DigitsMatcher{MatchDigits, CharSet("0-9"), CharSet("0-9")};
+inline constexpr Matcher NumFirstMatcher{MatchNumFirst, CharSet("0-9"), CharSet("a-zA-Z0-9")};
+inline constexpr Matcher SymMatcher{MatchSym, CharSet("a-zA-Z_*.^<>"), CharSet("a-zA-Z0-9_*.^<>")};
+inline constexpr Matcher WhitespaceMatcher{MatchWhitespace, CharSet(" \t"), CharSet(" \t")};
+inline constexpr Matcher EolMatcher{MatchEol, CharSet("\n\r"), CharSet("\n\r")};
+inline constexpr Matcher QuoteMatcher{MatchQuote, CharSet("\"'"), CharSet("\"'")};
 
 }  // namespace lex

@@ -60,6 +60,11 @@ class CharSet {
     all.has_.fill(true);
     return all;
   }
+  static constexpr CharSet AllBut(char c) {
+    CharSet all = All();
+    all.has_[static_cast<unsigned char>(c)] = false;
+    return all;
+  }
   constexpr bool Has(char c) const { return has_[static_cast<unsigned char>(c)]; }
 
  private:
@@ -67,11 +72,15 @@ class CharSet {
 };
 
 // A rule's pattern: how many bytes it matches at the start of `rest` (never
-// empty), 0 when it does not match there, and the bytes a match can begin
-// with, so that the tokeniser tries only rules that can match.
+// empty), 0 when it does not match there, the bytes a match can begin with,
+// so that the tokeniser tries only rules that can match, and the bytes a
+// match can hold at all. A match that can hold neither a line feed nor a
+// byte above 0x7f moves the position by its byte count alone, which spares
+// the tokeniser a look at every byte.
 struct Matcher {
   std::size_t (*Match)(std::string_view rest);
   CharSet First;
+  CharSet Body = CharSet::All();
 };
 
 struct Rule {

@@ -79,6 +79,36 @@ TEST(Lexer, FirstRuleWinsAndPositionsCountCharacters) {
   }
 }
 
+// The tokeniser moves positions by the byte count alone for a matcher whose
+// body holds no line feed and no byte above 0x7f, so a body that leaves out
+// a byte its matcher takes would give wrong lines and columns.
+TEST(Matcher, MatchesHoldOnlyBytesOfTheirBody) {
+  struct Case {
+    std::string_view name;
+    lex::Matcher matcher;
+  };
+  const Case cases[] = {
+      {"Comment", lex::CommentMatcher}, {"Ident", lex::IdentMatcher},
+      {"Digits", lex::DigitsMatcher},   {"NumFirst", lex::NumFirstMatcher},
+      {"Sym", lex::SymMatcher},         {"Whitespace", lex::WhitespaceMatcher},
+      {"EOL", lex::EolMatcher},         {"Quote", lex::QuoteMatcher},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int first = 0; first < 256; ++first) {
+      if (!c.matcher.First.Has(static_cast<char>(first))) continue;
+      for (int next = 0; next < 256; ++next) {
+        const std::string text{static_cast<char>(first), static_cast<char>(next),
+                               static_cast<char>(next), 'a'};
+        const std::size_t n = c.matcher.Match(text);
+        for (std::size_t i = 0; i < n && i < text.size(); ++i) {
+          ASSERT_TRUE(c.matcher.Body.Has(text[i])) << "byte " << int(text[i] & 0xff);
+        }
+      }
+    }
+  }
+}
+
 // "ab" exactly; shares its first byte with Sym, which comes after it.
 std::size_t matchAb(std::string_view rest) { return rest.starts_with("ab") ? 2 : 0; }
 // Claims more than there is; the lexer must stay inside the text.
