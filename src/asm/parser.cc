@@ -88,6 +88,11 @@ support::Status parseSourceEach(std::string_view name, std::string_view text,
   return readSource(name, text, [&](const Instruction& line) { return sink->Take(line); });
 }
 
+support::Status parseSourceInto(std::string_view name, std::string_view text,
+                                InstructionSink& sink) {
+  return readSource(name, text, [&](const Instruction& line) { return sink.Take(line); });
+}
+
 support::Result<Asm> parseSource(std::string_view name, std::string_view text) {
   Asm parsed;
   support::Status status = readSource(name, text, [&](const Instruction& line) {

@@ -27,6 +27,14 @@ class InstructionSink {
 support::Status parseSourceEach(std::string_view name, std::string_view text,
                                 InstructionSink* sink);
 
+// Reads `text` as parseSourceEach does, but hands each instruction to `sink`
+// as soon as its line has been read, with no check of the rest of the text
+// ahead of it: on an error the sink has seen the lines before the failing
+// one, and the error is the one parseSourceEach reports. For a sink that
+// only keeps the lines until the whole text has been read.
+support::Status parseSourceInto(std::string_view name, std::string_view text,
+                                InstructionSink& sink);
+
 // The complete instruction list of `text`, or its first error.
 support::Result<Asm> parseSource(std::string_view name, std::string_view text);
 

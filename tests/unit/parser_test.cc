@@ -223,7 +223,7 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().Message(), c.error);
-    // Checking alone and streaming report the same error.
+    // Checking alone, streaming and collecting report the same error.
     support::Status checked = assembler::parseSourceEach("file", c.text, nullptr);
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().Message(), c.error);
@@ -231,6 +231,10 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Status streamed = assembler::parseSourceEach("file", c.text, &sink);
     ASSERT_FALSE(streamed.ok());
     EXPECT_EQ(streamed.error().Message(), c.error);
+    RecordingSink collector;
+    support::Status collected = assembler::parseSourceInto("file", c.text, collector);
+    ASSERT_FALSE(collected.ok());
+    EXPECT_EQ(collected.error().Message(), c.error);
   }
 }
 
@@ -265,6 +269,23 @@ TEST(ParseSourceEach, StreamsOnlyTextsThatTokenise) {
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(sink.taken, parsed->Instructions);
+}
+
+// Unlike parseSourceEach, lines reach the sink before the rest of the text
+// has been looked at.
+TEST(ParseSourceInto, HandsOnEachLineAsItIsRead) {
+  RecordingSink sink;
+  support::Status st = assembler::parseSourceInto("file", "HALT\nMOVE\nbad $\n", sink);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), R"(file:3:5: invalid input text "$\n")");
+  EXPECT_EQ(sink.taken.size(), 2u);
+
+  RecordingSink all;
+  const std::string_view text = "LOAD foo 1\nMOUT a 0 b c\n";
+  ASSERT_TRUE(assembler::parseSourceInto("file", text, all).ok());
+  support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(all.taken, parsed->Instructions);
 }
 
 TEST(ParseSource, TextsAreViewsIntoTheSource) {
