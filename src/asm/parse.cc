@@ -1,9 +1,14 @@
-// The assembly loop: each real instruction is encoded and written the moment
-// its line is read, each run of menu lines as one block when the run ends.
+// The assembly loop: the whole text is parsed into compact line records
+// first, then each real instruction is encoded and written in turn, and each
+// run of menu lines as one block when the run ends.
 #include "asm/parse.h"
 
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "asm/batcher.h"
 #include "asm/encoder.h"
@@ -61,16 +66,106 @@ class encodingSink : public InstructionSink {
   std::size_t total_ = 0;
 };
 
+// One parsed line from the parse to its encoding: the texts as offsets into
+// the source and lengths, the numbers by value and a bit per present operand
+// field. With 32-bit offsets a record takes 40 bytes, a third of an
+// Instruction, so that the lines of a large source fit in memory beside it.
+template <typename Offset>
+struct storedLine {
+  enum : std::uint8_t { hasSym = 1, hasSize = 2, hasFlag = 4, hasSelector = 8, hasDesc = 16 };
+  Offset at[4];  // OpCode, Sym, Selector, Desc
+  Offset length[4];
+  std::uint32_t size;
+  std::uint8_t flag;
+  std::uint8_t present;
+};
+static_assert(sizeof(storedLine<std::uint32_t>) == 40);
+
+// The lines of one text, kept in blocks so that growing never copies them.
+template <typename Offset>
+class lineStore : public InstructionSink {
+ public:
+  explicit lineStore(std::string_view text) : text_(text) {}
+
+  support::Status Take(const Instruction& instruction) override {
+    if (count_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<line[]>(kBlock));
+    line& l = blocks_.back()[count_++ % kBlock];
+    const Arg& arg = instruction.OpArg;
+    l.present = 0;
+    put(l, 0, instruction.OpCode);
+    putIf(l, 1, line::hasSym, arg.Sym);
+    putIf(l, 2, line::hasSelector, arg.Selector);
+    putIf(l, 3, line::hasDesc, arg.Desc);
+    if (arg.Size) {
+      l.size = *arg.Size;
+      l.present |= line::hasSize;
+    }
+    if (arg.Flag) {
+      l.flag = *arg.Flag;
+      l.present |= line::hasFlag;
+    }
+    return support::Status::Ok();
+  }
+
+  std::size_t size() const { return count_; }
+
+  // Line `i` as an Instruction, written over `out`.
+  void load(std::size_t i, Instruction& out) const {
+    const line& l = blocks_[i / kBlock][i % kBlock];
+    Arg& arg = out.OpArg;
+    out.OpCode = view(l, 0);
+    arg.Sym = l.present & line::hasSym ? std::optional(view(l, 1)) : std::nullopt;
+    arg.Size = l.present & line::hasSize ? std::optional(l.size) : std::nullopt;
+    arg.Flag = l.present & line::hasFlag ? std::optional(l.flag) : std::nullopt;
+    arg.Selector = l.present & line::hasSelector ? std::optional(view(l, 2)) : std::nullopt;
+    arg.Desc = l.present & line::hasDesc ? std::optional(view(l, 3)) : std::nullopt;
+  }
+
+ private:
+  using line = storedLine<Offset>;
+  static constexpr std::size_t kBlock = 16384;
+
+  // The parser's texts are views into the text it was given.
+  void put(line& l, int field, std::string_view piece) const {
+    l.at[field] = static_cast<Offset>(piece.data() - text_.data());
+    l.length[field] = static_cast<Offset>(piece.size());
+  }
+  void putIf(line& l, int field, std::uint8_t bit, std::optional<std::string_view> piece) const {
+    if (!piece) return;
+    put(l, field, *piece);
+    l.present |= bit;
+  }
+  std::string_view view(const line& l, int field) const {
+    return text_.substr(l.at[field], l.length[field]);
+  }
+
+  std::string_view text_;
+  std::vector<std::unique_ptr<line[]>> blocks_;
+  std::size_t count_ = 0;
+};
+
+// Parsing the whole text first keeps every syntax error ahead of the first
+// byte of output, and reads the text once.
+template <typename Offset>
+support::Result<std::size_t> assemble(std::string_view text, support::Writer& out) {
+  lineStore<Offset> lines(text);
+  SUPPORT_RETURN_IF_ERROR(parseSourceInto("file", text, lines));
+  encodingSink sink(out);
+  Instruction instruction;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines.load(i, instruction);
+    SUPPORT_RETURN_IF_ERROR(sink.Take(instruction));
+  }
+  return sink.Finish();
+}
+
 }  // namespace
 
 support::Result<std::size_t> Parse(std::string_view text, support::Writer& out) {
-  // Checking the whole text first keeps every syntax error ahead of the
-  // first byte of output; encoding on the second reading keeps no list of
-  // instructions in memory.
-  SUPPORT_RETURN_IF_ERROR(parseSourceEach("file", text, nullptr));
-  encodingSink sink(out);
-  SUPPORT_RETURN_IF_ERROR(parseSourceEach("file", text, &sink));
-  return sink.Finish();
+  if (text.size() <= std::numeric_limits<std::uint32_t>::max()) {
+    return assemble<std::uint32_t>(text, out);
+  }
+  return assemble<std::uint64_t>(text, out);
 }
 
 }  // namespace assembler
