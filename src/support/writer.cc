@@ -1,6 +1,7 @@
 // File-descriptor writer and the text of failed system calls.
 #include "support/writer.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +18,13 @@ Result<std::size_t> FdWriter::Write(std::string_view bytes) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A descriptor that another process left non-blocking (a shared pipe
+      // or terminal) reports a full buffer as EAGAIN: wait until it takes
+      // more, as a blocking one would, rather than fail half-way.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return SystemError("write", name_, errno);
     }
     done += static_cast<std::size_t>(n);

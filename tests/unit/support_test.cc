@@ -1,10 +1,15 @@
 // Result/Status plumbing, the system error text, the decimal builder and the
 // progress log's line format and buffering.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <thread>
 
 #include "support/progress.h"
 #include "support/result.h"
@@ -69,6 +74,29 @@ TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
   EXPECT_EQ(out.data,
             "1970/01/02 01:01:01 preprocessor done\n"
             "1970/01/02 01:01:01 parsed total 16\n");
+}
+
+// A pipe that another process left non-blocking fills up long before a large
+// write is done; the writer must wait for the reader, not fail part-way.
+TEST(FdWriter, WaitsOnAFullNonBlockingPipe) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+  const std::string bytes(1 << 20, 'x');
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  });
+  support::FdWriter out(fds[1], "/dev/stdout");
+  support::Result<std::size_t> n = out.Write(bytes);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  ASSERT_TRUE(n) << n.error().Message();
+  EXPECT_EQ(*n, bytes.size());
+  EXPECT_EQ(got, bytes);
 }
 
 }  // namespace
