@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "spawn.h"
@@ -116,10 +118,11 @@ class HostileTest : public testing::Test {
   }
 
   // Runs asm with standard output set up by `stdoutSetup` in the child (it
-  // returns false when it cannot), and SIGPIPE left as the caller had it or
-  // ignored, which a parent's SIG_IGN would pass on through exec.
-  Outcome runWithStdout(const std::vector<std::string>& args, bool (*stdoutSetup)(),
-                        bool ignoreSigpipe) {
+  // returns false when it cannot; it may only make system calls), and
+  // SIGPIPE at its default or ignored, as a parent's SIG_IGN passes on
+  // through exec.
+  Outcome runWithStdout(const std::vector<std::string>& args,
+                        const std::function<bool()>& stdoutSetup, bool ignoreSigpipe) {
     std::vector<std::string> argv = {"asm"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -179,12 +182,13 @@ bool pipeWithoutReader() {
 // files only for reading, and closes each before the first write, so the
 // write fails instead of landing in one of them.
 TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
-  const std::string source = "LOAD foo 32\nCATCH a blocked 1\n";
+  const std::string plain = "LOAD foo 32\nHALT\n";
+  const std::string flagged = "LOAD foo 32\nCATCH a blocked 1\n";
   const std::string table = "flag,blocked,9\n";
-  write("prog.asm", "LOAD foo 32\nHALT\n");
-  write("flagged.asm", source);
+  write("plain.asm", plain);
+  write("flagged.asm", flagged);
   write("flags.csv", table);
-  for (const auto& args : {std::vector<std::string>{"prog.asm"},
+  for (const auto& args : {std::vector<std::string>{"plain.asm"},
                            std::vector<std::string>{"-f", "flags.csv", "flagged.asm"}}) {
     SCOPED_TRACE(args.back());
     Outcome r = runWithStdout(args, closeStdout, false);
@@ -192,8 +196,8 @@ TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lastLine(r.err), "parse error: write /dev/stdout: bad file descriptor");
   }
-  EXPECT_EQ(read("prog.asm"), "LOAD foo 32\nHALT\n");
-  EXPECT_EQ(read("flagged.asm"), source);
+  EXPECT_EQ(read("plain.asm"), plain);
+  EXPECT_EQ(read("flagged.asm"), flagged);
   EXPECT_EQ(read("flags.csv"), table);
 }
 
@@ -208,6 +212,37 @@ TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
   EXPECT_EQ(failed.signal, 0);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(lastLine(failed.err), "parse error: write /dev/stdout: broken pipe");
+}
+
+// A pipe that the parent left non-blocking, drained only after a while: the
+// tool waits for room instead of failing part-way through its output.
+TEST_F(HostileTest, NonBlockingPipeReadLate) {
+  constexpr std::size_t kLines = 20000;
+  const std::string line = "MOVE " + repeat("a", 200) + "\n";
+  std::string source;
+  std::string bytecode;
+  for (std::size_t i = 0; i < kLines; ++i) source.append(line);
+  for (std::size_t i = 0; i < kLines; ++i)
+    bytecode.append(std::string("\x00\x06\xc8", 3) + repeat("a", 200));
+  write("prog.asm", source);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  });
+  Outcome r = runWithStdout(
+      {"prog.asm"}, [&] { return dup2(fds[1], 1) >= 0; }, false);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << lastLine(r.err);
+  EXPECT_EQ(got.size(), bytecode.size());
+  EXPECT_TRUE(got == bytecode);
 }
 
 // A pipe holds far less than this source, so it arrives in many reads.
