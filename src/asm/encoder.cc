@@ -66,12 +66,19 @@ bool hasEncoding(const Arg& arg) {
   return !arg.Size || arg.Flag;
 }
 
-support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruction& instruction) {
+// The Instruction text form, from the Arg text form the caller made.
+void appendInstructionText(std::string& out, const Instruction& instruction,
+                           std::string_view argText) {
+  out.append(instruction.OpCode).append(" ").append(argText);
+}
+
+support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruction& instruction,
+                              std::string_view argText) {
   const Arg& arg = instruction.OpArg;
   if (arg.Selector) {
     std::string& line = support::Progress().Begin();
     line.append("have selector ");
-    instruction.AppendText(line);
+    appendInstructionText(line, instruction, argText);
     support::Progress().End();
     if (opcode == vm::MOUT) return parseTwoSymReverse(buf, arg);
     return parseTwoSym(buf, arg);
@@ -79,7 +86,7 @@ support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruc
   if (arg.Size) {
     std::string& line = support::Progress().Begin();
     line.append("have size ");
-    instruction.AppendText(line);
+    appendInstructionText(line, instruction, argText);
     line.append(" (");
     support::AppendUint(line, *arg.Size);
     line.push_back(')');
@@ -118,14 +125,23 @@ void writeSize(std::string& buf, std::uint32_t value) {
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out) {
+  std::string argText;
+  instruction.OpArg.AppendText(argText);
+  std::string buf;
+  return parseOne(opcode, instruction, argText, buf, out);
+}
+
+support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
+                                      std::string_view argText, std::string& buf,
+                                      support::Writer& out) {
   if (!hasEncoding(instruction.OpArg)) {
     std::string message = "no encoding for ";
-    instruction.AppendText(message);
+    appendInstructionText(message, instruction, argText);
     return support::Error(std::move(message));
   }
-  std::string buf;
+  buf.clear();
   writeOpcode(buf, opcode);
-  SUPPORT_RETURN_IF_ERROR(writeOperands(buf, opcode, instruction));
+  SUPPORT_RETURN_IF_ERROR(writeOperands(buf, opcode, instruction, argText));
   return flush(buf, out);
 }
 

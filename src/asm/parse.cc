@@ -25,9 +25,11 @@ class encodingSink : public InstructionSink {
   explicit encodingSink(support::Writer& out) : out_(out) {}
 
   support::Status Take(const Instruction& instruction) override {
+    // Made once: up to three progress lines of the instruction print it.
+    argText_.clear();
+    instruction.OpArg.AppendText(argText_);
     std::string& line = support::Progress().Begin();
-    line.append("parsing line ").append(instruction.OpCode).append(": ");
-    instruction.OpArg.AppendText(line);
+    line.append("parsing line ").append(instruction.OpCode).append(": ").append(argText_);
     support::Progress().End();
 
     std::optional<vm::Opcode> opcode = vm::OpcodeIndex(instruction.OpCode);
@@ -41,15 +43,14 @@ class encodingSink : public InstructionSink {
     support::Result<std::size_t> block = batcher_.MenuExit(out_);
     if (!block) return std::move(block).error();
     total_ += *block;
-    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, out_);
+    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText_, buf_, out_);
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
     std::string& done = support::Progress().Begin();
     done.append("wrote ");
     support::AppendUint(done, *wrote);
-    done.append(" bytes for ");
-    instruction.OpArg.AppendText(done);
+    done.append(" bytes for ").append(argText_);
     support::Progress().End();
     return support::Status::Ok();
   }
@@ -64,6 +65,9 @@ class encodingSink : public InstructionSink {
   support::Writer& out_;
   Batcher batcher_;
   std::size_t total_ = 0;
+  // Kept from line to line for their room.
+  std::string argText_;
+  std::string buf_;
 };
 
 // One parsed line from the parse to its encoding: the texts as offsets into
