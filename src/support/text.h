@@ -11,12 +11,13 @@ namespace support {
 // Appends `value` in decimal, without sign or leading zeros ("0" for zero).
 inline void AppendUint(std::string& out, std::uint64_t value) {
   char digits[20];
-  int n = 0;
+  char* const end = digits + sizeof digits;
+  char* first = end;
   do {
-    digits[n++] = static_cast<char>('0' + value % 10);
+    *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (n > 0) out.push_back(digits[--n]);
+  out.append(first, static_cast<std::size_t>(end - first));
 }
 
 inline std::string UintText(std::uint64_t value) {
