@@ -48,10 +48,10 @@ std::string& ProgressLog::Begin() {
     put2(stamp_ + 14, tm.tm_min);
     stamp_[16] = ':';
     put2(stamp_ + 17, tm.tm_sec);
+    stamp_[19] = ' ';
     stampSecond_ = now;
   }
-  buffer_.append(stamp_, sizeof stamp_ - 1);
-  buffer_.push_back(' ');
+  buffer_.append(stamp_, sizeof stamp_);
   return buffer_;
 }
 
@@ -59,11 +59,6 @@ void ProgressLog::Flush() {
   if (buffer_.empty()) return;
   (void)writer_->Write(buffer_);
   buffer_.clear();
-}
-
-ProgressLog& Progress() {
-  static ProgressLog log;
-  return log;
 }
 
 }  // namespace support

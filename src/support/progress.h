@@ -54,11 +54,14 @@ class ProgressLog {
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   static constexpr std::size_t kFlushAt = 64 * 1024;
-  char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS" and a spare terminator
+  char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message
   std::string buffer_;
 };
 
-// The one progress log of the process.
-ProgressLog& Progress();
+// The one progress log of the process. Inline: a line takes several calls.
+inline ProgressLog& Progress() {
+  static ProgressLog log;
+  return log;
+}
 
 }  // namespace support
