@@ -17,19 +17,6 @@
 namespace assembler {
 namespace {
 
-// Fills `slot` with the significant token under the cursor when it is of
-// `kind`, taking the blanks after it too; empties it otherwise. Written in
-// place: a returned optional read back at once would stall the store buffer.
-void takeIf(lex::Cursor& cursor, lex::TokenKind kind, std::optional<std::string_view>& slot) {
-  const lex::Token& next = cursor.PeekSignificant();
-  if (next.Kind != kind) {
-    slot.reset();
-    return;
-  }
-  slot = next.Text;
-  cursor.Advance();
-}
-
 template <typename T>
 support::Status convert(std::optional<std::string_view> digits, std::uint64_t max,
                         std::string_view field, std::optional<T>& out) {
@@ -51,11 +38,23 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
     arg.Sym = arg.Selector = arg.Desc = std::nullopt;
   } else {
     cursor.Advance();
-    takeIf(cursor, token::Sym, arg.Sym);
-    takeIf(cursor, token::Size, size);
-    takeIf(cursor, token::Size, flag);
-    takeIf(cursor, token::Sym, arg.Selector);
-    takeIf(cursor, token::Sym, arg.Desc);
+    // The slots in the order they are offered the next significant token:
+    // one of the slot's kind fills it, blanks after it included; any other
+    // leaves it empty and goes on to the next slot.
+    std::optional<std::string_view>* const slots[] = {&arg.Sym, &size, &flag, &arg.Selector,
+                                                      &arg.Desc};
+    constexpr lex::TokenKind kinds[] = {token::Sym, token::Size, token::Size, token::Sym,
+                                        token::Sym};
+    const lex::Token* next = &cursor.PeekSignificant();
+    for (std::size_t slot = 0; slot < std::size(slots); ++slot) {
+      if (next->Kind != kinds[slot]) {
+        slots[slot]->reset();
+        continue;
+      }
+      *slots[slot] = next->Text;
+      cursor.Advance();
+      next = &cursor.PeekSignificant();
+    }
   }
   SUPPORT_RETURN_IF_ERROR(convert(size, 4294967295u, "Arg.Size: ", arg.Size));
   return convert(flag, 255, "Arg.Flag: ", arg.Flag);
