@@ -42,20 +42,57 @@ constexpr bool denseFromZero() {
   return true;
 }
 
+// Every line looks its mnemonic up, so the lookup goes to the one row that
+// can match instead of comparing all of them: no two mnemonics agree in
+// length, first and last letter together, and this slot function keeps them
+// apart (checked below).
+inline constexpr std::size_t SLOTS = 32;
+constexpr std::size_t slotOf(std::string_view mnemonic) {
+  return (mnemonic.size() + 2 * static_cast<unsigned char>(mnemonic.front()) +
+          2 * static_cast<unsigned char>(mnemonic.back())) %
+         SLOTS;
+}
+
+struct slotTable {
+  std::int8_t row[SLOTS];  // index into opcodeTable, or -1
+  bool distinct;           // no two rows in one slot
+};
+
+constexpr slotTable makeSlots() {
+  slotTable table{};
+  table.distinct = true;
+  for (std::int8_t& row : table.row) row = -1;
+  for (std::size_t i = 0; i < std::size(opcodeTable); ++i) {
+    std::int8_t& row = table.row[slotOf(opcodeTable[i].mnemonic)];
+    if (row != -1) table.distinct = false;
+    row = static_cast<std::int8_t>(i);
+  }
+  return table;
+}
+
+inline constexpr slotTable opcodeSlots = makeSlots();
+static_assert(opcodeSlots.distinct, "two mnemonics share a slot: change slotOf");
+
 }  // namespace internal
 
 // The opcode of `mnemonic`; the match is exact and case-sensitive.
 constexpr std::optional<Opcode> OpcodeIndex(std::string_view mnemonic) {
-  for (const internal::opcodeRow& row : internal::opcodeTable) {
-    if (row.mnemonic == mnemonic) return row.value;
-  }
-  return std::nullopt;
+  if (mnemonic.empty()) return std::nullopt;
+  const int row = internal::opcodeSlots.row[internal::slotOf(mnemonic)];
+  if (row < 0 || internal::opcodeTable[row].mnemonic != mnemonic) return std::nullopt;
+  return internal::opcodeTable[row].value;
 }
 
 static_assert(std::size(internal::opcodeTable) == 13);
 static_assert(internal::denseFromZero(), "opcodes must run 0, 1, 2, ... in row order");
 static_assert(internal::MAX == 12);
 static_assert(OpcodeIndex("LOAD") == LOAD && OpcodeIndex("MPREV") == MPREV);
+static_assert([] {
+  for (const internal::opcodeRow& row : internal::opcodeTable) {
+    if (OpcodeIndex(row.mnemonic) != row.value) return false;
+  }
+  return true;
+}());
 static_assert(!OpcodeIndex("load") && !OpcodeIndex("DOWN") && !OpcodeIndex(""));
 
 }  // namespace vm

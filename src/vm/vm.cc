@@ -1,21 +1,12 @@
 // Encoded lines: opcode and text operands.
 #include "vm/vm.h"
 
-#include <cstddef>
-
 #include "support/text.h"
 
 namespace vm {
-namespace {
 
-constexpr std::size_t maxText = 255;
-
-}  // namespace
-
-support::Status CheckText(std::string_view text) {
-  if (text.size() <= maxText) return support::Status::Ok();
-  return support::Error(
-      support::Concat("string size ", support::UintText(text.size()), " too big"));
+support::Error internal::textTooBig(std::size_t size) {
+  return support::Error(support::Concat("string size ", support::UintText(size), " too big"));
 }
 
 void NewLine(std::string& instructionList, Opcode instruction,

@@ -7,6 +7,7 @@
 //   vm::NewLine(block, vm::HALT, {});             // 00 07
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,9 +17,16 @@
 
 namespace vm {
 
+namespace internal {
+support::Error textTooBig(std::size_t size);
+}  // namespace internal
+
 // Fails with "string size N too big" when `text` is longer than the 255 bytes
-// that one length byte can count.
-support::Status CheckText(std::string_view text);
+// that one length byte can count. Inline: every text operand is checked.
+inline support::Status CheckText(std::string_view text) {
+  if (text.size() <= 255) return support::Status::Ok();
+  return internal::textTooBig(text.size());
+}
 
 // Appends `instruction` big-endian, then each of `strargs` as its length byte
 // and its bytes. The caller has checked every text with CheckText.
