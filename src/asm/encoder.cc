@@ -106,7 +106,12 @@ support::Result<std::size_t> flush(const std::string& buf, support::Writer& out)
 
 }  // namespace
 
-void writeOpcode(std::string& buf, vm::Opcode opcode) { vm::NewLine(buf, opcode, {}); }
+// The primitives append each element in one piece: they run for every
+// operand of every line.
+void writeOpcode(std::string& buf, vm::Opcode opcode) {
+  const char bytes[2] = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
+  buf.append(bytes, sizeof bytes);
+}
 
 support::Status writeSym(std::string& buf, std::string_view text) {
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(text));
@@ -116,11 +121,12 @@ support::Status writeSym(std::string& buf, std::string_view text) {
 }
 
 void writeSize(std::string& buf, std::uint32_t value) {
-  int n = numSize(value);
-  buf.push_back(static_cast<char>(n));
-  for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) {
-    buf.push_back(static_cast<char>((value >> shift) & 0xff));
+  const int n = numSize(value);
+  char bytes[5] = {static_cast<char>(n)};
+  for (int i = 0; i < n; ++i) {
+    bytes[1 + i] = static_cast<char>((value >> (8 * (n - 1 - i))) & 0xff);
   }
+  buf.append(bytes, static_cast<std::size_t>(1 + n));
 }
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
