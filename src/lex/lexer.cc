@@ -36,6 +36,7 @@ Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_v
       Dispatch& entry = dispatch_[static_cast<std::size_t>(b)];
       if (entry.first == nullptr) {
         entry.first = rules_[i].Pattern.Match;
+        entry.run = rules_[i].Pattern.Run;
         entry.kind = rules_[i].Kind;
       } else {
         entry.others |= std::uint32_t{1} << i;

@@ -56,9 +56,11 @@ class Lexer {
   std::string_view text_;
   Position pos_;
   // Per first byte: the first rule that can match there, and one bit for
-  // each later one, in rule order.
+  // each later one, in rule order. A first rule with a run always matches,
+  // so the later ones are not needed then.
   struct Dispatch {
     std::size_t (*first)(std::string_view rest) = nullptr;
+    const CharSet* run = nullptr;
     TokenKind kind = NO_MATCH;
     std::uint32_t others = 0;
   };
@@ -77,6 +79,12 @@ support::Status Check(std::span<const Rule> rules, std::string_view source, std:
 inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
   const std::string_view rest(text_.data() + offset, text_.size() - offset);
   const Dispatch& entry = dispatch_[static_cast<unsigned char>(rest[0])];
+  if (entry.run != nullptr) {
+    std::size_t n = 1;
+    while (n < rest.size() && entry.run->Has(rest[n])) ++n;
+    kind = entry.kind;
+    return n;
+  }
   if (entry.first == nullptr) return 0;
   if (std::size_t n = entry.first(rest)) {
     kind = entry.kind;

@@ -7,14 +7,6 @@
 namespace lex {
 namespace {
 
-constexpr CharSet capitals("A-Z");
-constexpr CharSet digits("0-9");
-constexpr CharSet alnum("A-Za-z0-9");
-constexpr CharSet symStart("a-zA-Z_*.^<>");
-constexpr CharSet symRest("a-zA-Z0-9_");
-constexpr CharSet blanks(" \t");
-constexpr CharSet lineEnds("\n\r");
-
 // The end of the run of `set` bytes starting at `from`.
 std::size_t runOf(const CharSet& set, std::string_view rest, std::size_t from = 0) {
   std::size_t n = from;
@@ -37,15 +29,19 @@ std::size_t MatchComment(std::string_view rest) {
   return static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
 }
 
-std::size_t MatchIdent(std::string_view rest) { return runOf(capitals, rest); }
-std::size_t MatchDigits(std::string_view rest) { return runOf(digits, rest); }
-std::size_t MatchNumFirst(std::string_view rest) { return headThenRun(digits, alnum, rest); }
-std::size_t MatchSym(std::string_view rest) { return headThenRun(symStart, symRest, rest); }
-std::size_t MatchWhitespace(std::string_view rest) { return runOf(blanks, rest); }
-std::size_t MatchEol(std::string_view rest) { return runOf(lineEnds, rest); }
+std::size_t MatchIdent(std::string_view rest) { return runOf(classes::Capitals, rest); }
+std::size_t MatchDigits(std::string_view rest) { return runOf(classes::Digits, rest); }
+std::size_t MatchNumFirst(std::string_view rest) {
+  return headThenRun(classes::Digits, classes::Alnum, rest);
+}
+std::size_t MatchSym(std::string_view rest) {
+  return headThenRun(classes::SymStart, classes::SymRest, rest);
+}
+std::size_t MatchWhitespace(std::string_view rest) { return runOf(classes::Blanks, rest); }
+std::size_t MatchEol(std::string_view rest) { return runOf(classes::LineEnds, rest); }
 
 std::size_t MatchQuote(std::string_view rest) {
-  return !rest.empty() && (rest[0] == '"' || rest[0] == '\'') ? 1 : 0;
+  return !rest.empty() && classes::Quotes.Has(rest[0]) ? 1 : 0;
 }
 
 }  // namespace lex

@@ -76,11 +76,14 @@ class CharSet {
 // so that the tokeniser tries only rules that can match, and the bytes a
 // match can hold at all. A match that can hold neither a line feed nor a
 // byte above 0x7f moves the position by its byte count alone, which spares
-// the tokeniser a look at every byte.
+// the tokeniser a look at every byte. A pattern that is one byte of First
+// followed by the longest run of bytes of a set names that set in Run, and
+// the tokeniser then matches it in place instead of calling Match.
 struct Matcher {
   std::size_t (*Match)(std::string_view rest);
   CharSet First;
   CharSet Body = CharSet::All();
+  const CharSet* Run = nullptr;
 };
 
 struct Rule {

@@ -81,8 +81,9 @@ TEST(Lexer, FirstRuleWinsAndPositionsCountCharacters) {
 
 // The tokeniser moves positions by the byte count alone for a matcher whose
 // body holds no line feed and no byte above 0x7f, so a body that leaves out
-// a byte its matcher takes would give wrong lines and columns.
-TEST(Matcher, MatchesHoldOnlyBytesOfTheirBody) {
+// a byte its matcher takes would give wrong lines and columns; and it
+// matches a pattern with a run in place, which must take what Match takes.
+TEST(Matcher, BodyAndRunAgreeWithMatch) {
   struct Case {
     std::string_view name;
     lex::Matcher matcher;
@@ -104,6 +105,10 @@ TEST(Matcher, MatchesHoldOnlyBytesOfTheirBody) {
         for (std::size_t i = 0; i < n && i < text.size(); ++i) {
           ASSERT_TRUE(c.matcher.Body.Has(text[i])) << "byte " << int(text[i] & 0xff);
         }
+        if (c.matcher.Run == nullptr) continue;
+        std::size_t run = 1;
+        while (run < text.size() && c.matcher.Run->Has(text[run])) ++run;
+        ASSERT_EQ(n, run) << "bytes " << first << " " << next;
       }
     }
   }
