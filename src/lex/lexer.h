@@ -73,6 +73,25 @@ class Lexer {
 // no rule matches, if any.
 support::Status Check(std::span<const Rule> rules, std::string_view source, std::string_view text);
 
+// The end of the run of `set` bytes from the second byte of `rest` on.
+// Most runs are short and end in the first loop; a long one (symbols reach
+// 255 bytes) goes on eight lookups per step.
+inline std::size_t runEnd(const CharSet& set, std::string_view rest) {
+  const char* const p = rest.data();
+  const std::size_t size = rest.size();
+  std::size_t n = 1;
+  const std::size_t shortEnd = size < 9 ? size : 9;
+  while (n < shortEnd && set.Has(p[n])) ++n;
+  if (n < 9) return n;
+  while (size - n >= 8 && set.Has(p[n]) && set.Has(p[n + 1]) && set.Has(p[n + 2]) &&
+         set.Has(p[n + 3]) && set.Has(p[n + 4]) && set.Has(p[n + 5]) && set.Has(p[n + 6]) &&
+         set.Has(p[n + 7])) {
+    n += 8;
+  }
+  while (n < size && set.Has(p[n])) ++n;
+  return n;
+}
+
 // The length of the token at `offset` (before the end) and its kind; 0 when
 // no rule matches there. The rule tried first for a byte sits in the table
 // itself, which saves two dependent loads on the common path.
@@ -80,10 +99,8 @@ inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
   const std::string_view rest(text_.data() + offset, text_.size() - offset);
   const Dispatch& entry = dispatch_[static_cast<unsigned char>(rest[0])];
   if (entry.run != nullptr) {
-    std::size_t n = 1;
-    while (n < rest.size() && entry.run->Has(rest[n])) ++n;
     kind = entry.kind;
-    return n;
+    return runEnd(*entry.run, rest);
   }
   if (entry.first == nullptr) return 0;
   if (std::size_t n = entry.first(rest)) {
