@@ -4,13 +4,15 @@
 // standard output, before any error message and at exit, so that readers of
 // both streams see the same order as if every line were written at once.
 //
-//   std::string& line = support::Progress().Begin();
-//   line.append("parsed total ");
-//   support::AppendUint(line, total);
+//   support::Progress().Line("parsed total ", support::Decimal(total), " bytes");
+//
+//   std::string& line = support::Progress().Begin();  // a message built piece
+//   line.append("parsed total ");                     // by piece
 //   support::Progress().End();
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,10 +36,17 @@ class ProgressLog {
     buffer_.push_back('\n');
     if (buffer_.size() >= kFlushAt) Flush();
   }
-  // One whole line.
-  void Line(std::string_view message) {
-    Begin().append(message);
-    End();
+  // One whole line, the message being the pieces one after the other. The
+  // buffer grows once for all of them: an instruction takes three lines.
+  template <typename... Pieces>
+  void Line(const Pieces&... pieces) {
+    std::string& line = Begin();
+    const std::size_t start = line.size();
+    line.resize(start + (std::string_view(pieces).size() + ... + 1));
+    char* at = line.data() + start;
+    ((at = put(at, std::string_view(pieces))), ...);
+    *at = '\n';
+    if (buffer_.size() >= kFlushAt) Flush();
   }
 
   // Writes the gathered lines in one call; errors of standard error are
@@ -54,6 +63,10 @@ class ProgressLog {
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   static constexpr std::size_t kFlushAt = 64 * 1024;
+  static char* put(char* at, std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
+  }
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message
   std::string buffer_;
 };

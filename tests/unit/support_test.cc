@@ -50,7 +50,10 @@ TEST(Text, DecimalAndSystemErrors) {
                         {7, "7"},
                         {4294967295u, "4294967295"},
                         {18446744073709551615u, "18446744073709551615"}};
-  for (const auto& c : cases) EXPECT_EQ(support::UintText(c.value), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(support::UintText(c.value), c.text);
+    EXPECT_EQ(std::string_view(support::Decimal(c.value)), c.text);
+  }
   EXPECT_EQ(support::SystemError("open", "missing.asm", ENOENT).Message(),
             "open missing.asm: no such file or directory");
 }
@@ -67,13 +70,16 @@ TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
   log.Line("preprocessor done");
   support::AppendUint(log.Begin().append("parsed total "), 16);
   log.End();
+  const std::string arg = "[Arg] Sym: foo";
+  log.Line("wrote ", support::Decimal(0), " bytes for ", arg, std::string_view());
   EXPECT_EQ(out.writes, 0u);
   log.Flush();
   log.Flush();  // nothing left: no empty write
   EXPECT_EQ(out.writes, 1u);
   EXPECT_EQ(out.data,
             "1970/01/02 01:01:01 preprocessor done\n"
-            "1970/01/02 01:01:01 parsed total 16\n");
+            "1970/01/02 01:01:01 parsed total 16\n"
+            "1970/01/02 01:01:01 wrote 0 bytes for [Arg] Sym: foo\n");
 }
 
 // A pipe that another process left non-blocking fills up long before a large
