@@ -60,13 +60,8 @@ support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::strin
     }
     return noEntry(code, arg);
   }
-  std::string& line = support::Progress().Begin();
-  line.append("menu processor add ").append(code);
-  line.append(" '").append(entry->choice);
-  line.append("' '").append(entry->display);
-  line.append("' '").append(entry->target);
-  line.push_back('\'');
-  support::Progress().End();
+  support::Progress().Line("menu processor add ", code, " '", entry->choice, "' '", entry->display,
+                           "' '", entry->target, "'");
   SUPPORT_RETURN_IF_ERROR(menuProcessor_.Add(code, entry->choice, entry->display, entry->target));
   return std::size_t{0};
 }

@@ -76,21 +76,13 @@ support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruc
                               std::string_view argText) {
   const Arg& arg = instruction.OpArg;
   if (arg.Selector) {
-    std::string& line = support::Progress().Begin();
-    line.append("have selector ");
-    appendInstructionText(line, instruction, argText);
-    support::Progress().End();
+    support::Progress().Line("have selector ", instruction.OpCode, " ", argText);
     if (opcode == vm::MOUT) return parseTwoSymReverse(buf, arg);
     return parseTwoSym(buf, arg);
   }
   if (arg.Size) {
-    std::string& line = support::Progress().Begin();
-    line.append("have size ");
-    appendInstructionText(line, instruction, argText);
-    line.append(" (");
-    support::AppendUint(line, *arg.Size);
-    line.push_back(')');
-    support::Progress().End();
+    support::Progress().Line("have size ", instruction.OpCode, " ", argText, " (",
+                             support::Decimal(*arg.Size), ")");
     if (!arg.Sym) return parseFlagged(buf, arg);
     if (arg.Flag) return parseSig(buf, arg);
     if (opcode == vm::LOAD) return parseSized(buf, arg);

@@ -28,9 +28,7 @@ class encodingSink : public InstructionSink {
     // Made once: up to three progress lines of the instruction print it.
     argText_.clear();
     instruction.OpArg.AppendText(argText_);
-    std::string& line = support::Progress().Begin();
-    line.append("parsing line ").append(instruction.OpCode).append(": ").append(argText_);
-    support::Progress().End();
+    support::Progress().Line("parsing line ", instruction.OpCode, ": ", argText_);
 
     std::optional<vm::Opcode> opcode = vm::OpcodeIndex(instruction.OpCode);
     if (!opcode) {
@@ -47,11 +45,7 @@ class encodingSink : public InstructionSink {
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
-    std::string& done = support::Progress().Begin();
-    done.append("wrote ");
-    support::AppendUint(done, *wrote);
-    done.append(" bytes for ").append(argText_);
-    support::Progress().End();
+    support::Progress().Line("wrote ", support::Decimal(*wrote), " bytes for ", argText_);
     return support::Status::Ok();
   }
 
