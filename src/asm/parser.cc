@@ -22,6 +22,17 @@ support::Status convert(std::optional<std::string_view> digits, std::uint64_t ma
                         std::string_view field, std::optional<T>& out) {
   out.reset();
   if (!digits) return support::Status::Ok();
+  // Most numbers are a few decimal digits, read here; octal and longer ones,
+  // and every failure, go to ParseUnsigned, which words the errors. A Size
+  // token holds digits only.
+  if (const std::string_view d = *digits; d.size() <= 9 && (d.size() == 1 || d[0] != '0')) {
+    std::uint64_t value = 0;
+    for (char c : d) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value <= max) {
+      out = static_cast<T>(value);
+      return support::Status::Ok();
+    }
+  }
   support::Result<std::uint64_t> value = support::ParseUnsigned(*digits, max);
   if (!value) return support::Error(support::Concat(field, value.error().Message()));
   out = static_cast<T>(*value);
