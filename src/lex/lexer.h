@@ -122,7 +122,16 @@ inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
 // for them a byte is a column.
 inline void Lexer::advance(TokenKind kind, std::string_view matched) {
   const step how = steps_[kind];
-  if (how != step::Bytes) return advanceSlow(how, matched);
+  if (how != step::Bytes) {
+    // The commonest line end, one line feed, needs no look at its bytes.
+    if (how == step::AsciiLines && matched.size() == 1 && matched[0] == '\n') {
+      pos_.Offset += 1;
+      pos_.Line += 1;
+      pos_.Column = 1;
+      return;
+    }
+    return advanceSlow(how, matched);
+  }
   pos_.Offset += matched.size();
   pos_.Column += matched.size();
 }
