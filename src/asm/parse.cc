@@ -134,7 +134,7 @@ class lineStore : public InstructionSink {
     l.present |= bit;
   }
   std::string_view view(const line& l, int field) const {
-    return text_.substr(l.at[field], l.length[field]);
+    return std::string_view(text_.data() + l.at[field], l.length[field]);
   }
 
   std::string_view text_;
