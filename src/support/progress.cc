@@ -2,6 +2,7 @@
 // one buffer and written on Flush.
 #include "support/progress.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace support {
@@ -28,7 +29,7 @@ void ProgressLog::SetClock(Clock clock) {
   stampSecond_ = -1;
 }
 
-std::string& ProgressLog::Begin() {
+void ProgressLog::refreshStamp() {
   std::int64_t now = clock_();
   if (now != stampSecond_) {
     std::time_t t = static_cast<std::time_t>(now);
@@ -51,8 +52,21 @@ std::string& ProgressLog::Begin() {
     stamp_[19] = ' ';
     stampSecond_ = now;
   }
+}
+
+std::string& ProgressLog::Begin() {
+  refreshStamp();
   buffer_.append(stamp_, sizeof stamp_);
   return buffer_;
+}
+
+char* ProgressLog::startLine(std::size_t messageSize) {
+  refreshStamp();
+  const std::size_t start = buffer_.size();
+  buffer_.resize(start + sizeof stamp_ + messageSize + 1);
+  char* at = buffer_.data() + start;
+  std::memcpy(at, stamp_, sizeof stamp_);
+  return at + sizeof stamp_;
 }
 
 void ProgressLog::Flush() {

@@ -40,10 +40,7 @@ class ProgressLog {
   // buffer grows once for all of them: an instruction takes three lines.
   template <typename... Pieces>
   void Line(const Pieces&... pieces) {
-    std::string& line = Begin();
-    const std::size_t start = line.size();
-    line.resize(start + (std::string_view(pieces).size() + ... + 1));
-    char* at = line.data() + start;
+    char* at = startLine((std::string_view(pieces).size() + ... + 0));
     ((at = put(at, std::string_view(pieces))), ...);
     *at = '\n';
     if (buffer_.size() >= kFlushAt) Flush();
@@ -63,6 +60,10 @@ class ProgressLog {
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   static constexpr std::size_t kFlushAt = 64 * 1024;
+  // Grows the buffer by a whole line of a `messageSize`-byte message, writes
+  // the timestamp and returns where the message goes.
+  char* startLine(std::size_t messageSize);
+  void refreshStamp();
   static char* put(char* at, std::string_view piece) {
     std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
