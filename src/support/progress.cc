@@ -2,8 +2,10 @@
 // one buffer and written on Flush.
 #include "support/progress.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace support {
 namespace {
@@ -56,23 +58,32 @@ void ProgressLog::refreshStamp() {
 
 std::string& ProgressLog::Begin() {
   refreshStamp();
-  buffer_.append(stamp_, sizeof stamp_);
-  return buffer_;
+  line_.assign(stamp_, sizeof stamp_);
+  return line_;
 }
 
-char* ProgressLog::startLine(std::size_t messageSize) {
-  refreshStamp();
-  const std::size_t start = buffer_.size();
-  buffer_.resize(start + sizeof stamp_ + messageSize + 1);
-  char* at = buffer_.data() + start;
-  std::memcpy(at, stamp_, sizeof stamp_);
-  return at + sizeof stamp_;
+void ProgressLog::End() {
+  char* at = room(line_.size() + 1);
+  std::memcpy(at, line_.data(), line_.size());
+  at[line_.size()] = '\n';
+  used_ += line_.size() + 1;
+  if (used_ >= kFlushAt) Flush();
+}
+
+// Room for a full buffer and the line that fills it, so that growing is rare
+// after the first time; a longer line gets room of its own.
+void ProgressLog::grow(std::size_t n) {
+  const std::size_t capacity = std::max({2 * capacity_, used_ + n, kFlushAt + 4096});
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (used_ != 0) std::memcpy(data.get(), data_.get(), used_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 void ProgressLog::Flush() {
-  if (buffer_.empty()) return;
-  (void)writer_->Write(buffer_);
-  buffer_.clear();
+  if (used_ == 0) return;
+  (void)writer_->Write(Pending());
+  used_ = 0;
 }
 
 }  // namespace support

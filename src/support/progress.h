@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,23 +28,26 @@ class ProgressLog {
 
   ProgressLog();
 
-  // Starts a line: appends the timestamp and one blank to the buffer and
-  // returns the buffer, to which the caller appends the message.
+  // Starts a line: returns a text holding the timestamp and one blank, to
+  // which the caller appends the message.
   std::string& Begin();
-  // Ends the line started by Begin with a line feed. A buffer that has grown
-  // large is written out at once; writing early keeps the order.
-  void End() {
-    buffer_.push_back('\n');
-    if (buffer_.size() >= kFlushAt) Flush();
-  }
-  // One whole line, the message being the pieces one after the other. The
-  // buffer grows once for all of them: an instruction takes three lines.
+  // Ends the line started by Begin with a line feed and adds it to the
+  // buffer. A buffer that has grown large is written out at once; writing
+  // early keeps the order.
+  void End();
+  // One whole line, the message being the pieces one after the other,
+  // written straight into the buffer: an instruction takes three lines.
   template <typename... Pieces>
   void Line(const Pieces&... pieces) {
-    char* at = startLine((std::string_view(pieces).size() + ... + 0));
+    refreshStamp();
+    const std::size_t length = sizeof stamp_ + (std::string_view(pieces).size() + ... + 0) + 1;
+    char* at = room(length);
+    std::memcpy(at, stamp_, sizeof stamp_);
+    at += sizeof stamp_;
     ((at = put(at, std::string_view(pieces))), ...);
     *at = '\n';
-    if (buffer_.size() >= kFlushAt) Flush();
+    used_ += length;
+    if (used_ >= kFlushAt) Flush();
   }
 
   // Writes the gathered lines in one call; errors of standard error are
@@ -53,23 +57,33 @@ class ProgressLog {
   void SetWriter(Writer* writer) { writer_ = writer; }
   void SetClock(Clock clock);
   // The text not yet flushed; for tests.
-  std::string_view Pending() const { return buffer_; }
+  std::string_view Pending() const { return std::string_view(data_.get(), used_); }
 
  private:
-  Writer* writer_;
-  Clock clock_;
-  std::int64_t stampSecond_ = -1;
   static constexpr std::size_t kFlushAt = 64 * 1024;
-  // Grows the buffer by a whole line of a `messageSize`-byte message, writes
-  // the timestamp and returns where the message goes.
-  char* startLine(std::size_t messageSize);
+
+  // Where `n` more bytes of the buffer go; the caller counts them in used_.
+  char* room(std::size_t n) {
+    if (capacity_ - used_ < n) grow(n);
+    return data_.get() + used_;
+  }
+  void grow(std::size_t n);
   void refreshStamp();
   static char* put(char* at, std::string_view piece) {
     std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
   }
+
+  Writer* writer_;
+  Clock clock_;
+  std::int64_t stampSecond_ = -1;
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message
-  std::string buffer_;
+  // The lines not yet written: a plain buffer, as a string would fill each
+  // line's room with zeros before the line is written into it.
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  std::string line_;  // the line between Begin and End
 };
 
 // The one progress log of the process. Inline: a line takes several calls.
