@@ -31,29 +31,26 @@ void ProgressLog::SetClock(Clock clock) {
   stampSecond_ = -1;
 }
 
-void ProgressLog::refreshStamp() {
-  std::int64_t now = clock_();
-  if (now != stampSecond_) {
-    std::time_t t = static_cast<std::time_t>(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = tm.tm_year + 1900;
-    stamp_[0] = static_cast<char>('0' + year / 1000 % 10);
-    stamp_[1] = static_cast<char>('0' + year / 100 % 10);
-    put2(stamp_ + 2, year % 100);
-    stamp_[4] = '/';
-    put2(stamp_ + 5, tm.tm_mon + 1);
-    stamp_[7] = '/';
-    put2(stamp_ + 8, tm.tm_mday);
-    stamp_[10] = ' ';
-    put2(stamp_ + 11, tm.tm_hour);
-    stamp_[13] = ':';
-    put2(stamp_ + 14, tm.tm_min);
-    stamp_[16] = ':';
-    put2(stamp_ + 17, tm.tm_sec);
-    stamp_[19] = ' ';
-    stampSecond_ = now;
-  }
+void ProgressLog::formatStamp(std::int64_t now) {
+  std::time_t t = static_cast<std::time_t>(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900;
+  stamp_[0] = static_cast<char>('0' + year / 1000 % 10);
+  stamp_[1] = static_cast<char>('0' + year / 100 % 10);
+  put2(stamp_ + 2, year % 100);
+  stamp_[4] = '/';
+  put2(stamp_ + 5, tm.tm_mon + 1);
+  stamp_[7] = '/';
+  put2(stamp_ + 8, tm.tm_mday);
+  stamp_[10] = ' ';
+  put2(stamp_ + 11, tm.tm_hour);
+  stamp_[13] = ':';
+  put2(stamp_ + 14, tm.tm_min);
+  stamp_[16] = ':';
+  put2(stamp_ + 17, tm.tm_sec);
+  stamp_[19] = ' ';
+  stampSecond_ = now;
 }
 
 std::string& ProgressLog::Begin() {

@@ -68,7 +68,13 @@ class ProgressLog {
     return data_.get() + used_;
   }
   void grow(std::size_t n);
-  void refreshStamp();
+  // The stamp changes once a second: the clock is read for every line, the
+  // stamp made anew only then.
+  void refreshStamp() {
+    const std::int64_t now = clock_();
+    if (now != stampSecond_) formatStamp(now);
+  }
+  void formatStamp(std::int64_t now);
   static char* put(char* at, std::string_view piece) {
     std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
