@@ -76,6 +76,8 @@ class ProgressLog {
   }
   void formatStamp(std::int64_t now);
   static char* put(char* at, std::string_view piece) {
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (piece.empty()) return at;
     std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
   }
