@@ -52,20 +52,21 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
     // The slots in the order they are offered the next significant token:
     // one of the slot's kind fills it, blanks after it included; any other
     // leaves it empty and goes on to the next slot.
-    std::optional<std::string_view>* const slots[] = {&arg.Sym, &size, &flag, &arg.Selector,
-                                                      &arg.Desc};
-    constexpr lex::TokenKind kinds[] = {token::Sym, token::Size, token::Size, token::Sym,
-                                        token::Sym};
     const lex::Token* next = &cursor.PeekSignificant();
-    for (std::size_t slot = 0; slot < std::size(slots); ++slot) {
-      if (next->Kind != kinds[slot]) {
-        slots[slot]->reset();
-        continue;
+    auto offer = [&](lex::TokenKind kind, std::optional<std::string_view>& slot) {
+      if (next->Kind != kind) {
+        slot.reset();
+        return;
       }
-      *slots[slot] = next->Text;
+      slot = next->Text;
       cursor.Advance();
       next = &cursor.PeekSignificant();
-    }
+    };
+    offer(token::Sym, arg.Sym);
+    offer(token::Size, size);
+    offer(token::Size, flag);
+    offer(token::Sym, arg.Selector);
+    offer(token::Sym, arg.Desc);
   }
   SUPPORT_RETURN_IF_ERROR(convert(size, 4294967295u, "Arg.Size: ", arg.Size));
   return convert(flag, 255, "Arg.Flag: ", arg.Flag);
