@@ -3,9 +3,13 @@
 // run of menu lines as one block when the run ends.
 #include "asm/parse.h"
 
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,15 +83,37 @@ struct storedLine {
 };
 static_assert(sizeof(storedLine<std::uint32_t>) == 40);
 
+// Memory for line records in blocks of 2 MiB, aligned so that the system
+// can back a block with one huge page when `huge` asks for it: tens of MB of
+// records faulted in 4 KiB at a time cost more system time than their
+// parsing. Small sources stay on ordinary pages, which are only touched as
+// records fill them.
+class recordBlock {
+ public:
+  static constexpr std::size_t BYTES = std::size_t{2} << 20;
+
+  explicit recordBlock(bool huge)
+      : data_(static_cast<std::byte*>(::operator new(BYTES, std::align_val_t(BYTES)))) {
+    if (huge) (void)madvise(data_.get(), BYTES, MADV_HUGEPAGE);  // a hint only
+  }
+  std::byte* data() const { return data_.get(); }
+
+ private:
+  struct release {
+    void operator()(std::byte* p) const { ::operator delete(p, std::align_val_t(BYTES)); }
+  };
+  std::unique_ptr<std::byte, release> data_;
+};
+
 // The lines of one text, kept in blocks so that growing never copies them.
 template <typename Offset>
 class lineStore : public InstructionSink {
  public:
-  explicit lineStore(std::string_view text) : text_(text) {}
+  explicit lineStore(std::string_view text) : text_(text), huge_(text.size() >= kHugeText) {}
 
   support::Status Take(const Instruction& instruction) override {
-    if (count_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<line[]>(kBlock));
-    line& l = blocks_.back()[count_++ % kBlock];
+    if (count_ % kBlock == 0) blocks_.emplace_back(huge_);
+    line& l = at(count_++);
     const Arg& arg = instruction.OpArg;
     l.present = 0;
     put(l, 0, instruction.OpCode);
@@ -109,7 +135,7 @@ class lineStore : public InstructionSink {
 
   // Line `i` as an Instruction, written over `out`.
   void load(std::size_t i, Instruction& out) const {
-    const line& l = blocks_[i / kBlock][i % kBlock];
+    const line& l = at(i);
     Arg& arg = out.OpArg;
     out.OpCode = view(l, 0);
     arg.Sym = l.present & line::hasSym ? std::optional(view(l, 1)) : std::nullopt;
@@ -121,7 +147,13 @@ class lineStore : public InstructionSink {
 
  private:
   using line = storedLine<Offset>;
-  static constexpr std::size_t kBlock = 16384;
+  static constexpr std::size_t kBlock = recordBlock::BYTES / sizeof(line);
+  // A text this large holds enough lines to fill a block.
+  static constexpr std::size_t kHugeText = std::size_t{4} << 20;
+
+  line& at(std::size_t i) const {
+    return reinterpret_cast<line*>(blocks_[i / kBlock].data())[i % kBlock];
+  }
 
   // The parser's texts are views into the text it was given.
   void put(line& l, int field, std::string_view piece) const {
@@ -138,7 +170,8 @@ class lineStore : public InstructionSink {
   }
 
   std::string_view text_;
-  std::vector<std::unique_ptr<line[]>> blocks_;
+  bool huge_;
+  std::vector<recordBlock> blocks_;
   std::size_t count_ = 0;
 };
 
