@@ -112,8 +112,12 @@ class lineStore : public InstructionSink {
   explicit lineStore(std::string_view text) : text_(text), huge_(text.size() >= kHugeText) {}
 
   support::Status Take(const Instruction& instruction) override {
-    if (count_ % kBlock == 0) blocks_.emplace_back(huge_);
-    line& l = at(count_++);
+    if (next_ == end_) {
+      next_ = first(blocks_.emplace_back(huge_));
+      end_ = next_ + kBlock;
+    }
+    line& l = *next_++;
+    ++count_;
     const Arg& arg = instruction.OpArg;
     l.present = 0;
     put(l, 0, instruction.OpCode);
@@ -131,18 +135,21 @@ class lineStore : public InstructionSink {
     return support::Status::Ok();
   }
 
-  std::size_t size() const { return count_; }
-
-  // Line `i` as an Instruction, written over `out`.
-  void load(std::size_t i, Instruction& out) const {
-    const line& l = at(i);
-    Arg& arg = out.OpArg;
-    out.OpCode = view(l, 0);
-    arg.Sym = l.present & line::hasSym ? std::optional(view(l, 1)) : std::nullopt;
-    arg.Size = l.present & line::hasSize ? std::optional(l.size) : std::nullopt;
-    arg.Flag = l.present & line::hasFlag ? std::optional(l.flag) : std::nullopt;
-    arg.Selector = l.present & line::hasSelector ? std::optional(view(l, 2)) : std::nullopt;
-    arg.Desc = l.present & line::hasDesc ? std::optional(view(l, 3)) : std::nullopt;
+  // Hands each line to `take` in order, as an Instruction; the first error
+  // ends the walk and is returned.
+  template <typename Take>
+  support::Status forEach(Take&& take) const {
+    Instruction instruction;
+    std::size_t left = count_;
+    for (const recordBlock& block : blocks_) {
+      const std::size_t n = left < kBlock ? left : kBlock;
+      left -= n;
+      for (const line *l = first(block), *end = l + n; l != end; ++l) {
+        load(*l, instruction);
+        SUPPORT_RETURN_IF_ERROR(take(instruction));
+      }
+    }
+    return support::Status::Ok();
   }
 
  private:
@@ -151,8 +158,17 @@ class lineStore : public InstructionSink {
   // A text this large holds enough lines to fill a block.
   static constexpr std::size_t kHugeText = std::size_t{4} << 20;
 
-  line& at(std::size_t i) const {
-    return reinterpret_cast<line*>(blocks_[i / kBlock].data())[i % kBlock];
+  static line* first(const recordBlock& block) { return reinterpret_cast<line*>(block.data()); }
+
+  // Line `l` as an Instruction, written over `out`.
+  void load(const line& l, Instruction& out) const {
+    Arg& arg = out.OpArg;
+    out.OpCode = view(l, 0);
+    arg.Sym = l.present & line::hasSym ? std::optional(view(l, 1)) : std::nullopt;
+    arg.Size = l.present & line::hasSize ? std::optional(l.size) : std::nullopt;
+    arg.Flag = l.present & line::hasFlag ? std::optional(l.flag) : std::nullopt;
+    arg.Selector = l.present & line::hasSelector ? std::optional(view(l, 2)) : std::nullopt;
+    arg.Desc = l.present & line::hasDesc ? std::optional(view(l, 3)) : std::nullopt;
   }
 
   // The parser's texts are views into the text it was given.
@@ -172,6 +188,8 @@ class lineStore : public InstructionSink {
   std::string_view text_;
   bool huge_;
   std::vector<recordBlock> blocks_;
+  line* next_ = nullptr;  // where the next line goes, in the last block
+  line* end_ = nullptr;
   std::size_t count_ = 0;
 };
 
@@ -182,11 +200,8 @@ support::Result<std::size_t> assemble(std::string_view text, support::Writer& ou
   lineStore<Offset> lines(text);
   SUPPORT_RETURN_IF_ERROR(parseSourceInto("file", text, lines));
   encodingSink sink(out);
-  Instruction instruction;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    lines.load(i, instruction);
-    SUPPORT_RETURN_IF_ERROR(sink.Take(instruction));
-  }
+  SUPPORT_RETURN_IF_ERROR(
+      lines.forEach([&](const Instruction& instruction) { return sink.Take(instruction); }));
   return sink.Finish();
 }
 
