@@ -8,15 +8,49 @@
 
 namespace support {
 
+namespace internal {
+
+// "00" to "99": two digits per division, as every line prints numbers.
+struct digitPairTable {
+  char text[200];
+};
+constexpr digitPairTable makeDigitPairs() {
+  digitPairTable pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+inline constexpr digitPairTable digitPairs = makeDigitPairs();
+
+// Writes `value` in decimal so that it ends just before `end`; returns its
+// first digit. 20 bytes before `end` hold any value.
+inline char* decimalBefore(char* end, std::uint64_t value) {
+  while (value >= 100) {
+    const std::uint64_t pair = value % 100;
+    value /= 100;
+    end -= 2;
+    end[0] = digitPairs.text[2 * pair];
+    end[1] = digitPairs.text[2 * pair + 1];
+  }
+  if (value < 10) {
+    *--end = static_cast<char>('0' + value);
+    return end;
+  }
+  end -= 2;
+  end[0] = digitPairs.text[2 * value];
+  end[1] = digitPairs.text[2 * value + 1];
+  return end;
+}
+
+}  // namespace internal
+
 // Appends `value` in decimal, without sign or leading zeros ("0" for zero).
 inline void AppendUint(std::string& out, std::uint64_t value) {
   char digits[20];
   char* const end = digits + sizeof digits;
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  const char* first = internal::decimalBefore(end, value);
   out.append(first, static_cast<std::size_t>(end - first));
 }
 
@@ -24,15 +58,9 @@ inline void AppendUint(std::string& out, std::uint64_t value) {
 // pieces: Progress().Line("wrote ", Decimal(n), " bytes").
 class Decimal {
  public:
-  explicit Decimal(std::uint64_t value) {
-    char* const end = digits_ + sizeof digits_;
-    char* first = end;
-    do {
-      *--first = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    first_ = static_cast<unsigned char>(first - digits_);
-  }
+  explicit Decimal(std::uint64_t value)
+      : first_(static_cast<unsigned char>(internal::decimalBefore(digits_ + sizeof digits_, value) -
+                                          digits_)) {}
   operator std::string_view() const {  // NOLINT: a piece of text by design
     return std::string_view(digits_ + first_, sizeof digits_ - first_);
   }
