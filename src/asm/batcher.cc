@@ -66,8 +66,7 @@ support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::strin
   return std::size_t{0};
 }
 
-support::Result<std::size_t> Batcher::MenuExit(support::Writer& w) {
-  if (!inMenu_) return std::size_t{0};
+support::Result<std::size_t> Batcher::flush(support::Writer& w) {
   inMenu_ = false;
   std::string block = menuProcessor_.ToLines();
   menuProcessor_.Clear();

@@ -26,12 +26,18 @@ class Batcher {
   // for any entry that MenuProcessor::Add refuses.
   support::Result<std::size_t> MenuAdd(support::Writer& w, std::string_view code, const Arg& arg);
   // Writes the block of the open batch in one write and closes the batch;
-  // with no batch open, writes nothing and counts 0.
-  support::Result<std::size_t> MenuExit(support::Writer& w);
+  // with no batch open, writes nothing and counts 0. Inline: Parse calls it
+  // before every real instruction, and most find no batch open.
+  support::Result<std::size_t> MenuExit(support::Writer& w) {
+    if (!inMenu_) return std::size_t{0};
+    return flush(w);
+  }
   // The close after the last line; the same as MenuExit.
   support::Result<std::size_t> Exit(support::Writer& w) { return MenuExit(w); }
 
  private:
+  support::Result<std::size_t> flush(support::Writer& w);
+
   menu::MenuProcessor menuProcessor_;
   bool inMenu_ = false;
 };
