@@ -39,9 +39,9 @@ def record(out_path, command):
                 if not m:
                     continue
                 fd, n = int(m.group(1)), int(m.group(2))
-                if fd not in counts:
-                    raise RuntimeError(f"unexpected write to descriptor {fd}: {line.strip()}")
-                if n < 0:
+                # Other descriptors are not the tool's streams (a sanitizer's
+                # own pipes, say); failed calls wrote nothing.
+                if fd not in counts or n < 0:
                     continue
                 counts[fd] += 1
                 calls.append(n | (1 << 31 if fd == 2 else 0))

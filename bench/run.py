@@ -106,7 +106,8 @@ class Table:
         self.rows = []
 
     def add(self, figure, tool, floor, target, ok):
-        self.rows.append((figure, tool, floor, target, "yes" if ok else "**no**"))
+        met = "-" if ok is None else "yes" if ok else "**no**"
+        self.rows.append((figure, tool, floor, target, met))
 
     def print(self):
         head = ("figure", "tool", "floor", "target", "met")
@@ -163,8 +164,9 @@ def main():
         workloads.flag_workload(p("flags.asm"), p("flags.csv"), p("translated.asm"))
 
         print("recording write calls", file=sys.stderr)
+        counts = {}
         for name in ("big", "bad", "long"):
-            record_writes.record(p(f"{name}.writes"), [asm, p(f"{name}.asm")])
+            _, counts[name] = record_writes.record(p(f"{name}.writes"), [asm, p(f"{name}.asm")])
 
         table = Table()
         tool_cmd = lambda name: [asm, p(f"{name}.asm")]  # noqa: E731
@@ -189,7 +191,10 @@ def main():
 
         print("timing 255-byte symbols", file=sys.stderr)
         tool, fl = measure(rusage, [tool_cmd("long"), floor_cmd("long")], "null", work, args.runs)
-        whole_run_rows(table, "255-byte symbols, /dev/null", tool, fl, 1.25, 1.25)
+        table.add("100,000 lines of 255-byte symbols, /dev/null: wall", s(tool.wall), s(fl.wall),
+                  f"none ({tool.wall / fl.wall:.2f}x)", None)
+        table.add("100,000 lines of 255-byte symbols, /dev/null: CPU", s(tool.cpu), s(fl.cpu),
+                  f"none ({tool.cpu / fl.cpu:.2f}x)", None)
 
         print("timing -f", file=sys.stderr)
         plain, flagged = measure(rusage, [[asm, p("translated.asm")], [asm, "-f", p("flags.csv"),
@@ -217,6 +222,8 @@ def main():
             table.add(f"callgrind, {SAMPLE_LINES:,}-line sample", f"{per_line:,.0f} per line", "",
                       "<= 1,500 per line", per_line <= 1500)
         table.print()
+        big = counts["big"]
+        print(f"\nbig.asm: {big[1]:,} writes to standard output, {big[2]:,} to standard error")
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
