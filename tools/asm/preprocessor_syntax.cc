@@ -3,6 +3,8 @@
 // words of Sym or NumFirst.
 #include "preprocessor_syntax.h"
 
+#include <algorithm>
+
 #include "lex/cursor.h"
 #include "lex/instructions.h"
 #include "lex/lexer.h"
@@ -39,6 +41,11 @@ void readOperands(lex::Cursor& cursor, std::optional<arg>& out) {
 support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
   lex::Cursor cursor(preprocessorLexer, PREPROCESSOR_SOURCE, text);
   asmAsm parsed;
+  // Room for every line the text can hold (two bytes at least each), so the
+  // list never moves while it grows: on a large source, the copies and the
+  // fresh pages they touch cost more than the parse. Room never filled is
+  // never touched.
+  parsed.Instructions.reserve(std::min(text.size() / 2 + 1, lex::MAX_INSTRUCTIONS));
   instruction line;
   support::Status status = lex::ReadInstructions(
       cursor, {pretoken::Ident, pretoken::EOL},
