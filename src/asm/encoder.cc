@@ -2,6 +2,8 @@
 // operands are written in which order, and the primitives that append them.
 #include "asm/encoder.h"
 
+#include <cstring>
+
 #include "support/progress.h"
 #include "support/text.h"
 #include "vm/vm.h"
@@ -9,51 +11,100 @@
 namespace assembler {
 namespace {
 
+// One instruction's bytes, in place: the opcode and at most two symbol
+// operands of 255 bytes, or a symbol, a number and a flag byte. Every writer
+// checks a symbol's length before it appends, so the bytes always fit.
+class instructionBytes {
+ public:
+  void push_back(char c) { bytes_[size_++] = c; }
+  void append(std::string_view piece) {
+    if (piece.empty()) return;  // may have no data to copy from
+    std::memcpy(bytes_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void append(const char* piece, std::size_t n) { append(std::string_view(piece, n)); }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+
+ private:
+  char bytes_[2 + 2 * 256];
+  std::size_t size_ = 0;
+};
+
+// The primitives, for either kind of buffer; each element goes in one
+// piece, as they run for every operand of every line.
+template <typename Buf>
+void opcodeInto(Buf& buf, vm::Opcode opcode) {
+  const char bytes[2] = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
+  buf.append(bytes, sizeof bytes);
+}
+
+template <typename Buf>
+support::Status symInto(Buf& buf, std::string_view text) {
+  if (text.size() > 255) return vm::CheckText(text);
+  buf.push_back(static_cast<char>(text.size()));
+  buf.append(text);
+  return support::Status::Ok();
+}
+
+template <typename Buf>
+void sizeInto(Buf& buf, std::uint32_t value) {
+  const int n = numSize(value);
+  char bytes[5] = {static_cast<char>(n)};
+  for (int i = 0; i < n; ++i) {
+    bytes[1 + i] = static_cast<char>((value >> (8 * (n - 1 - i))) & 0xff);
+  }
+  buf.append(bytes, static_cast<std::size_t>(1 + n));
+}
+
 // Numbers written as symbol operands: the plain decimal text.
-support::Status writeSizeAsSym(std::string& buf, std::uint32_t value) {
-  std::string digits;  // ten digits at most: no allocation
-  support::AppendUint(digits, value);
-  return writeSym(buf, digits);
+template <typename Buf>
+support::Status sizeAsSymInto(Buf& buf, std::uint32_t value) {
+  return symInto(buf, support::Decimal(value));
 }
 
 // The shape operations. parseOne has checked that each field they read is
 // present.
 
-support::Status parseTwoSym(std::string& buf, const Arg& arg) {
+template <typename Buf>
+support::Status parseTwoSym(Buf& buf, const Arg& arg) {
   if (arg.Size) {
-    SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
-    return writeSizeAsSym(buf, *arg.Size);
+    SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
+    return sizeAsSymInto(buf, *arg.Size);
   }
   // "* next" and "next *" are the same match; the machine expects the
   // wildcard last.
   if (*arg.Sym == "*") {
-    SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Selector));
-    return writeSym(buf, "*");
+    SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Selector));
+    return symInto(buf, "*");
   }
-  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
-  return writeSym(buf, *arg.Selector);
+  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
+  return symInto(buf, *arg.Selector);
 }
 
-support::Status parseTwoSymReverse(std::string& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
-  return writeSym(buf, *arg.Selector);
+template <typename Buf>
+support::Status parseTwoSymReverse(Buf& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
+  return symInto(buf, *arg.Selector);
 }
 
-support::Status parseSig(std::string& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
-  writeSize(buf, *arg.Size);
+template <typename Buf>
+support::Status parseSig(Buf& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
+  sizeInto(buf, *arg.Size);
   buf.push_back(static_cast<char>(*arg.Flag));
   return support::Status::Ok();
 }
 
-support::Status parseSized(std::string& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(writeSym(buf, *arg.Sym));
-  writeSize(buf, *arg.Size);
+template <typename Buf>
+support::Status parseSized(Buf& buf, const Arg& arg) {
+  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
+  sizeInto(buf, *arg.Size);
   return support::Status::Ok();
 }
 
-support::Status parseFlagged(std::string& buf, const Arg& arg) {
-  writeSize(buf, *arg.Size);
+template <typename Buf>
+support::Status parseFlagged(Buf& buf, const Arg& arg) {
+  sizeInto(buf, *arg.Size);
   buf.push_back(static_cast<char>(*arg.Flag));
   return support::Status::Ok();
 }
@@ -72,8 +123,8 @@ void appendInstructionText(std::string& out, const Instruction& instruction,
   out.append(instruction.OpCode).append(" ").append(argText);
 }
 
-support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruction& instruction,
-                              std::string_view argText) {
+support::Status writeOperands(instructionBytes& buf, vm::Opcode opcode,
+                              const Instruction& instruction, std::string_view argText) {
   const Arg& arg = instruction.OpArg;
   if (arg.Selector) {
     support::Progress().Line("have selector ", instruction.OpCode, " ", argText);
@@ -88,57 +139,36 @@ support::Status writeOperands(std::string& buf, vm::Opcode opcode, const Instruc
     if (opcode == vm::LOAD) return parseSized(buf, arg);
     return parseTwoSym(buf, arg);
   }
-  if (arg.Sym) return writeSym(buf, *arg.Sym);
+  if (arg.Sym) return symInto(buf, *arg.Sym);
   return support::Status::Ok();
 }
 
-support::Result<std::size_t> flush(const std::string& buf, support::Writer& out) {
-  return out.Write(buf);
+support::Result<std::size_t> flush(const instructionBytes& buf, support::Writer& out) {
+  return out.Write(buf.view());
 }
 
 }  // namespace
 
-// The primitives append each element in one piece: they run for every
-// operand of every line.
-void writeOpcode(std::string& buf, vm::Opcode opcode) {
-  const char bytes[2] = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
-  buf.append(bytes, sizeof bytes);
-}
-
-support::Status writeSym(std::string& buf, std::string_view text) {
-  SUPPORT_RETURN_IF_ERROR(vm::CheckText(text));
-  buf.push_back(static_cast<char>(text.size()));
-  buf.append(text);
-  return support::Status::Ok();
-}
-
-void writeSize(std::string& buf, std::uint32_t value) {
-  const int n = numSize(value);
-  char bytes[5] = {static_cast<char>(n)};
-  for (int i = 0; i < n; ++i) {
-    bytes[1 + i] = static_cast<char>((value >> (8 * (n - 1 - i))) & 0xff);
-  }
-  buf.append(bytes, static_cast<std::size_t>(1 + n));
-}
+void writeOpcode(std::string& buf, vm::Opcode opcode) { opcodeInto(buf, opcode); }
+support::Status writeSym(std::string& buf, std::string_view text) { return symInto(buf, text); }
+void writeSize(std::string& buf, std::uint32_t value) { sizeInto(buf, value); }
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out) {
   std::string argText;
   instruction.OpArg.AppendText(argText);
-  std::string buf;
-  return parseOne(opcode, instruction, argText, buf, out);
+  return parseOne(opcode, instruction, argText, out);
 }
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      std::string_view argText, std::string& buf,
-                                      support::Writer& out) {
+                                      std::string_view argText, support::Writer& out) {
   if (!hasEncoding(instruction.OpArg)) {
     std::string message = "no encoding for ";
     appendInstructionText(message, instruction, argText);
     return support::Error(std::move(message));
   }
-  buf.clear();
-  writeOpcode(buf, opcode);
+  instructionBytes buf;
+  opcodeInto(buf, opcode);
   SUPPORT_RETURN_IF_ERROR(writeOperands(buf, opcode, instruction, argText));
   return flush(buf, out);
 }

@@ -62,12 +62,9 @@ void writeSize(std::string& buf, std::uint32_t value);
 // form. On any error nothing of the line reaches `out`.
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out);
-// The same, for a caller that encodes line after line: `argText` is the Arg
-// text form of `instruction` (Arg::AppendText), which that caller prints in
-// progress lines of its own too, and `buf` a buffer whose bytes are replaced
-// and whose room is kept for the next line.
+// The same, for a caller that prints the line's Arg text form in progress
+// lines of its own too: `argText` is that form (Arg::AppendText).
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      std::string_view argText, std::string& buf,
-                                      support::Writer& out);
+                                      std::string_view argText, support::Writer& out);
 
 }  // namespace assembler

@@ -45,7 +45,7 @@ class encodingSink : public InstructionSink {
     support::Result<std::size_t> block = batcher_.MenuExit(out_);
     if (!block) return std::move(block).error();
     total_ += *block;
-    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText_, buf_, out_);
+    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText_, out_);
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
@@ -63,9 +63,8 @@ class encodingSink : public InstructionSink {
   support::Writer& out_;
   Batcher batcher_;
   std::size_t total_ = 0;
-  // Kept from line to line for their room.
+  // Kept from line to line for its room.
   std::string argText_;
-  std::string buf_;
 };
 
 // One parsed line from the parse to its encoding: the texts as offsets into
