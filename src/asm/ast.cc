@@ -1,23 +1,59 @@
 // Text forms of the parsed records, as progress lines print them.
 #include "asm/ast.h"
 
+#include <cstring>
+
 #include "support/text.h"
 
 namespace assembler {
 
+namespace {
+
+// The pieces of the Arg text form, in order, handed to `put`.
+template <typename Put>
+void argPieces(const Arg& arg, Put&& put) {
+  put("[Arg]");
+  if (arg.Sym) {
+    put(" Sym: ");
+    put(*arg.Sym);
+  }
+  if (arg.Size) {
+    put(" Size: ");
+    put(support::Decimal(*arg.Size));
+  }
+  if (arg.Flag) {
+    put(" Flag: ");
+    put(support::Decimal(*arg.Flag));
+  }
+  if (arg.Selector) {
+    put(" Selector: ");
+    put(*arg.Selector);
+  }
+  if (arg.Desc) {
+    put(" Description: ");
+    put(*arg.Desc);
+  }
+}
+
+}  // namespace
+
 void Arg::AppendText(std::string& out) const {
-  out.append("[Arg]");
-  if (Sym) out.append(" Sym: ").append(*Sym);
-  if (Size) {
-    out.append(" Size: ");
-    support::AppendUint(out, *Size);
-  }
-  if (Flag) {
-    out.append(" Flag: ");
-    support::AppendUint(out, *Flag);
-  }
-  if (Selector) out.append(" Selector: ").append(*Selector);
-  if (Desc) out.append(" Description: ").append(*Desc);
+  argPieces(*this, [&out](std::string_view piece) { out.append(piece); });
+}
+
+std::optional<std::size_t> Arg::TextInto(char* out, std::size_t room) const {
+  std::size_t used = 0;
+  bool fits = true;
+  argPieces(*this, [&](std::string_view piece) {
+    if (!fits || piece.size() > room - used) {
+      fits = false;
+      return;
+    }
+    if (!piece.empty()) std::memcpy(out + used, piece.data(), piece.size());
+    used += piece.size();
+  });
+  if (!fits) return std::nullopt;
+  return used;
 }
 
 std::string Arg::String() const {

@@ -28,6 +28,9 @@ struct Arg {
   // "[Arg]" and " Sym: foo", " Size: 32", ... for each present field.
   void AppendText(std::string& out) const;
   std::string String() const;
+  // The same text written into `out`, `room` bytes at most: its length, or
+  // nothing when it does not fit (and `out` holds a part of it).
+  std::optional<std::size_t> TextInto(char* out, std::size_t room) const;
 
   bool operator==(const Arg&) const = default;
 };

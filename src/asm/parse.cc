@@ -29,10 +29,17 @@ class encodingSink : public InstructionSink {
   explicit encodingSink(support::Writer& out) : out_(out) {}
 
   support::Status Take(const Instruction& instruction) override {
-    // Made once: up to three progress lines of the instruction print it.
-    argText_.clear();
-    instruction.OpArg.AppendText(argText_);
-    support::Progress().Line("parsing line ", instruction.OpCode, ": ", argText_);
+    // Made once: up to three progress lines of the instruction print it. In
+    // place when it fits, as it nearly always does.
+    std::string_view argText;
+    if (std::optional<std::size_t> n = instruction.OpArg.TextInto(argBytes_, sizeof argBytes_)) {
+      argText = std::string_view(argBytes_, *n);
+    } else {
+      argText_.clear();
+      instruction.OpArg.AppendText(argText_);
+      argText = argText_;
+    }
+    support::Progress().Line("parsing line ", instruction.OpCode, ": ", argText);
 
     std::optional<vm::Opcode> opcode = vm::OpcodeIndex(instruction.OpCode);
     if (!opcode) {
@@ -45,11 +52,11 @@ class encodingSink : public InstructionSink {
     support::Result<std::size_t> block = batcher_.MenuExit(out_);
     if (!block) return std::move(block).error();
     total_ += *block;
-    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText_, out_);
+    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText, out_);
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
-    support::Progress().Line("wrote ", support::Decimal(*wrote), " bytes for ", argText_);
+    support::Progress().Line("wrote ", support::Decimal(*wrote), " bytes for ", argText);
     return support::Status::Ok();
   }
 
@@ -63,7 +70,9 @@ class encodingSink : public InstructionSink {
   support::Writer& out_;
   Batcher batcher_;
   std::size_t total_ = 0;
-  // Kept from line to line for its room.
+  // The Arg text form of the line at hand; the string, kept for its room,
+  // holds one too long for the array.
+  char argBytes_[1024];
   std::string argText_;
 };
 

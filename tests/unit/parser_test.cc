@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,14 @@ TEST(ParseSource, FillsOperandSlotsInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(argOf(c.line).String(), c.arg);
+    const Arg arg = argOf(c.line);
+    EXPECT_EQ(arg.String(), c.arg);
+    // The same text in place, where it fits exactly, and not a byte less.
+    char room[128];
+    std::optional<std::size_t> n = arg.TextInto(room, c.arg.size());
+    ASSERT_TRUE(n.has_value());
+    EXPECT_EQ(std::string_view(room, *n), c.arg);
+    EXPECT_FALSE(arg.TextInto(room, c.arg.size() - 1).has_value());
   }
 }
 
