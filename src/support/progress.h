@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/text.h"
 #include "support/writer.h"
 
 namespace support {
@@ -75,12 +76,7 @@ class ProgressLog {
     if (now != stampSecond_) formatStamp(now);
   }
   void formatStamp(std::int64_t now);
-  static char* put(char* at, std::string_view piece) {
-    // An empty view may have no data at all, which memcpy must not be given.
-    if (piece.empty()) return at;
-    std::memcpy(at, piece.data(), piece.size());
-    return at + piece.size();
-  }
+  static char* put(char* at, std::string_view piece) { return CopyBytes(at, piece); }
 
   Writer* writer_;
   Clock clock_;

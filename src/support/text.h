@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,27 @@ inline char* decimalBefore(char* end, std::uint64_t value) {
 }
 
 }  // namespace internal
+
+// Copies `piece` to `to` and returns the end of the copy. Most pieces of
+// our texts are a few bytes, for which a call of memcpy costs more than the
+// copy: up to 16 bytes go as two overlapping words, which touch only the
+// piece's bytes. An empty view may have no data, which memcpy must not get.
+inline char* CopyBytes(char* to, std::string_view piece) {
+  const std::size_t n = piece.size();
+  const char* from = piece.data();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+  return to + n;
+}
 
 // Appends `value` in decimal, without sign or leading zeros ("0" for zero).
 inline void AppendUint(std::string& out, std::uint64_t value) {

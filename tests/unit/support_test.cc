@@ -62,6 +62,20 @@ TEST(Text, DecimalAndSystemErrors) {
             "open missing.asm: no such file or directory");
 }
 
+// Every length through the word-sized copies and past them, with the bytes
+// around the copy left alone.
+TEST(Text, CopyBytesCopiesExactlyThePiece) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    std::string to(24, '.');
+    char* end = support::CopyBytes(to.data() + 1, std::string_view(source).substr(0, n));
+    EXPECT_EQ(end, to.data() + 1 + n);
+    EXPECT_EQ(to, "." + source.substr(0, n) + std::string(23 - n, '.'));
+  }
+  EXPECT_EQ(support::CopyBytes(nullptr, std::string_view()), nullptr);
+}
+
 std::int64_t fixedClock() { return 86400 + 3600 + 61; }
 
 TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
