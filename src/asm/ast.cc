@@ -1,12 +1,9 @@
 // Text forms of the parsed records, as progress lines print them.
 #include "asm/ast.h"
 
-#include <cstring>
-
 #include "support/text.h"
 
 namespace assembler {
-
 namespace {
 
 // The pieces of the Arg text form, in order, handed to `put`.
@@ -49,7 +46,7 @@ std::optional<std::size_t> Arg::TextInto(char* out, std::size_t room) const {
       fits = false;
       return;
     }
-    if (!piece.empty()) std::memcpy(out + used, piece.data(), piece.size());
+    support::CopyBytes(out + used, piece);
     used += piece.size();
   });
   if (!fits) return std::nullopt;

@@ -2,8 +2,6 @@
 // operands are written in which order, and the primitives that append them.
 #include "asm/encoder.h"
 
-#include <cstring>
-
 #include "support/progress.h"
 #include "support/text.h"
 #include "vm/vm.h"
@@ -18,9 +16,7 @@ class instructionBytes {
  public:
   void push_back(char c) { bytes_[size_++] = c; }
   void append(std::string_view piece) {
-    if (piece.empty()) return;  // may have no data to copy from
-    std::memcpy(bytes_ + size_, piece.data(), piece.size());
-    size_ += piece.size();
+    size_ = static_cast<std::size_t>(support::CopyBytes(bytes_ + size_, piece) - bytes_);
   }
   void append(const char* piece, std::size_t n) { append(std::string_view(piece, n)); }
   std::string_view view() const { return std::string_view(bytes_, size_); }
