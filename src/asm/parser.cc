@@ -22,10 +22,10 @@ support::Status convert(std::optional<std::string_view> digits, std::uint64_t ma
                         std::string_view field, std::optional<T>& out) {
   out.reset();
   if (!digits) return support::Status::Ok();
-  // Most numbers are a few decimal digits, read here; octal and longer ones,
-  // and every failure, go to ParseUnsigned, which words the errors. A Size
-  // token holds digits only.
-  if (const std::string_view d = *digits; d.size() <= 9 && (d.size() == 1 || d[0] != '0')) {
+  // Decimal numbers are read here: 19 digits cannot overflow 64 bits. Octal
+  // and longer ones, and every failure, go to ParseUnsigned, which words the
+  // errors. A Size token holds digits only.
+  if (const std::string_view d = *digits; d.size() <= 19 && (d.size() == 1 || d[0] != '0')) {
     std::uint64_t value = 0;
     for (char c : d) value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value <= max) {
