@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -75,11 +76,31 @@ static_assert(opcodeSlots.distinct, "two mnemonics share a slot: change slotOf")
 
 }  // namespace internal
 
+namespace internal {
+
+// Whether the short texts `a` and `b` are equal. Mnemonics are three to six
+// bytes: two overlapping words compare them, where a call of memcmp would
+// cost more than the compare.
+constexpr bool sameMnemonic(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (std::is_constant_evaluated() || a.size() < 4 || a.size() > 8) return a == b;
+  std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+  std::memcpy(&a0, a.data(), 4);
+  std::memcpy(&a1, a.data() + a.size() - 4, 4);
+  std::memcpy(&b0, b.data(), 4);
+  std::memcpy(&b1, b.data() + b.size() - 4, 4);
+  return a0 == b0 && a1 == b1;
+}
+
+}  // namespace internal
+
 // The opcode of `mnemonic`; the match is exact and case-sensitive.
 constexpr std::optional<Opcode> OpcodeIndex(std::string_view mnemonic) {
   if (mnemonic.empty()) return std::nullopt;
   const int row = internal::opcodeSlots.row[internal::slotOf(mnemonic)];
-  if (row < 0 || internal::opcodeTable[row].mnemonic != mnemonic) return std::nullopt;
+  if (row < 0 || !internal::sameMnemonic(internal::opcodeTable[row].mnemonic, mnemonic)) {
+    return std::nullopt;
+  }
   return internal::opcodeTable[row].value;
 }
 
