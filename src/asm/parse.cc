@@ -39,7 +39,8 @@ class encodingSink : public InstructionSink {
       instruction.OpArg.AppendText(argText_);
       argText = argText_;
     }
-    support::Progress().Line("parsing line ", instruction.OpCode, ": ", argText);
+    support::ProgressLog& log = support::Progress();
+    log.Line("parsing line ", instruction.OpCode, ": ", argText);
 
     std::optional<vm::Opcode> opcode = vm::OpcodeIndex(instruction.OpCode);
     if (!opcode) {
@@ -56,7 +57,7 @@ class encodingSink : public InstructionSink {
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
-    support::Progress().Line("wrote ", support::Decimal(*wrote), " bytes for ", argText);
+    log.Line("wrote ", support::Decimal(*wrote), " bytes for ", argText);
     return support::Status::Ok();
   }
 
