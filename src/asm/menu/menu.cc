@@ -29,7 +29,12 @@ support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(choice));
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(display));
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(target));
-  items_.push_back(menuItem{code, std::string(choice), std::string(display), std::string(target)});
+  // Made in place: a large menu has many entries, each with three texts.
+  menuItem& item = items_.emplace_back();
+  item.code = code;
+  item.choice.assign(choice);
+  item.display.assign(display);
+  item.target.assign(target);
   return support::Status::Ok();
 }
 
