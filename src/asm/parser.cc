@@ -68,6 +68,11 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
     offer(token::Sym, arg.Selector);
     offer(token::Sym, arg.Desc);
   }
+  if (!size && !flag) {  // most lines: nothing to convert
+    arg.Size.reset();
+    arg.Flag.reset();
+    return support::Status::Ok();
+  }
   SUPPORT_RETURN_IF_ERROR(convert(size, 4294967295u, "Arg.Size: ", arg.Size));
   return convert(flag, 255, "Arg.Flag: ", arg.Flag);
 }
