@@ -3,8 +3,6 @@
 // run of menu lines as one block when the run ends.
 #include "asm/parse.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -17,6 +15,7 @@
 #include "asm/batcher.h"
 #include "asm/encoder.h"
 #include "asm/parser.h"
+#include "support/pages.h"
 #include "support/progress.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
@@ -103,7 +102,7 @@ class recordBlock {
 
   explicit recordBlock(bool huge)
       : data_(static_cast<std::byte*>(::operator new(BYTES, std::align_val_t(BYTES)))) {
-    if (huge) (void)madvise(data_.get(), BYTES, MADV_HUGEPAGE);  // a hint only
+    if (huge) support::PreferHugePages(data_.get(), BYTES);
   }
   std::byte* data() const { return data_.get(); }
 
