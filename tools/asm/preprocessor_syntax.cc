@@ -8,6 +8,7 @@
 #include "lex/cursor.h"
 #include "lex/instructions.h"
 #include "lex/lexer.h"
+#include "support/pages.h"
 
 namespace cli {
 namespace {
@@ -45,7 +46,11 @@ support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
   // list never moves while it grows: on a large source, the copies and the
   // fresh pages they touch cost more than the parse. Room never filled is
   // never touched.
-  parsed.Instructions.reserve(std::min(text.size() / 2 + 1, lex::MAX_INSTRUCTIONS));
+  const std::size_t room = std::min(text.size() / 2 + 1, lex::MAX_INSTRUCTIONS);
+  parsed.Instructions.reserve(room);
+  // Faulted in 4 KiB at a time, tens of MB of lines cost more system time
+  // than their parse.
+  support::PreferHugePages(parsed.Instructions.data(), room * sizeof(instruction));
   instruction line;
   support::Status status = lex::ReadInstructions(
       cursor, {pretoken::Ident, pretoken::EOL},
