@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "support/pages.h"
 #include "support/writer.h"
 
 namespace support {
@@ -17,6 +18,7 @@ namespace {
 // hint may reserve up front (a sparse file can claim far more than it holds).
 constexpr std::size_t kFirstChunk = 64 * 1024;
 constexpr std::size_t kMaxHint = std::size_t{1} << 30;
+constexpr std::size_t kHugeText = std::size_t{4} << 20;
 
 Result<std::string> readAll(int fd, std::string_view path) {
   std::size_t room = kFirstChunk;
@@ -26,7 +28,11 @@ Result<std::string> readAll(int fd, std::string_view path) {
     std::size_t size = static_cast<std::size_t>(info.st_size);
     room = size < kMaxHint ? size + 1 : kMaxHint;
   }
-  std::string text(room, '\0');
+  std::string text;
+  text.reserve(room);
+  // A large source on 4 KiB pages costs a page fault per 4 KiB read.
+  if (room >= kHugeText) PreferHugePages(text.data(), room);
+  text.resize(room);
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);
