@@ -5,6 +5,7 @@
 //
 //   floor big.writes big.asm >/dev/null 2>/dev/null
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@
 namespace {
 
 // The whole file in one buffer, read the way the tool reads its source: one
-// allocation of the size the system reports, then reads to the end.
+// allocation of the size the system reports, on huge pages when it is
+// large, then reads to the end.
 bool readWhole(const char* path, std::string& out) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -27,6 +29,14 @@ bool readWhole(const char* path, std::string& out) {
   std::size_t room = 64 * 1024;
   if (::fstat(fd, &info) == 0 && info.st_size > 0)
     room = static_cast<std::size_t>(info.st_size) + 1;
+  out.reserve(room);
+  if (room >= (std::size_t{4} << 20)) {
+    constexpr std::uintptr_t page = std::uintptr_t{2} << 20;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(out.data());
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + room) & ~(page - 1);
+    if (first < end) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
   out.resize(room);
   std::size_t used = 0;
   for (;;) {
