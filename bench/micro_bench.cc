@@ -231,19 +231,16 @@ void BM_ProgressLines(benchmark::State& state) {
   assembler::Instruction load{"LOAD", {}, {}};
   load.OpArg.Sym = "greeting_12";
   load.OpArg.Size = 2117513;
+  // As Parse does: the Arg text form once per instruction, then three lines.
+  std::string argText;
   for (auto _ : state) {
-    std::string& parsing = support::Progress().Begin();
-    parsing.append("parsing line ").append(load.OpCode).append(": ");
-    load.OpArg.AppendText(parsing);
-    support::Progress().End();
-    std::string& size = support::Progress().Begin();
-    size.append("have size ");
-    load.AppendText(size);
-    support::Progress().End();
-    std::string& wrote = support::Progress().Begin();
-    wrote.append("wrote 15 bytes for ");
-    load.OpArg.AppendText(wrote);
-    support::Progress().End();
+    argText.clear();
+    load.OpArg.AppendText(argText);
+    support::ProgressLog& log = support::Progress();
+    log.Line("parsing line ", load.OpCode, ": ", argText);
+    log.Line("have size ", load.OpCode, " ", argText, " (", support::Decimal(*load.OpArg.Size),
+             ")");
+    log.Line("wrote ", support::Decimal(15), " bytes for ", argText);
   }
   support::Progress().Flush();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

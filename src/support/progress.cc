@@ -53,20 +53,6 @@ void ProgressLog::formatStamp(std::int64_t now) {
   stampSecond_ = now;
 }
 
-std::string& ProgressLog::Begin() {
-  refreshStamp();
-  line_.assign(stamp_, sizeof stamp_);
-  return line_;
-}
-
-void ProgressLog::End() {
-  char* at = room(line_.size() + 1);
-  std::memcpy(at, line_.data(), line_.size());
-  at[line_.size()] = '\n';
-  used_ += line_.size() + 1;
-  if (used_ >= kFlushAt) Flush();
-}
-
 // Room for a full buffer and the line that fills it, so that growing is rare
 // after the first time; a longer line gets room of its own.
 void ProgressLog::grow(std::size_t n) {

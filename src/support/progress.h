@@ -5,10 +5,6 @@
 // both streams see the same order as if every line were written at once.
 //
 //   support::Progress().Line("parsed total ", support::Decimal(total), " bytes");
-//
-//   std::string& line = support::Progress().Begin();  // a message built piece
-//   line.append("parsed total ");                     // by piece
-//   support::Progress().End();
 #pragma once
 
 #include <cstdint>
@@ -29,15 +25,10 @@ class ProgressLog {
 
   ProgressLog();
 
-  // Starts a line: returns a text holding the timestamp and one blank, to
-  // which the caller appends the message.
-  std::string& Begin();
-  // Ends the line started by Begin with a line feed and adds it to the
-  // buffer. A buffer that has grown large is written out at once; writing
-  // early keeps the order.
-  void End();
   // One whole line, the message being the pieces one after the other,
-  // written straight into the buffer: an instruction takes three lines.
+  // written straight into the buffer: an instruction takes three lines. A
+  // buffer that has grown large is written out at once; writing early keeps
+  // the order.
   template <typename... Pieces>
   void Line(const Pieces&... pieces) {
     refreshStamp();
@@ -87,7 +78,6 @@ class ProgressLog {
   std::unique_ptr<char[]> data_;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
-  std::string line_;  // the line between Begin and End
 };
 
 // The one progress log of the process. Inline: a line takes several calls.

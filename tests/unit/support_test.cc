@@ -86,8 +86,7 @@ TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
   log.SetWriter(&out);
   log.SetClock(fixedClock);
   log.Line("preprocessor done");
-  support::AppendUint(log.Begin().append("parsed total "), 16);
-  log.End();
+  log.Line("parsed total ", support::Decimal(16));
   const std::string arg = "[Arg] Sym: foo";
   log.Line("wrote ", support::Decimal(0), " bytes for ", arg, std::string_view());
   EXPECT_EQ(out.writes, 0u);

@@ -78,11 +78,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
 
   support::Result<std::size_t> total = assembler::Parse(source, out);
   if (!total) return fail(err, "parse error: ", total.error());
-  std::string& line = support::Progress().Begin();
-  line.append("parsed total ");
-  support::AppendUint(line, *total);
-  line.append(" bytes");
-  support::Progress().End();
+  support::Progress().Line("parsed total ", support::Decimal(*total), " bytes");
   return 0;
 }
 

@@ -83,9 +83,7 @@ support::Status processor::processFlag(std::string& words, std::string_view oper
   } else {
     support::Result<std::string_view> value = flags_.GetAsString(operand);
     if (!value) return std::move(value).error();
-    std::string& progress = support::Progress().Begin();
-    progress.append("translated flag ").append(operand).append(" to ").append(*value);
-    support::Progress().End();
+    support::Progress().Line("translated flag ", operand, " to ", *value);
     appendWord(words, *value);
   }
   appendWord(words, next);
