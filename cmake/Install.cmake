@@ -1,0 +1,75 @@
+# Install rules and the Debian package: the asm tool, the assembler's static
+# libraries with their headers, and a relocatable CMake package (menuasm::
+# targets and the menuasm_assemble() build function) under the prefix.
+#
+#   cmake --install build/release --prefix /opt/menuasm
+#   cpack --config build/release/CPackConfig.cmake -G DEB
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
+    CACHE STRING "Where the menuasm CMake package goes, relative to the prefix")
+
+# The libraries in link order, from the assembler down to support. They go to
+# lib/menuasm/, where their short names (libsupport.a) clash with nothing.
+set(MENUASM_LIBRARIES asmcore asm_flag asm_encoder asm_syntax vm lex logging support)
+
+# The same names inside this build, for projects that add it as a subdirectory.
+foreach(lib IN LISTS MENUASM_LIBRARIES)
+  add_library(menuasm::${lib} ALIAS ${lib})
+endforeach()
+add_executable(menuasm::asm ALIAS asm)
+
+# Code built with the sanitizers needs their runtimes wherever it is linked,
+# so the package carries the link option along.
+if(ASM_SANITIZE)
+  target_link_options(support INTERFACE -fsanitize=address,undefined)
+endif()
+# The headers need C++20 in the code that includes them too.
+target_compile_features(support INTERFACE cxx_std_20)
+
+install(TARGETS asm EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)
+# Headers keep their folders, as they include each other as "support/result.h".
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm
+        FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
+        PATTERN state EXCLUDE)
+
+install(EXPORT menuasmTargets NAMESPACE menuasm:: DESTINATION ${MENUASM_CMAKE_DIR})
+configure_package_config_file(cmake/menuasmConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
+                              INSTALL_DESTINATION ${MENUASM_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
+              ${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmake
+              cmake/MenuasmAssemble.cmake
+              cmake/menuasm-run.sh
+        DESTINATION ${MENUASM_CMAKE_DIR})
+
+
+# cpack -G DEB: one package with the tool and everything needed to build
+# against the library. No maintainer scripts.
+set(CPACK_PACKAGE_NAME menuasm)
+set(CPACK_PACKAGE_VENDOR "menuasm developers")
+set(CPACK_PACKAGE_CONTACT "menuasm developers <menuasm@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "asm turns a menu program, written as assembly source one instruction\n"
+       "per line, into the menu machine's bytecode. The package also holds the\n"
+       "assembler's static libraries with their headers, a CMake package and a\n"
+       "CMake function that assembles menu sources as part of a build.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps works out the C library version the tool needs; without it
+# (no dpkg-dev) the package names no dependencies.
+find_program(MENUASM_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(MENUASM_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)

@@ -1,0 +1,90 @@
+# menuasm_assemble(): assembles menu sources into .bin files as part of a
+# build, one build step per source, so that the build tool runs them in
+# parallel and redoes only the ones whose source, flag file or asm changed.
+#
+#   find_package(menuasm REQUIRED)
+#   menuasm_assemble(menus ALL
+#                    SOURCES menus/main.asm menus/account.asm
+#                    FLAGS menus/flags.csv
+#                    OUTPUT_DIRECTORY bytecode)
+#
+# makes the target `menus` with bytecode/menus/main.bin and
+# bytecode/menus/account.bin. Arguments:
+#
+#   ALL               build the target with the default target
+#   SOURCES file...   assembly sources; relative paths start at the
+#                     current source directory
+#   FLAGS file        a flag translation file, passed as -f; every output
+#                     depends on it
+#   OUTPUT_DIRECTORY  where the .bin files go (default: the current binary
+#                     directory); a source keeps its path below the current
+#                     source directory, one outside it only its name
+#
+# The target's property MENUASM_OUTPUTS lists the .bin files. The progress
+# log of each run is dropped when the run succeeds. When one fails, its
+# output is removed, the build prints the source's path and asm's message,
+# and the whole progress log stays beside the output as NAME.bin.log.
+include_guard(GLOBAL)
+
+set(_MENUASM_RUN "${CMAKE_CURRENT_LIST_DIR}/menuasm-run.sh")
+
+function(menuasm_assemble target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "FLAGS;OUTPUT_DIRECTORY" "SOURCES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "menuasm_assemble: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_SOURCES)
+    message(FATAL_ERROR "menuasm_assemble: no SOURCES given for target ${target}")
+  endif()
+  if(NOT TARGET menuasm::asm)
+    message(FATAL_ERROR "menuasm_assemble: the target menuasm::asm is missing; "
+                        "call find_package(menuasm) first")
+  endif()
+
+  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}")
+  if(DEFINED arg_OUTPUT_DIRECTORY)
+    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIRECTORY BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+               OUTPUT_VARIABLE out_dir)
+  endif()
+  set(flags "")
+  set(flag_depends "")
+  if(arg_FLAGS)
+    cmake_path(ABSOLUTE_PATH arg_FLAGS BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+               NORMALIZE OUTPUT_VARIABLE flags)
+    set(flag_depends "${flags}")
+  endif()
+
+  set(outputs "")
+  foreach(source IN LISTS arg_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${source}" NORMALIZE inside)
+    if(inside)
+      cmake_path(RELATIVE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+                 OUTPUT_VARIABLE name)
+    else()
+      cmake_path(GET source FILENAME name)
+    endif()
+    cmake_path(REPLACE_EXTENSION name LAST_ONLY .bin)
+    set(output "${out_dir}/${name}")
+    if(output IN_LIST outputs)
+      message(FATAL_ERROR "menuasm_assemble: two sources of target ${target} make ${output}")
+    endif()
+    list(APPEND outputs "${output}")
+    cmake_path(GET output PARENT_PATH parent)
+    file(MAKE_DIRECTORY "${parent}")
+    cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
+    add_custom_command(
+      OUTPUT "${output}"
+      COMMAND sh "${_MENUASM_RUN}" "$<TARGET_FILE:menuasm::asm>" "${output}" "${source}" ${flags}
+      DEPENDS "${source}" ${flag_depends} menuasm::asm "${_MENUASM_RUN}"
+      COMMENT "Assembling ${shown}"
+      VERBATIM)
+  endforeach()
+
+  set(all "")
+  if(arg_ALL)
+    set(all ALL)
+  endif()
+  add_custom_target(${target} ${all} DEPENDS ${outputs})
+  set_property(TARGET ${target} PROPERTY MENUASM_OUTPUTS ${outputs})
+endfunction()

@@ -1,0 +1,106 @@
+# The package as another project sees it: installs this build into a fresh
+# prefix, moves the prefix elsewhere (it must not depend on where it was
+# installed), then configures and builds tests/package/consumer against it
+# with the same generator and compiler, runs its program and checks the .bin
+# files that menuasm_assemble() made, and what a touch makes Ninja redo.
+#
+#   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -P consumer.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The bytes of a .hex file of examples/: hex pairs, blanks and # comments.
+function(expected_hex path out_var)
+  file(STRINGS "${path}" lines)
+  set(hex "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(REGEX REPLACE "[ \t]" "" line "${line}")
+    string(APPEND hex "${line}")
+  endforeach()
+  string(TOLOWER "${hex}" hex)
+  set(${out_var} "${hex}" PARENT_SCOPE)
+endfunction()
+
+function(check_bin bin example)
+  if(NOT EXISTS "${bin}")
+    message(FATAL_ERROR "menuasm_assemble made no ${bin}")
+  endif()
+  file(READ "${bin}" actual HEX)
+  expected_hex("${SOURCE}/examples/${example}.hex" expected)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${bin} differs from examples/${example}.hex:\n"
+                        "  got      ${actual}\n  expected ${expected}")
+  endif()
+endfunction()
+
+# What Ninja would redo now: the outputs of the "Assembling ..." steps.
+function(pending out_var)
+  run("ninja -n" ${CMAKE_COMMAND} --build "${WORK}/build" -- -n)
+  string(REGEX MATCHALL "Assembling [^\n]*" steps "${out}")
+  list(TRANSFORM steps REPLACE "^Assembling " "")
+  list(SORT steps)
+  set(${out_var} "${steps}" PARENT_SCOPE)
+endfunction()
+
+function(expect_pending what)
+  pending(steps)
+  set(want ${ARGN})
+  list(SORT want)
+  if(NOT "${steps}" STREQUAL "${want}")
+    message(FATAL_ERROR "after ${what}, the build would redo [${steps}], not [${want}]")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/menus")
+file(GLOB examples "${SOURCE}/examples/*.asm" "${SOURCE}/examples/*.csv")
+file(COPY ${examples} DESTINATION "${WORK}/menus")
+file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\n")
+
+run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/staged")
+file(RENAME "${WORK}/staged" "${WORK}/prefix")
+
+run("configuring the consumer" ${CMAKE_COMMAND} -S "${SOURCE}/tests/package/consumer"
+    -B "${WORK}/build" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG}
+    -DCMAKE_PREFIX_PATH=${WORK}/prefix -DMENUS=${WORK}/menus)
+file(STRINGS "${WORK}/build/CMakeCache.txt" found REGEX "^menuasm_DIR:")
+if(NOT found STREQUAL "menuasm_DIR:PATH=${WORK}/prefix/lib/cmake/menuasm")
+  message(FATAL_ERROR "the consumer found another menuasm: ${found}")
+endif()
+run("building the consumer" ${CMAKE_COMMAND} --build "${WORK}/build")
+run("parse_check" "${WORK}/build/parse_check")
+
+check_bin("${WORK}/build/flagged/account.bin" account)
+check_bin("${WORK}/build/flagged/main.bin" main)
+check_bin("${WORK}/build/main.bin" main)
+check_bin("${WORK}/build/settings.bin" settings)
+check_bin("${WORK}/build/menu.bin" menu)
+
+# A failed run leaves no output, names its source, and keeps the log.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target broken
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+set(message "${WORK}/menus/broken.asm: parse error: file:2:1: unexpected token \"move\"")
+string(FIND "${out}" "${message}" at)
+if(rc EQUAL 0 OR at EQUAL -1 OR EXISTS "${WORK}/build/broken.bin"
+   OR NOT EXISTS "${WORK}/build/broken.bin.log")
+  message(FATAL_ERROR "the broken source should fail with\n  ${message}\n"
+                      "leaving broken.bin.log and no broken.bin; the build said (${rc}):\n${out}")
+endif()
+
+if(NOT GENERATOR MATCHES "Ninja")
+  message(STATUS "not Ninja: the checks of what a touch redoes are skipped")
+  return()
+endif()
+expect_pending("a full build")
+file(TOUCH "${WORK}/menus/account.csv")
+expect_pending("touching the flag file" flagged/account.bin flagged/main.bin)
+run("rebuilding" ${CMAKE_COMMAND} --build "${WORK}/build")
+file(TOUCH "${WORK}/menus/settings.asm")
+expect_pending("touching settings.asm" settings.bin)
