@@ -52,7 +52,7 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
     // The slots in the order they are offered the next significant token:
     // one of the slot's kind fills it, blanks after it included; any other
     // leaves it empty and goes on to the next slot.
-    const lex::Token* next = &cursor.PeekSignificant();
+    const lex::Lexeme* next = &cursor.PeekSignificant();
     auto offer = [&](lex::TokenKind kind, std::optional<std::string_view>& slot) {
       if (next->Kind != kind) {
         slot.reset();

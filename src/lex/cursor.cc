@@ -7,7 +7,7 @@
 namespace lex {
 
 support::Error Cursor::Fail(support::Error error) const {
-  if (current_.Kind == NO_MATCH) return InvalidInput(current_);
+  if (current_.Kind == NO_MATCH) return InvalidInput(Located());
   support::Status rest = lexer_.CheckRest();
   if (!rest.ok()) return std::move(rest).error();
   return error;

@@ -4,8 +4,8 @@
 // tokenising error anywhere in the text wins over any syntax error.
 //
 //   lex::Cursor cursor(rules, "file", text);
-//   const lex::Token& t = cursor.PeekSignificant();
-//   if (t.Kind != kIdent) return cursor.Fail(lex::UnexpectedToken(t));
+//   const lex::Lexeme& t = cursor.PeekSignificant();
+//   if (t.Kind != kIdent) return cursor.Fail(lex::UnexpectedToken(cursor.Located()));
 //   cursor.Advance();
 #pragma once
 
@@ -22,22 +22,24 @@ class Cursor {
  public:
   Cursor(std::span<const Rule> rules, std::string_view source, std::string_view text)
       : lexer_(rules, source, text) {
-    lexer_.NextInto(current_);
+    lexer_.Scan(current_);
   }
 
   // The token under the cursor, elided or not.
-  const Token& Peek() const { return current_; }
+  const Lexeme& Peek() const { return current_; }
   // Moves past the token under the cursor; the end of input and a NO_MATCH
   // token stay.
   void Advance() {
-    if (current_.Kind != END_OF_INPUT && current_.Kind != NO_MATCH) lexer_.NextInto(current_);
+    if (current_.Kind != END_OF_INPUT && current_.Kind != NO_MATCH) lexer_.Scan(current_);
   }
   // Passes over elided tokens; returns the significant token then under the
   // cursor, without moving past it.
-  const Token& PeekSignificant() {
-    while (lexer_.Elided(current_.Kind)) lexer_.NextInto(current_);
+  const Lexeme& PeekSignificant() {
+    while (lexer_.Elided(current_.Kind)) lexer_.Scan(current_);
     return current_;
   }
+  // The token under the cursor with its position, for a message.
+  Token Located() const { return Token{current_.Kind, current_.Text, lexer_.PositionOf(current_)}; }
 
   // The error a parser reports when it stops here with `error`: the
   // "invalid input text" error of the first position, under the cursor or
@@ -46,7 +48,7 @@ class Cursor {
 
  private:
   Lexer lexer_;
-  Token current_;
+  Lexeme current_;
 };
 
 }  // namespace lex

@@ -36,22 +36,22 @@ template <typename ReadOperands, typename Emit>
 support::Status ReadInstructions(Cursor& cursor, LineKinds kinds, ReadOperands&& readOperands,
                                  Emit&& emit) {
   for (std::size_t count = 0;;) {
-    const Token& first = cursor.PeekSignificant();
+    const Lexeme& first = cursor.PeekSignificant();
     if (first.Kind == END_OF_INPUT) return support::Status::Ok();
-    if (first.Kind != kinds.Mnemonic) return cursor.Fail(UnexpectedToken(first));
+    if (first.Kind != kinds.Mnemonic) return cursor.Fail(UnexpectedToken(cursor.Located()));
     // Only the text: a copy of the whole token just written field by field
     // would stall on the store buffer.
     const std::string_view mnemonic = first.Text;
     cursor.Advance();
     support::Status operands = readOperands(mnemonic);
     if (!operands.ok()) return cursor.Fail(std::move(operands).error());
-    const Token& end = cursor.PeekSignificant();
-    if (end.Kind != kinds.LineEnd) return cursor.Fail(UnexpectedToken(end, "<eol>"));
+    const Lexeme& end = cursor.PeekSignificant();
+    if (end.Kind != kinds.LineEnd) return cursor.Fail(UnexpectedToken(cursor.Located(), "<eol>"));
     cursor.Advance();
     SUPPORT_RETURN_IF_ERROR(emit());
     if (++count == MAX_INSTRUCTIONS) {
-      return cursor.Fail(
-          TooManyIterations(cursor.PeekSignificant().Pos, "Instruction*", MAX_INSTRUCTIONS));
+      cursor.PeekSignificant();
+      return cursor.Fail(TooManyIterations(cursor.Located().Pos, "Instruction*", MAX_INSTRUCTIONS));
     }
   }
 }

@@ -23,8 +23,7 @@ Lexer::step Lexer::stepOf(const CharSet& body) {
 }
 
 Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
-    : rules_(rules.first(std::min(rules.size(), MAX_RULES))), text_(text) {
-  pos_.Source = source;
+    : rules_(rules.first(std::min(rules.size(), MAX_RULES))), source_(source), text_(text) {
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     // A rule of a reserved kind (which ValidRules refuses) is never taken:
     // an elided end of input would have the cursor wait for it forever.
@@ -48,31 +47,37 @@ Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_v
 // A token holding a line feed starts a new line: its column is then counted
 // from that last line feed, which itself takes column 1. A lone carriage
 // return moves only the column. In ASCII text a byte is a character.
-void Lexer::advanceSlow(step how, std::string_view matched) {
+void Lexer::moveMark(step how, std::size_t offset, std::string_view matched) {
   auto chars = [how](std::string_view text) {
     return how == step::Any ? support::CountChars(text) : text.size();
   };
-  pos_.Offset += matched.size();
+  const std::size_t end = offset + matched.size();
+  std::size_t line = mark_.Line;
+  std::size_t column = mark_.ColumnBase + offset;
   const std::size_t lastLf = matched.rfind('\n');
   if (lastLf == std::string_view::npos) {
-    pos_.Column += chars(matched);
-    return;
+    column += chars(matched);
+  } else {
+    line += static_cast<std::size_t>(std::count(matched.begin(), matched.end(), '\n'));
+    column = chars(matched.substr(lastLf));
   }
-  pos_.Line += static_cast<std::size_t>(std::count(matched.begin(), matched.end(), '\n'));
-  pos_.Column = chars(matched.substr(lastLf));
+  mark_.Offset = end;
+  mark_.Line = line;
+  mark_.ColumnBase = column - end;
 }
 
 support::Status Lexer::CheckRest() const {
-  std::size_t offset = pos_.Offset;
+  std::size_t offset = offset_;
   TokenKind kind = NO_MATCH;
   while (offset < text_.size()) {
     const std::size_t n = match(offset, kind);
     if (n == 0) {
-      // Only now are positions needed: tokenise again with them up to here.
+      // Only now are positions needed: tokenise again, keeping them, up to here.
       Lexer positioned = *this;
-      Token token = positioned.Next();
-      while (token.Kind != NO_MATCH) positioned.NextInto(token);
-      return InvalidInput(token);
+      Lexeme token;
+      positioned.Scan(token);
+      while (token.Kind != NO_MATCH) positioned.Scan(token);
+      return InvalidInput(Token{token.Kind, token.Text, positioned.PositionOf(token)});
     }
     offset += n;
   }

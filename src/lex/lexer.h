@@ -1,7 +1,9 @@
 // The tokeniser engine: cuts a text into tokens by an ordered rule list,
-// trying the rules at each position and taking the first that matches, and
-// keeps the position of every token. It holds no tokens: each call of Next
-// makes one, without allocating.
+// trying the rules at each position and taking the first that matches. It
+// holds no tokens: each call of Scan makes one, without allocating. Lines
+// and columns are not counted token by token: the engine keeps the position
+// of the last token that held a line feed or a byte above 0x7f, and the
+// position of the token at hand follows from it by its offset alone.
 //
 //   lex::Lexer lexer(rules, "file", text);
 //   for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; t = lexer.Next()) { ... }
@@ -32,8 +34,19 @@ class Lexer {
     NextInto(token);
     return token;
   }
-  // The same, written over `token`; the parsers' hot path.
-  void NextInto(Token& token);
+  // The same, written over `token`.
+  void NextInto(Token& token) {
+    Lexeme lexeme;
+    Scan(lexeme);
+    token.Kind = lexeme.Kind;
+    token.Text = lexeme.Text;
+    token.Pos = PositionOf(lexeme);
+  }
+  // The next token without its position; the parsers' hot path.
+  void Scan(Lexeme& token);
+  // Where `token` starts, for the token the last Scan gave (or the end of
+  // input or NO_MATCH token after it).
+  Position PositionOf(const Lexeme& token) const;
 
   // Tokenises the rest of the text without keeping positions. Returns the
   // "invalid input text" error of the first place where no rule matches.
@@ -47,14 +60,26 @@ class Lexer {
   // How a token of a kind moves the position, from what its matches can hold.
   enum class step : std::uint8_t { Any, AsciiLines, Bytes };
 
+  // The line and column at `offset`, past the mark: there the column grows
+  // by one a byte, so `columnBase + offset` is the column.
+  struct mark {
+    std::size_t Offset = 0;
+    std::size_t Line = 1;
+    std::size_t ColumnBase = 1;  // wraps around below zero, like the offset it is added to
+  };
+
   std::size_t match(std::size_t offset, TokenKind& kind) const;
-  void advance(TokenKind kind, std::string_view matched);
-  void advanceSlow(step how, std::string_view matched);
+  void moveMark(step how, std::size_t offset, std::string_view matched);
   static step stepOf(const CharSet& body);
 
   std::span<const Rule> rules_;
+  std::string_view source_;
   std::string_view text_;
-  Position pos_;
+  std::size_t offset_ = 0;  // where the next token starts
+  // The end of the last token that held a line feed or a byte above 0x7f,
+  // and the mark before it, which still holds for that token's own start.
+  mark mark_;
+  mark before_;
   // Per first byte: the first rule that can match there, and one bit for
   // each later one, in rule order. A first rule with a run always matches,
   // so the later ones are not needed then.
@@ -119,31 +144,9 @@ inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
 }
 
 // Most tokens are of kinds that hold no line feed and no byte above 0x7f:
-// for them a byte is a column.
-inline void Lexer::advance(TokenKind kind, std::string_view matched) {
-  const step how = steps_[kind];
-  if (how != step::Bytes) {
-    // The commonest line end, one line feed, needs no look at its bytes.
-    if (how == step::AsciiLines && matched.size() == 1 && matched[0] == '\n') {
-      pos_.Offset += 1;
-      pos_.Line += 1;
-      pos_.Column = 1;
-      return;
-    }
-    return advanceSlow(how, matched);
-  }
-  pos_.Offset += matched.size();
-  pos_.Column += matched.size();
-}
-
-inline void Lexer::NextInto(Token& token) {
-  // Field by field: a block copy of pos_ just after its fields were stored
-  // one by one would stall on the store buffer.
-  const std::size_t offset = pos_.Offset;
-  token.Pos.Source = pos_.Source;
-  token.Pos.Offset = offset;
-  token.Pos.Line = pos_.Line;
-  token.Pos.Column = pos_.Column;
+// for them a byte is a column, and the mark stays where it is.
+inline void Lexer::Scan(Lexeme& token) {
+  const std::size_t offset = offset_;
   TokenKind kind = NO_MATCH;
   const std::size_t n = offset == text_.size() ? 0 : match(offset, kind);
   if (n == 0) {
@@ -153,7 +156,24 @@ inline void Lexer::NextInto(Token& token) {
   }
   token.Kind = kind;
   token.Text = std::string_view(text_.data() + offset, n);
-  advance(kind, token.Text);
+  offset_ = offset + n;
+  const step how = steps_[kind];
+  if (how == step::Bytes) return;
+  before_ = mark_;
+  // The commonest line end, one line feed, needs no look at its bytes.
+  if (how == step::AsciiLines && n == 1 && token.Text[0] == '\n') {
+    mark_.Offset = offset + 1;
+    mark_.Line += 1;
+    mark_.ColumnBase = 1 - mark_.Offset;
+    return;
+  }
+  moveMark(how, offset, token.Text);
+}
+
+inline Position Lexer::PositionOf(const Lexeme& token) const {
+  const std::size_t offset = static_cast<std::size_t>(token.Text.data() - text_.data());
+  const mark& at = offset < mark_.Offset ? before_ : mark_;
+  return Position{source_, offset, at.Line, at.ColumnBase + offset};
 }
 
 }  // namespace lex

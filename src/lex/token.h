@@ -32,6 +32,13 @@ struct Position {
   std::size_t Column = 1;
 };
 
+// A token without its position, as parsers read them; the position of the
+// token at hand is worked out only when a message needs it.
+struct Lexeme {
+  TokenKind Kind = END_OF_INPUT;
+  std::string_view Text;  // exactly the bytes the rule matched, a view into the text
+};
+
 struct Token {
   TokenKind Kind = END_OF_INPUT;
   std::string_view Text;  // exactly the bytes the rule matched, a view into the text

@@ -217,10 +217,14 @@ TEST(Cursor, PassesOverElidedTokensOnlyWhenAsked) {
   EXPECT_EQ(cursor.Peek().Kind, Whitespace);
   EXPECT_EQ(cursor.PeekSignificant().Kind, EOL);
   EXPECT_EQ(cursor.Peek().Kind, EOL);  // PeekSignificant does not move past it
+  // A line end under the cursor is placed where it starts, not past itself.
+  EXPECT_EQ(cursor.Located().Pos.Column, 6u);
+  EXPECT_EQ(cursor.Located().Pos.Line, 1u);
   cursor.Advance();
   cursor.Advance();  // the end of input stays
   EXPECT_EQ(cursor.PeekSignificant().Kind, lex::END_OF_INPUT);
-  EXPECT_EQ(cursor.Peek().Pos.Offset, 6u);
+  EXPECT_EQ(cursor.Located().Pos.Offset, 6u);
+  EXPECT_EQ(cursor.Located().Pos.Line, 2u);
 }
 
 TEST(Cursor, FailPrefersATokenisingErrorAnywhereAfterIt) {
@@ -254,7 +258,7 @@ std::string readLines(std::string_view text, int failEmitAt = -1) {
         out.append(mnemonic);
         if (cursor.Peek().Kind != Whitespace) return support::Status::Ok();
         cursor.Advance();
-        const lex::Token& next = cursor.PeekSignificant();
+        const lex::Lexeme& next = cursor.PeekSignificant();
         if (next.Kind == Sym || next.Kind == NumFirst) {
           out.append("(").append(next.Text).append(")");
           cursor.Advance();

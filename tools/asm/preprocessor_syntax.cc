@@ -18,7 +18,7 @@ bool isOperand(lex::TokenKind kind) { return kind == pretoken::Sym || kind == pr
 // Takes the significant token under the cursor into `slot` when it is an
 // operand; blanks after it go with the next look.
 bool takeOperand(lex::Cursor& cursor, std::optional<std::string_view>& slot) {
-  const lex::Token& next = cursor.PeekSignificant();
+  const lex::Lexeme& next = cursor.PeekSignificant();
   if (!isOperand(next.Kind)) return false;
   slot = next.Text;
   cursor.Advance();
