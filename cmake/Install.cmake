@@ -50,6 +50,9 @@ install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
               cmake/menuasm-run.sh
         DESTINATION ${MENUASM_CMAKE_DIR})
 
+install(FILES man/asm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md docs/language.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 
 # cpack -G DEB: one package with the tool and everything needed to build
 # against the library. No maintainer scripts.
