@@ -82,6 +82,10 @@ check_bin("${WORK}/build/flagged/main.bin" main)
 check_bin("${WORK}/build/main.bin" main)
 check_bin("${WORK}/build/settings.bin" settings)
 check_bin("${WORK}/build/menu.bin" menu)
+file(READ "${WORK}/build/menus/quit.bin" quit HEX)
+if(NOT quit STREQUAL "000604717569740007")
+  message(FATAL_ERROR "menus/quit.bin holds ${quit}, not MOVE quit and HALT")
+endif()
 
 # A failed run leaves no output, names its source, and keeps the log.
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target broken

@@ -1,0 +1,2 @@
+MOVE quit      # a source of the project itself
+HALT
