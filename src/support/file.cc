@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "support/pages.h"
 #include "support/writer.h"
@@ -20,6 +21,20 @@ constexpr std::size_t kFirstChunk = 64 * 1024;
 constexpr std::size_t kMaxHint = std::size_t{1} << 30;
 constexpr std::size_t kHugeText = std::size_t{4} << 20;
 
+// The text grows as reading goes on; an endless source or one larger than
+// memory allows fails as a read error once the room cannot grow, instead of
+// ending the process.
+bool grow(std::string& text, std::size_t size, bool hugePages) {
+  try {
+    text.reserve(size);
+    if (hugePages) PreferHugePages(text.data(), size);
+    text.resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 Result<std::string> readAll(int fd, std::string_view path) {
   std::size_t room = kFirstChunk;
   struct stat info {};
@@ -29,13 +44,14 @@ Result<std::string> readAll(int fd, std::string_view path) {
     room = size < kMaxHint ? size + 1 : kMaxHint;
   }
   std::string text;
-  text.reserve(room);
-  // A large source on 4 KiB pages costs a page fault per 4 KiB read.
-  if (room >= kHugeText) PreferHugePages(text.data(), room);
-  text.resize(room);
+  // The room is advised before it is first touched: a large source on 4 KiB
+  // pages costs a page fault per 4 KiB read.
+  if (!grow(text, room, room >= kHugeText)) return SystemError("read", path, ENOMEM);
   std::size_t used = 0;
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
+    if (used == text.size() && !grow(text, text.size() * 2, false)) {
+      return SystemError("read", path, ENOMEM);
+    }
     ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;

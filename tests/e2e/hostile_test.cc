@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,39 @@ TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
   EXPECT_EQ(failed.signal, 0);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(lastLine(failed.err), "parse error: write /dev/stdout: broken pipe");
+}
+
+// An endless source (or one larger than memory allows) is refused with a
+// read error once memory runs out, instead of ending the process on an
+// uncaught allocation failure. The address space is capped for the child;
+// sanitizer builds reserve far more than that for themselves.
+bool cappedMemoryStdoutToNull() {
+  const rlimit cap{32u << 20, 32u << 20};
+  int null = open("/dev/null", O_WRONLY);
+  return setrlimit(RLIMIT_AS, &cap) == 0 && null >= 0 && dup2(null, 1) >= 0;
+}
+
+TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+#endif
+#endif
+  Outcome r = runWithStdout({"/dev/zero"}, cappedMemoryStdoutToNull, false);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
+
+  // A source that fits but whose parsed lines do not: nothing is written.
+  std::string halts;
+  for (int i = 0; i < 999999; ++i) halts += "HALT\n";
+  write("halts.asm", halts);
+  Outcome parsed = runWithStdout({"halts.asm"}, cappedMemoryStdoutToNull, false);
+  EXPECT_EQ(parsed.signal, 0);
+  EXPECT_EQ(parsed.status, 1);
+  EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
 }
 
 // A pipe that the parent left non-blocking, drained only after a while: the
