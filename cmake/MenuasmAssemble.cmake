@@ -66,9 +66,14 @@ function(menuasm_assemble target)
     endif()
     cmake_path(REPLACE_EXTENSION name LAST_ONLY .bin)
     set(output "${out_dir}/${name}")
-    if(output IN_LIST outputs)
-      message(FATAL_ERROR "menuasm_assemble: two sources of target ${target} make ${output}")
+    # Two steps for one file would fight over it; say which file, as the
+    # generator's own complaint would not name the sources.
+    get_property(taken GLOBAL PROPERTY _MENUASM_OUTPUTS)
+    if(output IN_LIST taken)
+      message(FATAL_ERROR "menuasm_assemble: ${source} of target ${target} makes ${output}, "
+                          "which another source already makes")
     endif()
+    set_property(GLOBAL APPEND PROPERTY _MENUASM_OUTPUTS "${output}")
     list(APPEND outputs "${output}")
     cmake_path(GET output PARENT_PATH parent)
     file(MAKE_DIRECTORY "${parent}")
