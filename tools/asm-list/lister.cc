@@ -1,0 +1,239 @@
+// Encoding for the listing. Every byte shown comes from parseOne or the menu
+// batcher, as asm calls them; what a line drops is found the same way: the
+// line is encoded again with one field changed, and equal bytes mean that
+// the encoding does not write that field.
+#include "lister.h"
+
+#include <charconv>
+#include <utility>
+
+#include "asm/encoder.h"
+#include "support/text.h"
+#include "support/writer.h"
+#include "vm/opcodes.h"
+
+namespace asmlist {
+namespace {
+
+using assembler::Instruction;
+
+support::Result<std::string> encodeReal(vm::Opcode opcode, const Instruction& line) {
+  support::StringWriter out;
+  // The Arg text only goes into progress lines, which nobody reads here.
+  support::Result<std::size_t> n = assembler::parseOne(opcode, line, std::string_view(), out);
+  if (!n) return std::move(n).error();
+  return std::move(out.data);
+}
+
+// The block that a batch of this one entry writes, or the entry's error.
+support::Result<std::string> encodeEntry(const Instruction& line) {
+  assembler::Batcher batcher;
+  support::StringWriter out;
+  support::Result<std::size_t> added = batcher.MenuAdd(out, line.OpCode, line.OpArg);
+  if (!added) return std::move(added).error();
+  support::Result<std::size_t> block = batcher.Exit(out);
+  if (!block) return std::move(block).error();
+  return std::move(out.data);
+}
+
+// Menu lines carry their choice as text; so do the display and match lines
+// of the blocks, which is why a number written as text there is meant.
+bool choiceOpcode(vm::Opcode opcode) {
+  return opcode == vm::INCMP || opcode == vm::MOUT || opcode == vm::MNEXT || opcode == vm::MPREV;
+}
+
+// A text of the same length that differs in its first byte, and is never "*",
+// which the encoder treats apart.
+std::string changed(std::string_view text) {
+  std::string out(text);
+  out[0] = out[0] == 'a' ? 'b' : 'a';
+  return out;
+}
+
+// The first present text field of `length` bytes, for "string size N too big".
+std::size_t tooLongAt(const Instruction& line, const Operands& where, std::string_view message) {
+  constexpr std::string_view kPrefix = "string size ";
+  std::size_t length = 0;
+  if (message.substr(0, kPrefix.size()) != kPrefix) return where.Mnemonic;
+  const char* digits = message.data() + kPrefix.size();
+  if (std::from_chars(digits, message.data() + message.size(), length).ec != std::errc()) {
+    return where.Mnemonic;
+  }
+  const assembler::Arg& arg = line.OpArg;
+  if (arg.Sym && arg.Sym->size() == length) return where.Sym;
+  if (arg.Selector && arg.Selector->size() == length) return where.Selector;
+  if (arg.Desc && arg.Desc->size() == length) return where.Desc;
+  return where.Mnemonic;
+}
+
+std::string quoted(std::string_view text) { return support::Concat("'", text, "'"); }
+
+}  // namespace
+
+void Lister::Take(const Instruction& line, const Operands& where) {
+  text_.assign(line.OpCode);
+  text_.push_back(' ');
+  line.OpArg.AppendText(text_);
+  if (std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode)) {
+    real(*opcode, line, where);
+    return;
+  }
+  entry(line, where);
+}
+
+void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& where) {
+  // The block goes out before the line's own bytes, also when the line then
+  // fails: asm closes the batch first.
+  closeBatch(where.Mnemonic);
+  support::StringWriter out;
+  support::Result<std::size_t> n = assembler::parseOne(
+      opcode, line, std::string_view(text_).substr(line.OpCode.size() + 1), out);
+  if (!n) {
+    Error(tooLongAt(line, where, n.error().Message()), n.error().Message());
+    return;
+  }
+  Row row;
+  row.What = Row::Kind::Instruction;
+  row.SourceOffset = where.Mnemonic;
+  row.ByteOffset = total_;
+  row.Bytes = out.data;
+  row.Text = text_;
+  row.Translated = where.Translated;
+  rows_.Take(row);
+  total_ += out.data.size();
+
+  warnDropped(line, where, false);
+  warnNumbers(line, where, choiceOpcode(opcode));
+  if (translating_) return;
+  // The operand that -f would look up, written as a name: without a table it
+  // goes out as a symbol operand.
+  const assembler::Arg& arg = line.OpArg;
+  if (opcode == vm::CATCH && arg.Sym && !arg.Size && arg.Selector) {
+    Warning(where.Selector,
+            support::Concat("flag name ", quoted(*arg.Selector),
+                            " has no translation without -f; it is written as a symbol"));
+  } else if (opcode == vm::CROAK && arg.Sym) {
+    Warning(where.Sym,
+            support::Concat("flag name ", quoted(*arg.Sym),
+                            " has no translation without -f; it is written as a symbol"));
+  }
+}
+
+void Lister::entry(const Instruction& line, const Operands& where) {
+  // Tried on a batch of its own first: a refused entry must leave the open
+  // batch as it was, as if the line were not there.
+  support::Result<std::string> alone = encodeEntry(line);
+  if (!alone) {
+    Error(tooLongAt(line, where, alone.error().Message()), alone.error().Message());
+    return;
+  }
+  support::StringWriter unused;
+  support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
+  if (!added) {
+    Error(where.Mnemonic, added.error().Message());
+    return;
+  }
+  ++entries_;
+  Row row;
+  row.What = Row::Kind::MenuEntry;
+  row.SourceOffset = where.Mnemonic;
+  row.ByteOffset = total_;
+  row.Text = text_;
+  row.Translated = where.Translated;
+  rows_.Take(row);
+  warnDropped(line, where, true);
+  warnNumbers(line, where, true);
+}
+
+void Lister::closeBatch(std::size_t at) {
+  support::StringWriter out;
+  support::Result<std::size_t> block = batcher_.MenuExit(out);
+  const std::size_t entries = std::exchange(entries_, 0);
+  if (!block || out.data.empty()) return;
+  std::string summary = "menu block of ";
+  support::AppendUint(summary, entries);
+  summary.append(entries == 1 ? " entry" : " entries");
+  Row row;
+  row.What = Row::Kind::MenuBlock;
+  row.SourceOffset = at;
+  row.ByteOffset = total_;
+  row.Bytes = out.data;
+  row.Text = summary;
+  rows_.Take(row);
+  total_ += out.data.size();
+}
+
+void Lister::warnDropped(const Instruction& line, const Operands& where, bool menu) {
+  const std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode);
+  auto encode = [&](const Instruction& l) {
+    return menu ? encodeEntry(l) : encodeReal(*opcode, l);
+  };
+  const support::Result<std::string> base = encode(line);
+  if (!base) return;
+  auto same = [&](const Instruction& other) {
+    support::Result<std::string> bytes = encode(other);
+    return bytes && *bytes == *base;
+  };
+  auto dropped = [&](std::size_t offset, std::string_view written) {
+    Warning(offset,
+            support::Concat("operand ", quoted(written), " is not written to the bytecode"));
+  };
+  const assembler::Arg& arg = line.OpArg;
+  auto text = [&](std::optional<std::string_view> assembler::Arg::*field, std::size_t offset) {
+    if (!(arg.*field)) return;
+    Instruction other = line;
+    const std::string alt = changed(*(arg.*field));
+    other.OpArg.*field = alt;
+    if (same(other)) dropped(offset, *(arg.*field));
+  };
+  text(&assembler::Arg::Sym, where.Sym);
+  if (arg.Size) {
+    Instruction other = line;
+    other.OpArg.Size = *arg.Size == 7 ? 8 : 7;
+    if (same(other)) dropped(where.Size, where.SizeText);
+  }
+  if (arg.Flag) {
+    Instruction other = line;
+    other.OpArg.Flag = static_cast<std::uint8_t>(*arg.Flag ^ 1);
+    if (same(other)) dropped(where.Flag, where.FlagText);
+  }
+  text(&assembler::Arg::Selector, where.Selector);
+  text(&assembler::Arg::Desc, where.Desc);
+}
+
+void Lister::warnNumbers(const Instruction& line, const Operands& where, bool menuText) {
+  const assembler::Arg& arg = line.OpArg;
+  auto octal = [&](std::string_view digits, std::uint32_t value, std::size_t offset) {
+    if (digits.size() < 2 || digits[0] != '0') return;
+    Warning(offset, support::Concat("number ", quoted(digits),
+                                    " has a leading zero and is read in base 8 as ",
+                                    support::Decimal(value)));
+  };
+  if (arg.Size) octal(where.SizeText, *arg.Size, where.Size);
+  if (arg.Flag) octal(where.FlagText, *arg.Flag, where.Flag);
+  if (!arg.Size || menuText) return;
+  // 9 and 10 take the same room as a number operand and one byte more as
+  // text: the encoder's own bytes tell which it wrote.
+  const vm::Opcode opcode = *vm::OpcodeIndex(line.OpCode);
+  Instruction nine = line, ten = line;
+  nine.OpArg.Size = 9;
+  ten.OpArg.Size = 10;
+  support::Result<std::string> a = encodeReal(opcode, nine);
+  support::Result<std::string> b = encodeReal(opcode, ten);
+  if (!a || !b || *a == *b || b->size() != a->size() + 1) return;
+  Warning(where.Size,
+          support::Concat("number ", quoted(where.SizeText), " is written as the text \"",
+                          support::Decimal(*arg.Size), "\", not as a number"));
+}
+
+void Lister::Error(std::size_t offset, std::string message) {
+  diagnostics_.push_back({Diagnostic::Level::Error, offset, true, std::move(message)});
+}
+
+void Lister::Warning(std::size_t offset, std::string message) {
+  diagnostics_.push_back({Diagnostic::Level::Warning, offset, true, std::move(message)});
+}
+
+void Lister::Finish(std::size_t end) { closeBatch(end); }
+
+}  // namespace asmlist

@@ -1,0 +1,475 @@
+// Going on after an error needs the text cut into lines that the parser can
+// read one at a time. The tokeniser cuts it: a line ends with its run of
+// line feeds and carriage returns, as the grammar's line end does, and a
+// byte that no rule takes spoils the rest of its line only. Lines are then
+// read in windows of many at a time, since every parse sets up a tokeniser;
+// a window that fails is halved until the bad line stands alone, and after a
+// failure windows start small again, so a source full of errors costs about
+// one parse per line and a clean one a handful of parses.
+#include "reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asm/parser.h"
+#include "asm/tokens.h"
+#include "lex/errors.h"
+#include "lex/instructions.h"
+#include "lex/lexer.h"
+#include "preprocessor_syntax.h"
+#include "support/quote.h"
+#include "support/text.h"
+
+namespace asmlist {
+namespace {
+
+using assembler::Instruction;
+
+constexpr std::size_t kFirstWindow = 1 << 16;
+constexpr std::size_t kMaxWindow = 1 << 16;
+constexpr std::size_t kWindowAfterError = 64;
+
+// A piece of the text that holds at most one instruction.
+struct chunk {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool bad = false;  // holds a byte that no token rule takes, at badAt
+  std::size_t badAt = 0;
+};
+
+// Where reading goes on after a byte no rule takes at `at`: past the line
+// end that follows, unless a comment hides it.
+std::size_t pastBadLine(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '#') {
+      i = text.find('\n', i);
+      if (i == std::string_view::npos) return text.size();
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;
+      return i;
+    }
+    ++i;
+  }
+  return text.size();
+}
+
+std::vector<chunk> chunksOf(std::string_view text) {
+  std::vector<chunk> out;
+  std::size_t begin = 0;
+  std::size_t base = 0;  // where the tokeniser at hand started
+  std::optional<lex::Lexer> lexer(std::in_place, assembler::asmLexer, "", text);
+  lex::Token token;
+  for (;;) {
+    lexer->NextInto(token);
+    if (token.Kind == lex::END_OF_INPUT) break;
+    if (token.Kind == lex::NO_MATCH) {
+      const std::size_t at = base + token.Pos.Offset;
+      const std::size_t next = pastBadLine(text, at);
+      out.push_back({begin, next, true, at});
+      begin = base = next;
+      if (next == text.size()) return out;
+      lexer.emplace(assembler::asmLexer, "", text.substr(next));
+      continue;
+    }
+    if (token.Kind == assembler::token::EOL) {
+      const std::size_t end = base + token.Pos.Offset + token.Text.size();
+      out.push_back({begin, end, false, 0});
+      begin = end;
+    }
+  }
+  if (begin < text.size()) out.push_back({begin, text.size(), false, 0});
+  return out;
+}
+
+class collector : public assembler::InstructionSink {
+ public:
+  support::Status Take(const Instruction& instruction) override {
+    lines.push_back(instruction);
+    return support::Status::Ok();
+  }
+  std::vector<Instruction> lines;
+};
+
+struct positioned {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string_view message;
+};
+
+// "NAME:LINE:COLUMN: MESSAGE" taken apart, for a parse run under `name`.
+std::optional<positioned> splitPosition(std::string_view error, std::string_view name) {
+  if (error.substr(0, name.size()) != name || error.substr(name.size(), 1) != ":") {
+    return std::nullopt;
+  }
+  positioned out;
+  const char* at = error.data() + name.size() + 1;
+  const char* const end = error.data() + error.size();
+  auto number = [&](std::size_t& value) {
+    std::from_chars_result r = std::from_chars(at, end, value);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':') return false;
+    at = r.ptr + 1;
+    return true;
+  };
+  if (!number(out.line) || !number(out.column)) return std::nullopt;
+  if (end - at < 1 || *at != ' ') return std::nullopt;
+  out.message = std::string_view(at + 1, static_cast<std::size_t>(end - at - 1));
+  return out;
+}
+
+// The byte offset of LINE:COLUMN in `text`, counted as the tokeniser counts.
+std::size_t offsetOf(std::string_view text, std::size_t line, std::size_t column) {
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < line; ++l) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return start + support::CharsPrefix(text.substr(start), column > 0 ? column - 1 : 0);
+}
+
+// The number tokens of a text that tokenises, in order.
+std::vector<std::string_view> numbersOf(std::string_view text) {
+  std::vector<std::string_view> out;
+  lex::Lexer lexer(assembler::asmLexer, "", text);
+  lex::Token token;
+  for (lexer.NextInto(token); token.Kind != lex::END_OF_INPUT && token.Kind != lex::NO_MATCH;
+       lexer.NextInto(token)) {
+    if (token.Kind == assembler::token::Size) out.push_back(token.Text);
+  }
+  return out;
+}
+
+// A number conversion error names no position: it belongs to the first
+// number of the line (Size) or the second (Flag).
+std::optional<std::size_t> conversionAt(std::string_view text, std::string_view message) {
+  const std::vector<std::string_view> numbers = numbersOf(text);
+  std::size_t which = 0;
+  if (message.substr(0, 10) == "Arg.Flag: ") {
+    which = 1;
+  } else if (message.substr(0, 10) != "Arg.Size: ") {
+    return std::nullopt;
+  }
+  if (numbers.size() <= which) return std::nullopt;
+  return static_cast<std::size_t>(numbers[which].data() - text.data());
+}
+
+// The words of a rewritten line: single blanks between them.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t blank = line.find(' ', start);
+    if (blank == std::string_view::npos) {
+      out.push_back(line.substr(start));
+      return out;
+    }
+    out.push_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+}
+
+// The source words a rewritten line was made of, in its order: the k-th
+// word of the line comes from the k-th word of the source line.
+std::vector<std::string_view> sourceWords(const cli::instruction& line) {
+  std::vector<std::string_view> out{line.OpCode};
+  if (!line.OpArg) return out;
+  for (const std::optional<std::string_view>& word :
+       {line.OpArg->One, line.OpArg->Two, line.OpArg->Three}) {
+    if (word) out.push_back(*word);
+  }
+  return out;
+}
+
+struct failure {
+  std::size_t offset = 0;
+  std::string message;
+};
+
+struct ready {
+  Instruction line;
+  Operands where;
+};
+
+// What one window holds once it has been read: its lines, and with -f the
+// text that the assembler read, which the lines' texts point into.
+struct window {
+  std::string rewritten;
+  std::vector<ready> lines;
+};
+
+class reader {
+ public:
+  reader(std::string_view text, const cli::processor* table, Lister& lister)
+      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
+
+  void run() {
+    std::size_t width = kFirstWindow;
+    for (std::size_t i = 0; i < chunks_.size() && !stopped_;) {
+      if (chunks_[i].bad) {
+        badChunk(chunks_[i]);
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < chunks_.size() && j - i < width && !chunks_[j].bad) ++j;
+      const bool clean = process(i, j);
+      width = clean ? std::min(width * 2, kMaxWindow) : kWindowAfterError;
+      i = j;
+    }
+  }
+
+ private:
+  std::size_t offset(std::string_view piece) const {
+    return static_cast<std::size_t>(piece.data() - text_.data());
+  }
+
+  // Reads chunks [i, j) and lists them; false when one of them was bad.
+  bool process(std::size_t i, std::size_t j) {
+    if (stopped_) return false;
+    window w;
+    failure why;
+    const bool single = j - i == 1;
+    if (table_ == nullptr ? attempt(i, j, w, single ? &why : nullptr)
+                          : attemptTranslated(i, j, w, single ? &why : nullptr)) {
+      emit(i, w);
+      return true;
+    }
+    if (single) {
+      lister_.Error(why.offset, std::move(why.message));
+      return false;
+    }
+    const std::size_t mid = i + (j - i) / 2;
+    process(i, mid);
+    process(mid, j);
+    return false;
+  }
+
+  // The message asm gives for the first byte no rule takes, with its sample
+  // of the rest of the text.
+  void badChunk(const chunk& c) {
+    lex::Token token;
+    token.Kind = lex::NO_MATCH;
+    token.Text = text_.substr(c.badAt);
+    const std::string error = lex::InvalidInput(token).Message();
+    std::optional<positioned> p = splitPosition(error, "");
+    lister_.Error(c.badAt, std::string(p ? p->message : error));
+  }
+
+  // An error of the assembler's parse of `text`, whose offset `x` came from
+  // the source at map(x).
+  template <typename Map>
+  failure asmFailure(std::string_view text, const std::string& error, Map&& map) const {
+    if (std::optional<positioned> p = splitPosition(error, "")) {
+      return {map(offsetOf(text, p->line, p->column)), std::string(p->message)};
+    }
+    if (std::optional<std::size_t> at = conversionAt(text, error)) return {map(*at), error};
+    return {map(0), error};
+  }
+
+  bool attempt(std::size_t i, std::size_t j, window& w, failure* why) {
+    const std::size_t begin = chunks_[i].begin;
+    const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
+    collector parsed;
+    support::Status status = assembler::parseSourceInto("", piece, parsed);
+    if (!status.ok()) {
+      if (why != nullptr) {
+        *why =
+            asmFailure(piece, status.error().Message(), [&](std::size_t x) { return begin + x; });
+      }
+      return false;
+    }
+    const std::vector<std::string_view> numbers = numbersOf(piece);
+    std::size_t next = 0;
+    w.lines.reserve(parsed.lines.size());
+    for (const Instruction& line : parsed.lines) {
+      Operands where;
+      fill(
+          line, numbers, next, [&](std::string_view v) { return offset(v); }, where);
+      w.lines.push_back({line, where});
+    }
+    return true;
+  }
+
+  // The positions of a line's fields, `at` giving the source offset of a
+  // text of the line; numbers are taken from `numbers` on from `next`.
+  template <typename At>
+  static void fill(const Instruction& line, const std::vector<std::string_view>& numbers,
+                   std::size_t& next, At&& at, Operands& where) {
+    const assembler::Arg& arg = line.OpArg;
+    where.Mnemonic = at(line.OpCode);
+    if (arg.Sym) where.Sym = at(*arg.Sym);
+    if (arg.Selector) where.Selector = at(*arg.Selector);
+    if (arg.Desc) where.Desc = at(*arg.Desc);
+    while (next < numbers.size() && numbers[next].data() < line.OpCode.data()) ++next;
+    if (arg.Size && next < numbers.size()) {
+      where.SizeText = numbers[next];
+      where.Size = at(numbers[next++]);
+    }
+    if (arg.Flag && next < numbers.size()) {
+      where.FlagText = numbers[next];
+      where.Flag = at(numbers[next++]);
+    }
+  }
+
+  bool attemptTranslated(std::size_t i, std::size_t j, window& w, failure* why) {
+    const std::size_t begin = chunks_[i].begin;
+    const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
+    support::Result<cli::asmAsm> pre = cli::parsePreprocessorSource(piece);
+    if (!pre) {
+      if (why != nullptr) *why = sourceFailure(piece, begin, pre.error().Message(), nullptr);
+      return false;
+    }
+    support::Result<std::string> rewritten = table_->run(piece);
+    if (!rewritten) {
+      if (why != nullptr) *why = sourceFailure(piece, begin, rewritten.error().Message(), &*pre);
+      return false;
+    }
+    w.rewritten = std::move(*rewritten);
+    const std::string_view text = w.rewritten;
+    const std::vector<cli::instruction>& source = pre->Instructions;
+    // One rewritten line per source instruction, each ending in a line feed.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
+    if (starts.size() != source.size()) {
+      if (why != nullptr) *why = {begin, "the flag preprocessor's lines do not match the source"};
+      return false;
+    }
+    auto lineOf = [&](std::size_t x) {
+      return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), x) -
+                                      starts.begin()) -
+             1;
+    };
+    auto lineText = [&](std::size_t k) {
+      return text.substr(starts[k], text.find('\n', starts[k]) - starts[k]);
+    };
+    auto map = [&](std::size_t x) {
+      if (starts.empty()) return begin;
+      const std::size_t k = lineOf(x);
+      return sourceOffset(lineText(k), source[k], x - starts[k]);
+    };
+    collector parsed;
+    support::Status status = assembler::parseSourceInto("", text, parsed);
+    if (!status.ok()) {
+      if (why != nullptr) *why = asmFailure(text, status.error().Message(), map);
+      return false;
+    }
+    const std::vector<std::string_view> numbers = numbersOf(text);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < parsed.lines.size() && k < source.size(); ++k) {
+      const Instruction& line = parsed.lines[k];
+      Operands where;
+      fill(
+          line, numbers, next,
+          [&](std::string_view v) { return map(static_cast<std::size_t>(v.data() - text.data())); },
+          where);
+      where.Mnemonic = offset(source[k].OpCode);
+      where.Translated = translation(lineText(k), source[k]);
+      w.lines.push_back({line, where});
+    }
+    return true;
+  }
+
+  // Where byte `at` of a rewritten line came from: the same place in the
+  // source word it was made of, or just past that word for a blank or a
+  // longer value.
+  std::size_t sourceOffset(std::string_view line, const cli::instruction& source,
+                           std::size_t at) const {
+    const std::vector<std::string_view> words = wordsOf(line);
+    const std::vector<std::string_view> from = sourceWords(source);
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < words.size() && k < from.size(); ++k) {
+      const std::size_t end = start + words[k].size();
+      const std::size_t origin = offset(from[k]);
+      if (at < end) return origin + std::min(at - start, from[k].size() - 1);
+      if (at == end || k + 1 == words.size() || k + 1 == from.size()) {
+        return origin + from[k].size();
+      }
+      start = end + 1;
+    }
+    return offset(source.OpCode);
+  }
+
+  // The flag word of a CATCH or CROAK line, when the table changed it.
+  static std::optional<Translation> translation(std::string_view line,
+                                                const cli::instruction& source) {
+    if (!source.OpArg) return std::nullopt;
+    std::size_t k = 0;
+    std::optional<std::string_view> name;
+    if (source.OpCode == "CATCH") {
+      k = 2;
+      name = source.OpArg->Two;
+    } else if (source.OpCode == "CROAK") {
+      k = 1;
+      name = source.OpArg->One;
+    }
+    if (!name) return std::nullopt;
+    const std::vector<std::string_view> words = wordsOf(line);
+    if (k >= words.size() || words[k] == *name) return std::nullopt;
+    return Translation{*name, words[k]};
+  }
+
+  // An error of the flag preprocessor on `piece`, which starts at `begin`. A
+  // failed lookup names no position: it belongs to the flag word that holds
+  // the name.
+  failure sourceFailure(std::string_view piece, std::size_t begin, const std::string& error,
+                        const cli::asmAsm* parsed) const {
+    if (std::optional<positioned> p = splitPosition(error, cli::PREPROCESSOR_SOURCE)) {
+      return {begin + offsetOf(piece, p->line, p->column), std::string(p->message)};
+    }
+    constexpr std::string_view kLookup = "no flag registered under key: ";
+    if (parsed != nullptr && std::string_view(error).substr(0, kLookup.size()) == kLookup) {
+      const std::string_view name = std::string_view(error).substr(kLookup.size());
+      for (const cli::instruction& line : parsed->Instructions) {
+        if (!line.OpArg) continue;
+        const std::optional<std::string_view> flag =
+            line.OpCode == "CATCH" ? line.OpArg->Two
+                                   : (line.OpCode == "CROAK" ? line.OpArg->One : std::nullopt);
+        if (flag && *flag == name) return {offset(*flag), error};
+      }
+    }
+    return {begin, error};
+  }
+
+  void emit(std::size_t first, const window& w) {
+    for (std::size_t k = 0; k < w.lines.size(); ++k) {
+      lister_.Take(w.lines[k].line, w.lines[k].where);
+      if (++count_ == lex::MAX_INSTRUCTIONS) {
+        tooMany(chunks_[first + k].end);
+        return;
+      }
+    }
+  }
+
+  // asm stops at its millionth instruction, at the next token that counts.
+  void tooMany(std::size_t at) {
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) ++at;
+    if (at < text_.size() && text_[at] == '#') at = std::min(text_.find('\n', at), text_.size());
+    std::string message = "too many iterations of Instruction* (> ";
+    support::AppendUint(message, lex::MAX_INSTRUCTIONS);
+    message.push_back(')');
+    lister_.Error(at, std::move(message));
+    stopped_ = true;
+  }
+
+  std::string_view text_;
+  const cli::processor* table_;
+  Lister& lister_;
+  std::vector<chunk> chunks_;
+  std::size_t count_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+void ReadSource(std::string_view text, const cli::processor* table, Lister& lister) {
+  reader(text, table, lister).run();
+}
+
+}  // namespace asmlist

@@ -1,0 +1,21 @@
+// Reading one source line by line, so that a bad line is reported and the
+// next one is read, as if the bad one were not there. Each line is read by
+// the assembler's own parser (after the flag preprocessor with -f), and
+// every instruction or error goes to the Lister in source order, with its
+// position in the source as read from its file.
+//
+//   asmlist::Lister lister(rows, diagnostics, table != nullptr);
+//   asmlist::ReadSource(text, table, lister);  // table: a cli::processor, or null
+//   lister.Finish(text.size());
+#pragma once
+
+#include <string_view>
+
+#include "lister.h"
+#include "processor.h"
+
+namespace asmlist {
+
+void ReadSource(std::string_view text, const cli::processor* table, Lister& lister);
+
+}  // namespace asmlist
