@@ -1,6 +1,6 @@
 # Install rules and the Debian package: the asm tool, the assembler's static
-# libraries with their headers, and a relocatable CMake package (menuasm::
-# targets and the menuasm_assemble() build function) under the prefix.
+# libraries with their headers, and a relocatable CMake package (the
+# menuasm::* targets and the build function menuasm_assemble) under the prefix.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -52,7 +52,6 @@ install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
 
 install(FILES man/asm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/language.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
 
 # cpack -G DEB: one package with the tool and everything needed to build
 # against the library. No maintainer scripts.

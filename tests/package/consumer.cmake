@@ -4,7 +4,8 @@
 # with the same generator and compiler, runs its program and checks the .bin
 # files that menuasm_assemble() made, and what a touch makes Ninja redo.
 #
-#   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -P consumer.cmake
+#   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DMAKE=... -DCXX=...
+#         -DCONFIG=... -P consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -68,7 +69,7 @@ run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/st
 file(RENAME "${WORK}/staged" "${WORK}/prefix")
 
 run("configuring the consumer" ${CMAKE_COMMAND} -S "${SOURCE}/tests/package/consumer"
-    -B "${WORK}/build" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG}
+    -B "${WORK}/build" -G "${GENERATOR}" -DCMAKE_MAKE_PROGRAM=${MAKE} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG}
     -DCMAKE_PREFIX_PATH=${WORK}/prefix -DMENUS=${WORK}/menus)
 file(STRINGS "${WORK}/build/CMakeCache.txt" found REGEX "^menuasm_DIR:")
 if(NOT found STREQUAL "menuasm_DIR:PATH=${WORK}/prefix/lib/cmake/menuasm")
