@@ -214,10 +214,11 @@ support::Result<Case> Interpret(const File& file) {
     if (w.empty()) return fail("no section name");
     std::string_view kind = w[0];
     bool single = kind == "args" || kind == "stdin" || kind == "stdout-to" || kind == "stdout" ||
-                  kind == "stderr" || kind == "status" || kind == "skip-as-root";
+                  kind == "stdout-text" || kind == "stderr" || kind == "status" ||
+                  kind == "skip-as-root";
     if (single && !seen.insert(kind).second) return fail("given twice");
-    bool hasBlock =
-        kind == "args" || kind == "file" || kind == "stdin" || kind == "stdout" || kind == "stderr";
+    bool hasBlock = kind == "args" || kind == "file" || kind == "stdin" || kind == "stdout" ||
+                    kind == "stdout-text" || kind == "stderr";
     if (!hasBlock && !s.lines.empty()) return fail("takes no lines");
     std::size_t params = kind == "file"   ? (w.size() == 3 ? 2 : 1)
                          : kind == "copy" ? 2
@@ -262,6 +263,11 @@ support::Result<Case> Interpret(const File& file) {
       support::Result<std::string> bytes = hex(s);
       if (!bytes) return fail(bytes.error().Message());
       c.stdoutBytes = std::move(*bytes);
+    } else if (kind == "stdout-text") {
+      support::Result<std::string> bytes = block(s);
+      if (!bytes) return fail(bytes.error().Message());
+      c.stdoutBytes = std::move(*bytes);
+      c.stdoutIsText = true;
     } else if (kind == "stderr") {
       support::Result<std::string> bytes = block(s);
       if (!bytes) return fail(bytes.error().Message());
@@ -287,9 +293,11 @@ bool SetExpected(File& file, const Actual& actual) {
   std::string stderrNow = now ? now->stderrText : std::string();
 
   if (stdoutNow != actual.stdoutBytes) {
-    Section* s = find(file, "stdout");
-    if (s == nullptr) s = &insert(file, "stdout", {"stderr", "status"});
-    s->lines = splitLines(HexLines(actual.stdoutBytes));
+    const char* kind = actual.stdoutIsText ? "stdout-text" : "stdout";
+    Section* s = find(file, kind);
+    if (s == nullptr) s = &insert(file, kind, {"stderr", "status"});
+    s->lines = actual.stdoutIsText ? escapeLines(actual.stdoutBytes)
+                                   : splitLines(HexLines(actual.stdoutBytes));
     changed = true;
   }
   if (stderrNow != actual.stderrText) {

@@ -46,13 +46,15 @@ struct Case {
   std::string stdoutTo;              // a path to open as standard output
   bool skipAsRoot = false;
   std::string stdoutBytes;
+  bool stdoutIsText = false;  // given as a `stdout-text` block, not as hex
   std::string stderrText;     // timestamps written as kStampMask
   std::optional<int> status;  // absent until the update switch fills it in
 };
 
 struct Actual {
   std::string stdoutBytes;
-  std::string stderrText;  // already masked
+  bool stdoutIsText = false;  // the tool writes text: record it as `stdout-text`
+  std::string stderrText;     // already masked
   int status = 0;
 };
 

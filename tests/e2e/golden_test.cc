@@ -114,9 +114,11 @@ TEST_P(GoldenFile, Run) {
   const fs::path work = tmp.path() / "work";
   ASSERT_TRUE(prepare(*c, work));
 
+  // Cases of the list/ area run the listing tool, which writes text.
+  const bool listing = GetParam().rfind("list/", 0) == 0;
   e2e::Command command;
-  command.binary = ASM_BINARY;
-  command.argv.push_back("asm");
+  command.binary = listing ? ASM_LIST_BINARY : ASM_BINARY;
+  command.argv.push_back(listing ? "asm-list" : "asm");
   command.argv.insert(command.argv.end(), c->args.begin(), c->args.end());
   command.cwd = work.string();
   command.input = c->input;
@@ -131,6 +133,7 @@ TEST_P(GoldenFile, Run) {
   actual.stdoutBytes = c->stdoutTo.empty() ? slurp(command.stdoutPath) : std::string();
   actual.stderrText = golden::MaskStamps(slurp(command.stderrPath), started, ended);
   actual.status = outcome.status;
+  actual.stdoutIsText = listing;
   ASSERT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal << "; stderr:\n"
                                << actual.stderrText;
 
@@ -143,8 +146,12 @@ TEST_P(GoldenFile, Run) {
     return;
   }
   ASSERT_TRUE(c->status.has_value()) << goldenPath.string() << ": no status section";
-  EXPECT_EQ(golden::HexLines(actual.stdoutBytes), golden::HexLines(c->stdoutBytes))
-      << "standard output (hex)";
+  if (listing) {
+    EXPECT_EQ(actual.stdoutBytes, c->stdoutBytes) << "standard output";
+  } else {
+    EXPECT_EQ(golden::HexLines(actual.stdoutBytes), golden::HexLines(c->stdoutBytes))
+        << "standard output (hex)";
+  }
   EXPECT_EQ(actual.stderrText, c->stderrText) << "standard error";
   EXPECT_EQ(actual.status, *c->status) << "exit status";
 }

@@ -104,6 +104,10 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
 
   warnDropped(line, where, false);
   warnNumbers(line, where, choiceOpcode(opcode));
+  if (where.LeftOut) {
+    Warning(where.LeftOutAt,
+            support::Concat("operand ", quoted(*where.LeftOut), " is not written to the bytecode"));
+  }
   if (translating_) return;
   // The operand that -f would look up, written as a name: without a table it
   // goes out as a symbol operand.

@@ -40,7 +40,9 @@ struct Operands {
   std::size_t Sym = 0, Size = 0, Flag = 0, Selector = 0, Desc = 0;  // for present fields
   std::string_view SizeText, FlagText;
   std::optional<Translation> Translated;
-  std::size_t LineEnd = 0;  // just past the instruction's line end
+  // A source word that the flag preprocessor left out (CROAK's third).
+  std::optional<std::string_view> LeftOut;
+  std::size_t LeftOutAt = 0;
 };
 
 struct Row {

@@ -371,6 +371,11 @@ class reader {
           where);
       where.Mnemonic = offset(source[k].OpCode);
       where.Translated = translation(lineText(k), source[k]);
+      if (const std::vector<std::string_view> words = sourceWords(source[k]);
+          words.size() > wordsOf(lineText(k)).size()) {
+        where.LeftOut = words.back();
+        where.LeftOutAt = offset(words.back());
+      }
       w.lines.push_back({line, where});
     }
     return true;

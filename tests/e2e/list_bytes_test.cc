@@ -1,0 +1,294 @@
+// The listing's bytes are asm's bytes: for every source that asm assembles
+// (the bundled examples, the sources of the golden cases, and a generated
+// corpus of every operand shape and menu entry form), the hex of asm-list's
+// JSON listing, taken row by row, must be exactly what asm writes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "spawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = ASM_SOURCE_DIR;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool spill(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/asm-list-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Run run(const std::string& binary, std::vector<std::string> argv, const fs::path& dir) {
+  e2e::Command command;
+  command.binary = binary;
+  command.argv = std::move(argv);
+  command.cwd = dir.string();
+  command.stdoutPath = (dir / ".stdout").string();
+  command.stderrPath = (dir / ".stderr").string();
+  e2e::Outcome outcome = e2e::Spawn(command);
+  Run r;
+  r.status = outcome.signal == 0 ? outcome.status : -1;
+  r.out = slurp(command.stdoutPath);
+  r.err = slurp(command.stderrPath);
+  return r;
+}
+
+int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+
+// Every "bytes" string of the JSON listing, in order, decoded.
+std::string listedBytes(const std::string& json) {
+  static const std::string kKey = "\"bytes\": \"";
+  std::string out;
+  for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at)) {
+    at += kKey.size();
+    for (; json[at] != '"'; ++at) {
+      if (json[at] == ' ') continue;
+      out.push_back(static_cast<char>(hexDigit(json[at]) * 16 + hexDigit(json[at + 1])));
+      ++at;
+    }
+  }
+  return out;
+}
+
+// The diagnostic that asm's positioned error becomes in the JSON listing,
+// or nothing when asm's error names no source position: "parse error:
+// file:L:C: MESSAGE" without -f, "preprocess error: preprocessor:L:C: ..."
+// (positions in the source as read) with it.
+std::string expectedDiagnostic(const std::string& err, bool translated) {
+  const std::string prefix = translated ? "preprocess error: preprocessor:" : "parse error: file:";
+  const std::size_t at = err.rfind(prefix);
+  if (at == std::string::npos) return "";
+  std::istringstream in(err.substr(at + prefix.size()));
+  std::size_t line = 0, column = 0;
+  char colon = 0, colon2 = 0, blank = 0;
+  if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return "";
+  in.get(blank);
+  std::string message;
+  std::getline(in, message);
+  std::string escaped;
+  for (char c : message) {
+    if (c == '"' || c == '\\') escaped.push_back('\\');
+    escaped.push_back(c);
+  }
+  return "\"severity\": \"error\", \"line\": " + std::to_string(line) +
+         ", \"column\": " + std::to_string(column) + ", \"message\": \"" + escaped + "\"";
+}
+
+// Runs both tools on `source` (with `table` when not empty) in `dir`. When
+// asm assembles it, the listed bytes must be asm's; when asm stops at a
+// positioned error, asm-list must report that error at that place too.
+// Returns whether such an error was compared.
+bool expectSameBytes(const fs::path& dir, const std::string& source, const std::string& table) {
+  std::vector<std::string> args;
+  if (!table.empty()) args = {"-f", table};
+  args.push_back(source);
+  std::vector<std::string> asmArgv{"asm"};
+  asmArgv.insert(asmArgv.end(), args.begin(), args.end());
+  const Run assembled = run(ASM_BINARY, asmArgv, dir);
+  std::vector<std::string> listArgv{"asm-list", "--json"};
+  listArgv.insert(listArgv.end(), args.begin(), args.end());
+  const Run listed = run(ASM_LIST_BINARY, listArgv, dir);
+  if (assembled.status != 0) {
+    EXPECT_EQ(listed.status, 1) << listed.out;
+    const std::string diagnostic = expectedDiagnostic(assembled.err, !table.empty());
+    if (!diagnostic.empty()) {
+      EXPECT_NE(listed.out.find(diagnostic), std::string::npos) << diagnostic << "\n" << listed.out;
+    }
+    return !diagnostic.empty();
+  }
+  EXPECT_EQ(listed.status, 0) << listed.err << listed.out;
+  EXPECT_EQ(golden::HexLines(listedBytes(listed.out)), golden::HexLines(assembled.out));
+  return false;
+}
+
+TEST(ListBytes, Examples) {
+  std::error_code ec;
+  int seen = 0;
+  for (fs::directory_iterator it(kSourceDir / "examples", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().extension() != ".asm") continue;
+    SCOPED_TRACE(it->path().string());
+    fs::path table = it->path();
+    table.replace_extension(".csv");
+    expectSameBytes(kSourceDir, it->path().string(), fs::exists(table) ? table.string() : "");
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
+// The source and table of a golden case run as `asm [-f TABLE] SOURCE`.
+TEST(ListBytes, GoldenSources) {
+  std::error_code ec;
+  int compared = 0;
+  int errors = 0;
+  for (fs::recursive_directory_iterator it(kSourceDir / "tests/golden", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().extension() != ".txt") continue;
+    support::Result<golden::Case> c = golden::Interpret(golden::ReadSections(slurp(it->path())));
+    if (!c || c->input || !c->stdoutTo.empty()) continue;
+    std::vector<std::string> args = c->args;
+    std::string table;
+    if (args.size() == 3 && args[0] == "-f") {
+      table = args[1];
+      args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') continue;
+    SCOPED_TRACE(it->path().string());
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    for (const golden::Input& in : c->inputs) {
+      fs::create_directories((tmp.path() / in.path).parent_path(), ec);
+      if (in.kind == golden::Input::Kind::kFile) spill(tmp.path() / in.path, in.bytes);
+      if (in.kind == golden::Input::Kind::kCopy) {
+        fs::copy_file(kSourceDir / in.bytes, tmp.path() / in.path, ec);
+      }
+    }
+    errors += expectSameBytes(tmp.path(), args[0], table) ? 1 : 0;
+    ++compared;
+  }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(errors, 8);
+}
+
+// A small deterministic generator (xorshift) of valid lines: every opcode
+// with every operand shape that has an encoding, menu entries of every form
+// their kind accepts, runs of entries closed by real lines or by the end,
+// and the layout a line may have (leading blanks, comments, CR LF).
+class Corpus {
+ public:
+  explicit Corpus(std::uint32_t seed) : state_(seed) {}
+
+  std::string Source(int lines) {
+    std::string out;
+    for (int i = 0; i < lines; ++i) {
+      if (pick(4) == 0) out.append(pick(2) ? "  " : "\t");
+      out.append(pick(3) == 0 ? entry() : real());
+      if (pick(5) == 0) out.append(pick(2) ? " # note" : "#x");
+      out.append(pick(6) == 0 ? "\r\n" : (pick(8) == 0 ? "\n\n" : "\n"));
+    }
+    return out;
+  }
+
+ private:
+  std::uint32_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  std::uint32_t pick(std::uint32_t n) { return next() % n; }
+
+  std::string sym() {
+    static const char kFirst[] = "abz_*.^<>";
+    static const char kRest[] = "abcXYZ019_";
+    if (pick(40) == 0) return std::string(255, 'w');
+    std::string s(1, kFirst[pick(sizeof kFirst - 1)]);
+    for (std::uint32_t n = pick(8); n > 0; --n) s.push_back(kRest[pick(sizeof kRest - 1)]);
+    return s;
+  }
+  std::string number(std::uint64_t max) {
+    static const std::uint64_t kEdges[] = {0,     1,        255,      256,        65535,
+                                           65536, 16777215, 16777216, 4294967295u};
+    std::uint64_t v = pick(2) ? kEdges[pick(9)] : next();
+    v = std::min<std::uint64_t>(v, max);
+    if (pick(10) == 0 && v < 0777) {  // a leading zero: octal digits
+      std::string s = "0";
+      char digits[8];
+      int n = 0;
+      do {
+        digits[n++] = static_cast<char>('0' + v % 8);
+        v /= 8;
+      } while (v != 0);
+      while (n > 0) s.push_back(digits[--n]);
+      return s;
+    }
+    return std::to_string(v);
+  }
+
+  // S = symbol, N = number (Size), F = number (Flag).
+  std::string operands(const char* shape) {
+    std::string out;
+    for (const char* c = shape; *c; ++c) {
+      out.push_back(' ');
+      out.append(*c == 'S' ? sym() : number(*c == 'F' ? 255 : 4294967295u));
+    }
+    return out;
+  }
+
+  std::string real() {
+    static const char* kOpcodes[] = {"NOOP", "CATCH", "CROAK", "LOAD", "RELOAD", "MAP",  "MOVE",
+                                     "HALT", "INCMP", "MSINK", "MOUT", "MNEXT",  "MPREV"};
+    // Every shape with a symbol first, and the number-and-flag one.
+    static const char* kShapes[] = {"",    "S",   "SN",   "SS",   "NF",   "SNF",
+                                    "SNS", "SSS", "SNFS", "SNSS", "SNFSS"};
+    return std::string(kOpcodes[pick(13)]) + operands(kShapes[pick(11)]);
+  }
+
+  std::string entry() {
+    static const char* kAny[] = {"NS", "NFS", "SS"};
+    static const char* kDown[] = {"SSS", "SNSS", "SNFSS", "SNS", "SNFS"};
+    static const char* kKinds[] = {"DOWN", "UP", "NEXT", "PREVIOUS"};
+    const std::uint32_t kind = pick(4);
+    const char* shape = kind == 0 && pick(2) ? kDown[pick(5)] : kAny[pick(3)];
+    return std::string(kKinds[kind]) + operands(shape);
+  }
+
+  std::uint32_t state_;
+};
+
+TEST(ListBytes, GeneratedCorpus) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    const std::string source = Corpus(seed * 2654435761u).Source(3000);
+    ASSERT_TRUE(spill(tmp.path() / "gen.asm", source));
+    // Every generated line is valid, so asm must take the whole source.
+    ASSERT_EQ(run(ASM_BINARY, {"asm", "gen.asm"}, tmp.path()).status, 0);
+    expectSameBytes(tmp.path(), "gen.asm", "");
+  }
+}
+
+}  // namespace
