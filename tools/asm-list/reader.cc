@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ using assembler::Instruction;
 
 constexpr std::size_t kFirstWindow = 1 << 16;
 constexpr std::size_t kMaxWindow = 1 << 16;
-constexpr std::size_t kWindowAfterError = 64;
+constexpr std::size_t kWindowAfterError = 1;
 
 // A piece of the text that holds at most one instruction.
 struct chunk {
@@ -60,7 +61,9 @@ std::size_t pastBadLine(std::string_view text, std::size_t at) {
   return text.size();
 }
 
-std::vector<chunk> chunksOf(std::string_view text) {
+// The chunks of `text`, and its number tokens in `numbers`: one tokenising
+// pass serves both.
+std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>& numbers) {
   std::vector<chunk> out;
   std::size_t begin = 0;
   std::size_t base = 0;  // where the tokeniser at hand started
@@ -76,6 +79,10 @@ std::vector<chunk> chunksOf(std::string_view text) {
       begin = base = next;
       if (next == text.size()) return out;
       lexer.emplace(assembler::asmLexer, "", text.substr(next));
+      continue;
+    }
+    if (token.Kind == assembler::token::Size) {
+      numbers.push_back(token.Text);
       continue;
     }
     if (token.Kind == assembler::token::EOL) {
@@ -146,10 +153,21 @@ std::vector<std::string_view> numbersOf(std::string_view text) {
   return out;
 }
 
+// The numbers among `numbers` that lie in `text`.
+std::span<const std::string_view> numbersIn(const std::vector<std::string_view>& numbers,
+                                            std::string_view text) {
+  auto before = [](std::string_view n, const char* at) { return n.data() < at; };
+  auto first = std::lower_bound(numbers.begin(), numbers.end(), text.data(), before);
+  auto last = std::lower_bound(first, numbers.end(), text.data() + text.size(), before);
+  return {first, last};
+}
+
 // A number conversion error names no position: it belongs to the first
-// number of the line (Size) or the second (Flag).
-std::optional<std::size_t> conversionAt(std::string_view text, std::string_view message) {
-  const std::vector<std::string_view> numbers = numbersOf(text);
+// number of the line (Size) or the second (Flag), `numbers` being those of
+// `text`.
+std::optional<std::size_t> conversionAt(std::string_view text,
+                                        std::span<const std::string_view> numbers,
+                                        std::string_view message) {
   std::size_t which = 0;
   if (message.substr(0, 10) == "Arg.Flag: ") {
     which = 1;
@@ -207,7 +225,7 @@ struct window {
 class reader {
  public:
   reader(std::string_view text, const cli::processor* table, Lister& lister)
-      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
+      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text, numbers_)) {}
 
   void run() {
     std::size_t width = kFirstWindow;
@@ -265,11 +283,14 @@ class reader {
   // An error of the assembler's parse of `text`, whose offset `x` came from
   // the source at map(x).
   template <typename Map>
-  failure asmFailure(std::string_view text, const std::string& error, Map&& map) const {
+  failure asmFailure(std::string_view text, std::span<const std::string_view> numbers,
+                     const std::string& error, Map&& map) const {
     if (std::optional<positioned> p = splitPosition(error, "")) {
       return {map(offsetOf(text, p->line, p->column)), std::string(p->message)};
     }
-    if (std::optional<std::size_t> at = conversionAt(text, error)) return {map(*at), error};
+    if (std::optional<std::size_t> at = conversionAt(text, numbers, error)) {
+      return {map(*at), error};
+    }
     return {map(0), error};
   }
 
@@ -280,12 +301,12 @@ class reader {
     support::Status status = assembler::parseSourceInto("", piece, parsed);
     if (!status.ok()) {
       if (why != nullptr) {
-        *why =
-            asmFailure(piece, status.error().Message(), [&](std::size_t x) { return begin + x; });
+        *why = asmFailure(piece, numbersIn(numbers_, piece), status.error().Message(),
+                          [&](std::size_t x) { return begin + x; });
       }
       return false;
     }
-    const std::vector<std::string_view> numbers = numbersOf(piece);
+    const std::span<const std::string_view> numbers = numbersIn(numbers_, piece);
     std::size_t next = 0;
     w.lines.reserve(parsed.lines.size());
     for (const Instruction& line : parsed.lines) {
@@ -300,7 +321,7 @@ class reader {
   // The positions of a line's fields, `at` giving the source offset of a
   // text of the line; numbers are taken from `numbers` on from `next`.
   template <typename At>
-  static void fill(const Instruction& line, const std::vector<std::string_view>& numbers,
+  static void fill(const Instruction& line, std::span<const std::string_view> numbers,
                    std::size_t& next, At&& at, Operands& where) {
     const assembler::Arg& arg = line.OpArg;
     where.Mnemonic = at(line.OpCode);
@@ -357,7 +378,7 @@ class reader {
     collector parsed;
     support::Status status = assembler::parseSourceInto("", text, parsed);
     if (!status.ok()) {
-      if (why != nullptr) *why = asmFailure(text, status.error().Message(), map);
+      if (why != nullptr) *why = asmFailure(text, numbersOf(text), status.error().Message(), map);
       return false;
     }
     const std::vector<std::string_view> numbers = numbersOf(text);
@@ -466,6 +487,7 @@ class reader {
   std::string_view text_;
   const cli::processor* table_;
   Lister& lister_;
+  std::vector<std::string_view> numbers_;  // before chunks_, which fills it
   std::vector<chunk> chunks_;
   std::size_t count_ = 0;
   bool stopped_ = false;
