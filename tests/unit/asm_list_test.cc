@@ -1,0 +1,203 @@
+// asm-list's own pieces: JSON escaping, positions and excerpts, and the
+// reading of whole sources with errors at the places where the reader
+// changes how it reads (window edges, the instruction limit, a full batch
+// interrupted by a bad line).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver.h"
+#include "json.h"
+#include "positions.h"
+#include "support/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AsmListJson, EscapesEveryByteAReaderNeeds) {
+  struct Case {
+    std::string_view text, json;
+  };
+  const Case cases[] = {
+      {"plain.asm", "\"plain.asm\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\t\n\r\b\f", "\"\\t\\n\\r\\b\\f\""},
+      {std::string_view("\x01\x1f\x7f\0", 4), "\"\\u0001\\u001f\x7f\\u0000\""},
+      {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},  // valid UTF-8 stays
+      {"\xff\xc3(", "\"\\ufffd\\ufffd(\""},                          // invalid bytes, one each
+      {"\xe2\x82", "\"\\ufffd\\ufffd\""},                            // a cut sequence
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                 // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string out;
+    asmlist::AppendJsonString(out, c.text);
+    EXPECT_EQ(out, c.json);
+  }
+}
+
+TEST(AsmListPositions, CountsAsTheTokeniserDoes) {
+  // A carriage return alone moves the column only; a tab and a multi-byte
+  // character count one column each.
+  const std::string text = "HALT\rMOVE\n\tx\xc3\xa9y\n\n";
+  asmlist::Positions where(text);
+  struct Case {
+    std::size_t offset, line, column;
+  };
+  const Case cases[] = {{0, 1, 1},  {5, 1, 6},  {9, 1, 10}, {10, 2, 1}, {11, 2, 2},
+                        {14, 2, 4}, {15, 2, 5}, {16, 3, 1}, {17, 4, 1}, {99, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    asmlist::LineColumn at = where.At(c.offset);
+    EXPECT_EQ(at.Line, c.line);
+    EXPECT_EQ(at.Column, c.column);
+  }
+}
+
+TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
+  const std::string text = "A\tB\x1b[2Jx\nnext";
+  EXPECT_EQ(asmlist::Positions(text).Excerpt(7), "A\tB [2Jx\n \t     ^\n");
+  // A long line shows 120 bytes on either side of the column, never half
+  // of a character.
+  const std::string lineText = std::string(200, 'a') + "\xc3\xa9" + std::string(300, 'b') + "X";
+  const std::string shown = asmlist::Positions(lineText).Excerpt(lineText.size() - 1);
+  EXPECT_EQ(shown, std::string(120, 'b') + "X\n" + std::string(120, ' ') + "^\n");
+  // The cut 120 bytes after the column would fall inside é: it goes before.
+  EXPECT_EQ(asmlist::Positions(lineText).Excerpt(81),
+            std::string(200, 'a') + "\n" + std::string(81, ' ') + "^\n");
+}
+
+// Runs asm-list in-process on sources written to a fresh directory.
+class AsmListRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "asm-list-unit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  int run(std::vector<std::string> args) {
+    out_ = support::StringWriter();
+    err_ = support::StringWriter();
+    std::vector<std::string_view> views{"asm-list"};
+    for (const std::string& a : args) views.push_back(a);
+    return asmlist::Run(views, out_, err_);
+  }
+  // The "line:column: error: message" heads of the diagnostics.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    std::string_view text = err_.data;
+    for (std::size_t at = text.find(": error: "); at != std::string_view::npos;
+         at = text.find(": error: ", at + 1)) {
+      const std::size_t start = text.rfind('\n', at) + 1;
+      const std::size_t end = text.find('\n', at);
+      out.emplace_back(text.substr(start, end - start));
+    }
+    return out;
+  }
+  std::size_t rows() const {
+    std::size_t n = 0;
+    for (char c : out_.data) n += c == '\n';
+    return n;
+  }
+
+  fs::path dir_;
+  support::StringWriter out_, err_;
+};
+
+// Bad lines at the start, on both sides of the first window's edge (65,536
+// lines), in a run of them and at the very end: each is reported once, at
+// its own line, and every other line is listed.
+TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
+  const std::size_t bad[] = {0, 65535, 65536, 65537, 100000, 100001, 100002, 140000};
+  std::string text;
+  std::size_t next = 0;
+  std::vector<std::size_t> starts;  // of the bad lines
+  for (std::size_t i = 0; i <= 140000; ++i) {
+    if (next < std::size(bad) && bad[next] == i) {
+      starts.push_back(text.size());
+      text.append(i % 2 ? "load x\n" : "MOVE a-b\n");
+      ++next;
+    } else {
+      text.append("HALT\n");
+    }
+  }
+  const std::string path = write("big.asm", text);
+  EXPECT_EQ(run({path}), 1);
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; k < std::size(bad); ++k) {
+    const std::size_t i = bad[k];
+    if (i % 2) {
+      expected.push_back(path + ":" + std::to_string(i + 1) +
+                         ":1: error: unexpected token \"load\"");
+      continue;
+    }
+    // asm's sample: 16 characters of the rest of the text, then "...".
+    const std::size_t at = starts[k] + 6;
+    std::string sample;
+    for (char c : text.substr(at, 16)) sample.append(c == '\n' ? "\\n" : std::string(1, c));
+    if (text.size() - at > 16) sample.append("...");
+    expected.push_back(path + ":" + std::to_string(i + 1) + ":7: error: invalid input text \"" +
+                       sample + "\"");
+  }
+  EXPECT_EQ(errors(), expected);
+  EXPECT_EQ(rows(), 140001 - std::size(bad));
+}
+
+// asm reads at most 999,999 instructions; the limit counts the lines that
+// are read, and is reported at the token after the last one.
+TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
+  std::string text = "load\n";
+  for (int i = 0; i < 1000000; ++i) text.append("HALT\n");
+  const std::string over = write("over.asm", text + "  # end");
+  EXPECT_EQ(run({over}), 1);
+  // The millionth line read is line 1,000,001; after it come blanks and a
+  // comment, so the next token is the end of input.
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                over + ":1:1: error: unexpected token \"load\"",
+                over + ":1000002:8: error: too many iterations of Instruction* (> 1000000)",
+            }));
+  EXPECT_EQ(rows(), 1000000u);
+}
+
+// An entry refused inside a batch leaves the batch as it was: the block holds
+// the two good entries, and the offsets after it are those of the source
+// without the bad line.
+TEST_F(AsmListRun, BadEntryLeavesTheBatchAsItWas) {
+  const std::string path = write("menu.asm", "DOWN foo 1 to_foo\nUP foo 0 back\nUP 0 back\nHALT\n");
+  const std::string clean = write("clean.asm", "DOWN foo 1 to_foo\nUP 0 back\nHALT\n");
+  EXPECT_EQ(run({"--json", path}), 1);
+  const std::string withError = out_.data;
+  EXPECT_EQ(run({"--json", clean}), 0);
+  auto bytes = [](const std::string& json) {
+    std::string out;
+    for (std::size_t at = json.find("\"bytes\""); at != std::string::npos;
+         at = json.find("\"bytes\"", at + 1)) {
+      out.append(json.substr(at, json.find('"', at + 10) - at)).push_back('|');
+    }
+    return out;
+  };
+  EXPECT_EQ(bytes(withError), bytes(out_.data));
+  EXPECT_NE(withError.find("\"line\": 2, \"column\": 1, \"message\": \"target is only valid for "
+                           "DOWN\""),
+            std::string::npos);
+}
+
+}  // namespace
