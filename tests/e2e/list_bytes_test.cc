@@ -144,6 +144,8 @@ bool expectSameBytes(const fs::path& dir, const std::string& source, const std::
 }
 
 TEST(ListBytes, Examples) {
+  TempDir tmp;  // where the runs write their streams; the sources stay put
+  ASSERT_FALSE(tmp.path().empty());
   std::error_code ec;
   int seen = 0;
   for (fs::directory_iterator it(kSourceDir / "examples", ec), end; !ec && it != end;
@@ -152,7 +154,7 @@ TEST(ListBytes, Examples) {
     SCOPED_TRACE(it->path().string());
     fs::path table = it->path();
     table.replace_extension(".csv");
-    expectSameBytes(kSourceDir, it->path().string(), fs::exists(table) ? table.string() : "");
+    expectSameBytes(tmp.path(), it->path().string(), fs::exists(table) ? table.string() : "");
     ++seen;
   }
   EXPECT_GT(seen, 0);
