@@ -246,8 +246,15 @@ void textDiagnostic(std::string& out, std::string_view path, const Diagnostic& d
   if (d.Positioned && positions != nullptr) out.append(positions->Excerpt(d.Offset));
 }
 
-void jsonDiagnostic(std::string& out, const Diagnostic& d, Positions* positions, bool first) {
+// `path` names the file when the diagnostic stands outside the sources.
+void jsonDiagnostic(std::string& out, const Diagnostic& d, Positions* positions, bool first,
+                    std::string_view path = {}) {
   out.append(first ? "\n    {" : ",\n    {");
+  if (!path.empty()) {
+    out.append("\"path\": ");
+    AppendJsonString(out, path);
+    out.append(", ");
+  }
   out.append("\"severity\": \"").append(levelName(d.Severity)).append("\"");
   if (d.Positioned && positions != nullptr) {
     const LineColumn at = positions->At(d.Offset);
@@ -302,9 +309,9 @@ class run {
     std::string text;
     if (settings_.json) {
       text.append("{\"sources\": [], \"diagnostics\": [");
-      std::string one;
-      jsonDiagnostic(one, d, nullptr, true);
-      text.append(one).append("\n], \"errors\": 1, \"warnings\": 0}\n");
+      // This diagnostic is about the table, not about a source: it names it.
+      jsonDiagnostic(text, d, nullptr, true, settings_.table);
+      text.append("\n], \"errors\": 1, \"warnings\": 0}\n");
       out_.buffer().append(text);
       out_.flush();
     } else {
