@@ -1,16 +1,21 @@
-// Fuzz target: asm-list's reading and listing of a whole source. Where asm
-// assembles the source, the listed bytes must be asm's, in order, with no
-// error; where asm refuses it, at least one error must be listed. Every
-// diagnostic must name a place inside the source, whose excerpt holds the
-// caret line.
+// Fuzz target: asm-list's reading and listing of a whole source, as it is
+// and through a small flag table. Where asm assembles the source, the listed
+// bytes must be asm's, in order, with no error; where asm refuses it, at
+// least one error must be listed. Every diagnostic must name a place inside
+// the source, whose excerpt holds the caret line.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/parse.h"
 #include "fuzz/fuzz.h"
+#include "processor.h"
 #include "tools/asm-list/lister.h"
 #include "tools/asm-list/positions.h"
 #include "tools/asm-list/reader.h"
@@ -26,15 +31,46 @@ class concatRows : public asmlist::RowSink {
   std::string bytes;
 };
 
-}  // namespace
+// A table with names, a value the assembler cannot read (+9), one in base 8
+// and one past 32 bits, written once to a file of its own.
+const cli::processor* table() {
+  static const std::optional<cli::processor> loaded = []() -> std::optional<cli::processor> {
+    char path[] = "/tmp/list_fuzzer-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return std::nullopt;
+    constexpr std::string_view kTable =
+        "flag,blocked,9\nflag,retry,10\nflag,plus,+9\nflag,eight,010\nflag,big,4294967296\n";
+    const bool written =
+        write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size());
+    close(fd);
+    support::Result<cli::processor> p = cli::processor::newProcessor(path);
+    unlink(path);
+    if (!written || !p) return std::nullopt;
+    return std::move(*p);
+  }();
+  return loaded ? &*loaded : nullptr;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
-  const std::string_view text = fuzz::Text(data, size);
+// What asm writes for `text`, through `flags` when given; nothing when it
+// refuses the text.
+std::optional<std::string> assembled(std::string_view text, const cli::processor* flags) {
+  std::string rewritten;
+  if (flags != nullptr) {
+    support::Result<std::string> r = flags->run(text);
+    if (!r) return std::nullopt;
+    rewritten = std::move(*r);
+    text = rewritten;
+  }
+  support::StringWriter out;
+  if (!assembler::Parse(text, out)) return std::nullopt;
+  return std::move(out.data);
+}
+
+void check(std::string_view text, const cli::processor* flags) {
   concatRows rows;
   std::vector<asmlist::Diagnostic> diagnostics;
-  asmlist::Lister lister(rows, diagnostics, false);
-  asmlist::ReadSource(text, nullptr, lister);
+  asmlist::Lister lister(rows, diagnostics, flags != nullptr);
+  asmlist::ReadSource(text, flags, lister);
   lister.Finish(text.size());
 
   std::size_t errors = 0;
@@ -47,13 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "an excerpt ends in its caret line");
   }
 
-  support::StringWriter out;
-  support::Result<std::size_t> total = assembler::Parse(text, out);
-  if (total) {
+  if (std::optional<std::string> bytes = assembled(text, flags)) {
     FUZZ_CHECK(errors == 0, "a source that asm assembles has no error");
-    FUZZ_CHECK(rows.bytes == out.data, "the listed bytes are asm's");
+    FUZZ_CHECK(rows.bytes == *bytes, "the listed bytes are asm's");
   } else {
     FUZZ_CHECK(errors > 0, "a source that asm refuses has an error");
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Quiet();
+  const std::string_view text = fuzz::Text(data, size);
+  check(text, nullptr);
+  if (const cli::processor* flags = table()) check(text, flags);
   return 0;
 }
