@@ -17,10 +17,12 @@
 
 #include "asm/parser.h"
 #include "asm/tokens.h"
+#include "chunks.h"
 #include "lex/errors.h"
 #include "lex/instructions.h"
 #include "lex/lexer.h"
 #include "preprocessor_syntax.h"
+#include "rewritten.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -32,68 +34,6 @@ using assembler::Instruction;
 constexpr std::size_t kFirstWindow = 1 << 16;
 constexpr std::size_t kMaxWindow = 1 << 16;
 constexpr std::size_t kWindowAfterError = 1;
-
-// A piece of the text that holds at most one instruction.
-struct chunk {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool bad = false;  // holds a byte that no token rule takes, at badAt
-  std::size_t badAt = 0;
-};
-
-// Where reading goes on after a byte no rule takes at `at`: past the line
-// end that follows, unless a comment hides it.
-std::size_t pastBadLine(std::string_view text, std::size_t at) {
-  std::size_t i = at;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '#') {
-      i = text.find('\n', i);
-      if (i == std::string_view::npos) return text.size();
-      continue;
-    }
-    if (c == '\n' || c == '\r') {
-      while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;
-      return i;
-    }
-    ++i;
-  }
-  return text.size();
-}
-
-// The chunks of `text`, and its number tokens in `numbers`: one tokenising
-// pass serves both.
-std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>& numbers) {
-  std::vector<chunk> out;
-  std::size_t begin = 0;
-  std::size_t base = 0;  // where the tokeniser at hand started
-  std::optional<lex::Lexer> lexer(std::in_place, assembler::asmLexer, "", text);
-  lex::Token token;
-  for (;;) {
-    lexer->NextInto(token);
-    if (token.Kind == lex::END_OF_INPUT) break;
-    if (token.Kind == lex::NO_MATCH) {
-      const std::size_t at = base + token.Pos.Offset;
-      const std::size_t next = pastBadLine(text, at);
-      out.push_back({begin, next, true, at});
-      begin = base = next;
-      if (next == text.size()) return out;
-      lexer.emplace(assembler::asmLexer, "", text.substr(next));
-      continue;
-    }
-    if (token.Kind == assembler::token::Size) {
-      numbers.push_back(token.Text);
-      continue;
-    }
-    if (token.Kind == assembler::token::EOL) {
-      const std::size_t end = base + token.Pos.Offset + token.Text.size();
-      out.push_back({begin, end, false, 0});
-      begin = end;
-    }
-  }
-  if (begin < text.size()) out.push_back({begin, text.size(), false, 0});
-  return out;
-}
 
 class collector : public assembler::InstructionSink {
  public:
@@ -176,33 +116,6 @@ std::optional<std::size_t> conversionAt(std::string_view text,
   }
   if (numbers.size() <= which) return std::nullopt;
   return static_cast<std::size_t>(numbers[which].data() - text.data());
-}
-
-// The words of a rewritten line: single blanks between them.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t blank = line.find(' ', start);
-    if (blank == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return out;
-    }
-    out.push_back(line.substr(start, blank - start));
-    start = blank + 1;
-  }
-}
-
-// The source words a rewritten line was made of, in its order: the k-th
-// word of the line comes from the k-th word of the source line.
-std::vector<std::string_view> sourceWords(const cli::instruction& line) {
-  std::vector<std::string_view> out{line.OpCode};
-  if (!line.OpArg) return out;
-  for (const std::optional<std::string_view>& word :
-       {line.OpArg->One, line.OpArg->Two, line.OpArg->Three}) {
-    if (word) out.push_back(*word);
-  }
-  return out;
 }
 
 struct failure {
@@ -373,7 +286,7 @@ class reader {
     auto map = [&](std::size_t x) {
       if (starts.empty()) return begin;
       const std::size_t k = lineOf(x);
-      return sourceOffset(lineText(k), source[k], x - starts[k]);
+      return sourceOffset(text_, lineText(k), source[k], x - starts[k]);
     };
     collector parsed;
     support::Status status = assembler::parseSourceInto("", text, parsed);
@@ -391,54 +304,14 @@ class reader {
           [&](std::string_view v) { return map(static_cast<std::size_t>(v.data() - text.data())); },
           where);
       where.Mnemonic = offset(source[k].OpCode);
-      where.Translated = translation(lineText(k), source[k]);
-      if (const std::vector<std::string_view> words = sourceWords(source[k]);
-          words.size() > wordsOf(lineText(k)).size()) {
-        where.LeftOut = words.back();
-        where.LeftOutAt = offset(words.back());
+      where.Translated = translationOf(lineText(k), source[k]);
+      if (std::optional<std::string_view> word = leftOut(lineText(k), source[k])) {
+        where.LeftOut = *word;
+        where.LeftOutAt = offset(*word);
       }
       w.lines.push_back({line, where});
     }
     return true;
-  }
-
-  // Where byte `at` of a rewritten line came from: the same place in the
-  // source word it was made of, or just past that word for a blank or a
-  // longer value.
-  std::size_t sourceOffset(std::string_view line, const cli::instruction& source,
-                           std::size_t at) const {
-    const std::vector<std::string_view> words = wordsOf(line);
-    const std::vector<std::string_view> from = sourceWords(source);
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < words.size() && k < from.size(); ++k) {
-      const std::size_t end = start + words[k].size();
-      const std::size_t origin = offset(from[k]);
-      if (at < end) return origin + std::min(at - start, from[k].size() - 1);
-      if (at == end || k + 1 == words.size() || k + 1 == from.size()) {
-        return origin + from[k].size();
-      }
-      start = end + 1;
-    }
-    return offset(source.OpCode);
-  }
-
-  // The flag word of a CATCH or CROAK line, when the table changed it.
-  static std::optional<Translation> translation(std::string_view line,
-                                                const cli::instruction& source) {
-    if (!source.OpArg) return std::nullopt;
-    std::size_t k = 0;
-    std::optional<std::string_view> name;
-    if (source.OpCode == "CATCH") {
-      k = 2;
-      name = source.OpArg->Two;
-    } else if (source.OpCode == "CROAK") {
-      k = 1;
-      name = source.OpArg->One;
-    }
-    if (!name) return std::nullopt;
-    const std::vector<std::string_view> words = wordsOf(line);
-    if (k >= words.size() || words[k] == *name) return std::nullopt;
-    return Translation{*name, words[k]};
   }
 
   // An error of the flag preprocessor on `piece`, which starts at `begin`. A
