@@ -76,8 +76,6 @@ class Lister {
   // Lists the block of a batch still open, at `end`.
   void Finish(std::size_t end);
 
-  std::size_t Total() const { return total_; }
-
  private:
   void real(std::uint16_t opcode, const assembler::Instruction& line, const Operands& where);
   void entry(const assembler::Instruction& line, const Operands& where);
