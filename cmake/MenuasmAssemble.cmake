@@ -26,9 +26,11 @@
 # and the whole progress log stays beside the output as NAME.bin.log.
 include_guard(GLOBAL)
 
-set(_MENUASM_RUN "${CMAKE_CURRENT_LIST_DIR}/menuasm-run.sh")
-
 function(menuasm_assemble target)
+  # Found from the function's own file: a variable set when this file is
+  # included would be missing in a sibling directory that calls
+  # find_package(menuasm) again, as the include guard skips this file there.
+  set(run_step "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/menuasm-run.sh")
   cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "FLAGS;OUTPUT_DIRECTORY" "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "menuasm_assemble: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -80,8 +82,8 @@ function(menuasm_assemble target)
     cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
     add_custom_command(
       OUTPUT "${output}"
-      COMMAND sh "${_MENUASM_RUN}" "$<TARGET_FILE:menuasm::asm>" "${output}" "${source}" ${flags}
-      DEPENDS "${source}" ${flag_depends} menuasm::asm "${_MENUASM_RUN}"
+      COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${output}" "${source}" ${flags}
+      DEPENDS "${source}" ${flag_depends} menuasm::asm "${run_step}"
       COMMENT "Assembling ${shown}"
       VERBATIM)
   endforeach()
