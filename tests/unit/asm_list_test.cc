@@ -177,15 +177,19 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
   EXPECT_EQ(rows(), 1000000u);
 }
 
-// An entry refused inside a batch leaves the batch as it was: the block holds
-// the two good entries, and the offsets after it are those of the source
-// without the bad line.
-TEST_F(AsmListRun, BadEntryLeavesTheBatchAsItWas) {
-  const std::string path = write("menu.asm", "DOWN foo 1 to_foo\nUP foo 0 back\nUP 0 back\nHALT\n");
-  const std::string clean = write("clean.asm", "DOWN foo 1 to_foo\nUP 0 back\nHALT\n");
-  EXPECT_EQ(run({"--json", path}), 1);
-  const std::string withError = out_.data;
-  EXPECT_EQ(run({"--json", clean}), 0);
+// A bad line inside a batch leaves the batch as it was: the block holds the
+// good entries, and the offsets after it are those of the source without
+// the bad line. A refused entry and a real instruction that parses but
+// cannot be encoded must both leave the batch open.
+TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
+  struct Case {
+    std::string_view bad, message;
+  };
+  const Case cases[] = {
+      {"UP foo 0 back", "target is only valid for DOWN"},
+      {"HALT 5", "no encoding for HALT [Arg] Size: 5"},
+      {"MOVE 1 foo", "no encoding for MOVE [Arg] Size: 1 Selector: foo"},
+  };
   auto bytes = [](const std::string& json) {
     std::string out;
     for (std::size_t at = json.find("\"bytes\""); at != std::string::npos;
@@ -194,10 +198,19 @@ TEST_F(AsmListRun, BadEntryLeavesTheBatchAsItWas) {
     }
     return out;
   };
-  EXPECT_EQ(bytes(withError), bytes(out_.data));
-  EXPECT_NE(withError.find("\"line\": 2, \"column\": 1, \"message\": \"target is only valid for "
-                           "DOWN\""),
-            std::string::npos);
+  const std::string clean = write("clean.asm", "DOWN foo 1 to_foo\nUP 0 back\nHALT\n");
+  ASSERT_EQ(run({"--json", clean}), 0);
+  const std::string expected = bytes(out_.data);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    const std::string path =
+        write("menu.asm", "DOWN foo 1 to_foo\n" + std::string(c.bad) + "\nUP 0 back\nHALT\n");
+    EXPECT_EQ(run({"--json", path}), 1);
+    EXPECT_EQ(bytes(out_.data), expected);
+    EXPECT_NE(out_.data.find("\"line\": 2, \"column\": 1, \"message\": \"" +
+                             std::string(c.message) + "\""),
+              std::string::npos);
+  }
 }
 
 }  // namespace

@@ -82,16 +82,18 @@ void Lister::Take(const Instruction& line, const Operands& where) {
 }
 
 void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& where) {
-  // The block goes out before the line's own bytes, also when the line then
-  // fails: asm closes the batch first.
-  closeBatch(where.Mnemonic);
   support::StringWriter out;
   support::Result<std::size_t> n = assembler::parseOne(
       opcode, line, std::string_view(text_).substr(line.OpCode.size() + 1), out);
   if (!n) {
+    // A line that fails leaves an open batch open, as if it were not there:
+    // closed here, the entries after it would start a batch of their own,
+    // which asm makes neither with the line nor without it.
     Error(tooLongAt(line, where, n.error().Message()), n.error().Message());
     return;
   }
+  // The block goes out before the line's own bytes.
+  closeBatch(where.Mnemonic);
   Row row;
   row.What = Row::Kind::Instruction;
   row.SourceOffset = where.Mnemonic;
