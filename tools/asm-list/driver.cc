@@ -293,16 +293,21 @@ class run {
       support::AppendUint(out, warnings_);
       out.append("}\n");
     }
+    return finish(errors_ > 0 ? 1 : 0);
+  }
+
+ private:
+  void report(std::string_view text) { (void)err_.Write(text); }
+
+  // Writes out what is left; an output that failed on the way fails the run.
+  int finish(int status) {
     out_.flush();
     if (out_.failed()) {
       report(support::Concat("asm-list: error: ", out_.failed()->Message(), "\n"));
       return 1;
     }
-    return errors_ > 0 ? 1 : 0;
+    return status;
   }
-
- private:
-  void report(std::string_view text) { (void)err_.Write(text); }
 
   int tableFailed(std::string_view message) {
     Diagnostic d{Diagnostic::Level::Error, 0, false, fileProblem(settings_.table, message)};
@@ -313,11 +318,10 @@ class run {
       jsonDiagnostic(text, d, nullptr, true, settings_.table);
       text.append("\n], \"errors\": 1, \"warnings\": 0}\n");
       out_.buffer().append(text);
-      out_.flush();
-    } else {
-      textDiagnostic(text, settings_.table, d, nullptr);
-      report(text);
+      return finish(1);
     }
+    textDiagnostic(text, settings_.table, d, nullptr);
+    report(text);
     return 1;
   }
 
