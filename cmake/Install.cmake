@@ -61,7 +61,8 @@ set(CPACK_PACKAGE_CONTACT "menuasm developers <menuasm@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
-       "per line, into the menu machine's bytecode. The package also holds the\n"
+       "per line, into the menu machine's bytecode; asm-list lists and checks\n"
+       "such programs, with every error and warning. The package also holds the\n"
        "assembler's static libraries with their headers, a CMake package and a\n"
        "CMake function that assembles menu sources as part of a build.")
 set(CPACK_GENERATOR DEB)
