@@ -20,6 +20,8 @@ foreach(lib IN LISTS MENUASM_LIBRARIES)
   add_library(menuasm::${lib} ALIAS ${lib})
 endforeach()
 add_executable(menuasm::asm ALIAS asm)
+# And menuasm_assemble(), which such a project gets from no find_package.
+include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
 
 # Code built with the sanitizers needs their runtimes wherever it is linked,
 # so the package carries the link option along.

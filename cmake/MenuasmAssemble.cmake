@@ -46,7 +46,7 @@ function(menuasm_assemble target)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}")
   if(DEFINED arg_OUTPUT_DIRECTORY)
     cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIRECTORY BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-               OUTPUT_VARIABLE out_dir)
+               NORMALIZE OUTPUT_VARIABLE out_dir)
   endif()
   set(flags "")
   set(flag_depends "")
