@@ -8,11 +8,11 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "golden.h"
 #include "spawn.h"
 
@@ -21,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamplesDir = fs::path(ASM_SOURCE_DIR) / "examples";
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -54,7 +47,7 @@ TEST_P(Example, AssemblesToItsHexFile) {
   ASSERT_TRUE(fs::exists(hexPath)) << "every example needs its expected bytes: " << hexPath;
   // The golden reader decodes the hex, comments and all, as a stdout section.
   golden::File expected;
-  expected.sections.push_back({"stdout", lines(slurp(hexPath))});
+  expected.sections.push_back({"stdout", lines(e2e::ReadBytes(hexPath))});
   support::Result<golden::Case> decoded = golden::Interpret(expected);
   ASSERT_TRUE(decoded) << hexPath.string() << ": " << decoded.error().Message();
 
@@ -71,8 +64,8 @@ TEST_P(Example, AssemblesToItsHexFile) {
   command.stdoutPath = tmp + "/stdout";
   command.stderrPath = tmp + "/stderr";
   e2e::Outcome outcome = e2e::Spawn(command);
-  const std::string out = slurp(command.stdoutPath);
-  const std::string err = slurp(command.stderrPath);
+  const std::string out = e2e::ReadBytes(command.stdoutPath);
+  const std::string err = e2e::ReadBytes(command.stderrPath);
   std::error_code ec;
   fs::remove_all(tmp, ec);
 

@@ -15,11 +15,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "spawn.h"
 
 namespace {
@@ -42,37 +41,6 @@ std::vector<std::string> goldenFiles() {
   return out;
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return static_cast<bool>(out.flush());
-}
-
-// A directory under TMPDIR, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/asm-e2e-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
   std::error_code ec;
   fs::create_directories(work, ec);
@@ -90,7 +58,8 @@ testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
         }
         break;
       case golden::Input::Kind::kFile:
-        if (!spill(target, in.bytes)) return testing::AssertionFailure() << "write " << target;
+        if (!e2e::WriteBytes(target, in.bytes))
+          return testing::AssertionFailure() << "write " << target;
         if (in.mode >= 0 && chmod(target.c_str(), static_cast<mode_t>(in.mode)) != 0) {
           return testing::AssertionFailure() << "chmod " << target << ": " << errno;
         }
@@ -104,12 +73,12 @@ class GoldenFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenFile, Run) {
   const fs::path goldenPath = kGoldenDir / GetParam();
-  golden::File file = golden::ReadSections(slurp(goldenPath));
+  golden::File file = golden::ReadSections(e2e::ReadBytes(goldenPath));
   support::Result<golden::Case> c = golden::Interpret(file);
   ASSERT_TRUE(c) << goldenPath.string() << ": " << c.error().Message();
   if (c->skipAsRoot && geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
 
-  TempDir tmp;
+  e2e::TempDir tmp("asm-e2e");
   ASSERT_FALSE(tmp.path().empty()) << "mkdtemp: " << errno;
   const fs::path work = tmp.path() / "work";
   ASSERT_TRUE(prepare(*c, work));
@@ -130,8 +99,8 @@ TEST_P(GoldenFile, Run) {
   ASSERT_TRUE(outcome.error.empty()) << outcome.error;
 
   golden::Actual actual;
-  actual.stdoutBytes = c->stdoutTo.empty() ? slurp(command.stdoutPath) : std::string();
-  actual.stderrText = golden::MaskStamps(slurp(command.stderrPath), started, ended);
+  actual.stdoutBytes = c->stdoutTo.empty() ? e2e::ReadBytes(command.stdoutPath) : std::string();
+  actual.stderrText = golden::MaskStamps(e2e::ReadBytes(command.stderrPath), started, ended);
   actual.status = outcome.status;
   actual.stdoutIsText = listing;
   ASSERT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal << "; stderr:\n"
@@ -140,7 +109,8 @@ TEST_P(GoldenFile, Run) {
   const char* update = getenv("GOLDEN_UPDATE");
   if (update != nullptr && std::string_view(update) == "1") {
     if (golden::SetExpected(file, actual)) {
-      ASSERT_TRUE(spill(goldenPath, golden::Render(file))) << "cannot rewrite " << goldenPath;
+      ASSERT_TRUE(e2e::WriteBytes(goldenPath, golden::Render(file)))
+          << "cannot rewrite " << goldenPath;
       std::printf("updated %s\n", goldenPath.c_str());
     }
     return;

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "golden.h"
 #include "spawn.h"
 
@@ -23,36 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSourceDir = ASM_SOURCE_DIR;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return static_cast<bool>(out.flush());
-}
-
-class TempDir {
- public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/asm-list-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Run {
   int status = -1;
@@ -70,8 +40,8 @@ Run run(const std::string& binary, std::vector<std::string> argv, const fs::path
   e2e::Outcome outcome = e2e::Spawn(command);
   Run r;
   r.status = outcome.signal == 0 ? outcome.status : -1;
-  r.out = slurp(command.stdoutPath);
-  r.err = slurp(command.stderrPath);
+  r.out = e2e::ReadBytes(command.stdoutPath);
+  r.err = e2e::ReadBytes(command.stderrPath);
   return r;
 }
 
@@ -144,7 +114,7 @@ bool expectSameBytes(const fs::path& dir, const std::string& source, const std::
 }
 
 TEST(ListBytes, Examples) {
-  TempDir tmp;  // where the runs write their streams; the sources stay put
+  e2e::TempDir tmp("asm-list");  // where the runs write their streams; the sources stay put
   ASSERT_FALSE(tmp.path().empty());
   std::error_code ec;
   int seen = 0;
@@ -168,7 +138,8 @@ TEST(ListBytes, GoldenSources) {
   for (fs::recursive_directory_iterator it(kSourceDir / "tests/golden", ec), end; !ec && it != end;
        it.increment(ec)) {
     if (it->path().extension() != ".txt") continue;
-    support::Result<golden::Case> c = golden::Interpret(golden::ReadSections(slurp(it->path())));
+    support::Result<golden::Case> c =
+        golden::Interpret(golden::ReadSections(e2e::ReadBytes(it->path())));
     if (!c || c->input || !c->stdoutTo.empty()) continue;
     std::vector<std::string> args = c->args;
     std::string table;
@@ -178,11 +149,11 @@ TEST(ListBytes, GoldenSources) {
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') continue;
     SCOPED_TRACE(it->path().string());
-    TempDir tmp;
+    e2e::TempDir tmp("asm-list");
     ASSERT_FALSE(tmp.path().empty());
     for (const golden::Input& in : c->inputs) {
       fs::create_directories((tmp.path() / in.path).parent_path(), ec);
-      if (in.kind == golden::Input::Kind::kFile) spill(tmp.path() / in.path, in.bytes);
+      if (in.kind == golden::Input::Kind::kFile) e2e::WriteBytes(tmp.path() / in.path, in.bytes);
       if (in.kind == golden::Input::Kind::kCopy) {
         fs::copy_file(kSourceDir / in.bytes, tmp.path() / in.path, ec);
       }
@@ -281,12 +252,12 @@ class Corpus {
 };
 
 TEST(ListBytes, GeneratedCorpus) {
-  TempDir tmp;
+  e2e::TempDir tmp("asm-list");
   ASSERT_FALSE(tmp.path().empty());
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
     const std::string source = Corpus(seed * 2654435761u).Source(3000);
-    ASSERT_TRUE(spill(tmp.path() / "gen.asm", source));
+    ASSERT_TRUE(e2e::WriteBytes(tmp.path() / "gen.asm", source));
     // Every generated line is valid, so asm must take the whole source.
     ASSERT_EQ(run(ASM_BINARY, {"asm", "gen.asm"}, tmp.path()).status, 0);
     expectSameBytes(tmp.path(), "gen.asm", "");
