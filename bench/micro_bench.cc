@@ -79,7 +79,7 @@ void setRates(benchmark::State& state, const std::string& text, int lines) {
 void BM_Tokenise(benchmark::State& state) {
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
-    lex::Lexer lexer(assembler::asmLexer, "file", text);
+    lex::Lexer lexer(assembler::asmGrammar(), "file", text);
     std::size_t tokens = 0;
     for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; lexer.NextInto(t)) ++tokens;
     benchmark::DoNotOptimize(tokens);
@@ -91,7 +91,7 @@ BENCHMARK(BM_Tokenise);
 void BM_TokeniseCheck(benchmark::State& state) {
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
-    support::Status status = lex::Check(assembler::asmLexer, "file", text);
+    support::Status status = lex::Check(assembler::asmGrammar(), "file", text);
     benchmark::DoNotOptimize(status.ok());
   }
   setRates(state, text, kLines);

@@ -79,7 +79,7 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
 
 template <typename Emit>
 support::Status readSource(std::string_view name, std::string_view text, Emit&& emit) {
-  lex::Cursor cursor(asmLexer, name, text);
+  lex::Cursor cursor(asmGrammar(), name, text);
   Instruction line;
   return lex::ReadInstructions(
       cursor, {token::Ident, token::EOL},
@@ -100,7 +100,7 @@ support::Status parseSourceEach(std::string_view name, std::string_view text,
   if (sink == nullptr) {
     return readSource(name, text, [](const Instruction&) { return support::Status::Ok(); });
   }
-  SUPPORT_RETURN_IF_ERROR(lex::Check(asmLexer, name, text));
+  SUPPORT_RETURN_IF_ERROR(lex::Check(asmGrammar(), name, text));
   return readSource(name, text, [&](const Instruction& line) { return sink->Take(line); });
 }
 

@@ -1,10 +1,11 @@
 // The assembler's token kinds and its seven token rules, in the order they
 // are tried; internal to the parser and its tests.
 //
-//   lex::Lexer lexer(assembler::asmLexer, "file", text);
+//   lex::Lexer lexer(assembler::asmGrammar(), "file", text);
 //   lexer.Next().Kind == assembler::token::Ident;
 #pragma once
 
+#include "lex/lexer.h"
 #include "lex/matchers.h"
 #include "lex/token.h"
 
@@ -26,5 +27,11 @@ inline constexpr lex::Rule asmLexer[] = {
 };
 static_assert(lex::ValidRules(asmLexer));
 static_assert(std::size(asmLexer) == 7);
+
+// The tokeniser's tables of the rules, made on first use.
+inline const lex::Grammar& asmGrammar() {
+  static const lex::Grammar grammar(asmLexer);
+  return grammar;
+}
 
 }  // namespace assembler

@@ -3,7 +3,7 @@
 // the next significant one. Fail gives the error to report, so that a
 // tokenising error anywhere in the text wins over any syntax error.
 //
-//   lex::Cursor cursor(rules, "file", text);
+//   lex::Cursor cursor(grammar, "file", text);  // or straight from a rule list
 //   const lex::Lexeme& t = cursor.PeekSignificant();
 //   if (t.Kind != kIdent) return cursor.Fail(lex::UnexpectedToken(cursor.Located()));
 //   cursor.Advance();
@@ -20,6 +20,10 @@ namespace lex {
 
 class Cursor {
  public:
+  Cursor(const Grammar& grammar, std::string_view source, std::string_view text)
+      : lexer_(grammar, source, text) {
+    lexer_.Scan(current_);
+  }
   Cursor(std::span<const Rule> rules, std::string_view source, std::string_view text)
       : lexer_(rules, source, text) {
     lexer_.Scan(current_);

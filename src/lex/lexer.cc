@@ -17,13 +17,13 @@ bool holdsNonAscii(const CharSet& body) {
 
 }  // namespace
 
-Lexer::step Lexer::stepOf(const CharSet& body) {
+Grammar::step Grammar::stepOf(const CharSet& body) {
   if (holdsNonAscii(body)) return step::Any;
   return body.Has('\n') ? step::AsciiLines : step::Bytes;
 }
 
-Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
-    : rules_(rules.first(std::min(rules.size(), MAX_RULES))), source_(source), text_(text) {
+Grammar::Grammar(std::span<const Rule> rules)
+    : rules_(rules.first(std::min(rules.size(), MAX_RULES))) {
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     // A rule of a reserved kind (which ValidRules refuses) is never taken:
     // an elided end of input would have the cursor wait for it forever.
@@ -43,6 +43,12 @@ Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_v
     }
   }
 }
+
+Lexer::Lexer(const Grammar& grammar, std::string_view source, std::string_view text)
+    : grammar_(grammar), source_(source), text_(text) {}
+
+Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
+    : grammar_(rules), source_(source), text_(text) {}
 
 // A token holding a line feed starts a new line: its column is then counted
 // from that last line feed, which itself takes column 1. A lone carriage
@@ -84,7 +90,7 @@ support::Status Lexer::CheckRest() const {
   return support::Status::Ok();
 }
 
-std::string_view Lexer::KindName(TokenKind kind) const {
+std::string_view Grammar::KindName(TokenKind kind) const {
   if (kind == END_OF_INPUT) return "<EOF>";
   for (const Rule& rule : rules_) {
     if (rule.Kind == kind) return rule.Name;
@@ -92,8 +98,12 @@ std::string_view Lexer::KindName(TokenKind kind) const {
   return "<no match>";
 }
 
+support::Status Check(const Grammar& grammar, std::string_view source, std::string_view text) {
+  return Lexer(grammar, source, text).CheckRest();
+}
+
 support::Status Check(std::span<const Rule> rules, std::string_view source, std::string_view text) {
-  return Lexer(rules, source, text).CheckRest();
+  return Check(Grammar(rules), source, text);
 }
 
 }  // namespace lex

@@ -5,9 +5,10 @@
 // of the last token that held a line feed or a byte above 0x7f, and the
 // position of the token at hand follows from it by its offset alone.
 //
-//   lex::Lexer lexer(rules, "file", text);
+//   static const lex::Grammar grammar(rules);  // the rules' tables, made once
+//   lex::Lexer lexer(grammar, "file", text);
 //   for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; t = lexer.Next()) { ... }
-//   support::Status st = lex::Check(rules, "file", text);  // the first "invalid input text"
+//   support::Status st = lex::Check(grammar, "file", text);  // the first "invalid input text"
 #pragma once
 
 #include <algorithm>
@@ -22,8 +23,42 @@
 
 namespace lex {
 
+// The tables a rule list makes for the tokeniser: which rule to try first
+// for each first byte, and what each kind of token is. Making them takes
+// longer than tokenising a short text, so a grammar used often keeps one.
+class Grammar {
+ public:
+  explicit Grammar(std::span<const Rule> rules);
+
+  bool Elided(TokenKind kind) const { return elided_[kind]; }
+  // The rule name of `kind`, "<EOF>" for the end of input; for messages and tests.
+  std::string_view KindName(TokenKind kind) const;
+
+ private:
+  friend class Lexer;
+  // How a token of a kind moves the position, from what its matches can hold.
+  enum class step : std::uint8_t { Any, AsciiLines, Bytes };
+  static step stepOf(const CharSet& body);
+
+  std::span<const Rule> rules_;
+  // Per first byte: the first rule that can match there, and one bit for
+  // each later one, in rule order. A first rule with a run always matches,
+  // so the later ones are not needed then.
+  struct Dispatch {
+    std::size_t (*first)(std::string_view rest) = nullptr;
+    const CharSet* run = nullptr;
+    TokenKind kind = NO_MATCH;
+    std::uint32_t others = 0;
+  };
+  std::array<Dispatch, 256> dispatch_{};
+  std::array<bool, 256> elided_{};
+  std::array<step, 256> steps_{};
+};
+
 class Lexer {
  public:
+  Lexer(const Grammar& grammar, std::string_view source, std::string_view text);
+  // The same, making the tables of `rules` first: for a rule list used once.
   Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text);
 
   // The next token. At the end of the text, the END_OF_INPUT token (again on
@@ -52,13 +87,12 @@ class Lexer {
   // "invalid input text" error of the first place where no rule matches.
   support::Status CheckRest() const;
 
-  bool Elided(TokenKind kind) const { return elided_[kind]; }
+  bool Elided(TokenKind kind) const { return grammar_.Elided(kind); }
   // The rule name of `kind`, "<EOF>" for the end of input; for messages and tests.
-  std::string_view KindName(TokenKind kind) const;
+  std::string_view KindName(TokenKind kind) const { return grammar_.KindName(kind); }
 
  private:
-  // How a token of a kind moves the position, from what its matches can hold.
-  enum class step : std::uint8_t { Any, AsciiLines, Bytes };
+  using step = Grammar::step;
 
   // The line and column at `offset`, past the mark: there the column grows
   // by one a byte, so `columnBase + offset` is the column.
@@ -70,9 +104,10 @@ class Lexer {
 
   std::size_t match(std::size_t offset, TokenKind& kind) const;
   void moveMark(step how, std::size_t offset, std::string_view matched);
-  static step stepOf(const CharSet& body);
 
-  std::span<const Rule> rules_;
+  // A copy, so that the tables sit at a fixed place beside the lexer's state:
+  // copying them costs a tenth of making them.
+  Grammar grammar_;
   std::string_view source_;
   std::string_view text_;
   std::size_t offset_ = 0;  // where the next token starts
@@ -80,22 +115,11 @@ class Lexer {
   // and the mark before it, which still holds for that token's own start.
   mark mark_;
   mark before_;
-  // Per first byte: the first rule that can match there, and one bit for
-  // each later one, in rule order. A first rule with a run always matches,
-  // so the later ones are not needed then.
-  struct Dispatch {
-    std::size_t (*first)(std::string_view rest) = nullptr;
-    const CharSet* run = nullptr;
-    TokenKind kind = NO_MATCH;
-    std::uint32_t others = 0;
-  };
-  std::array<Dispatch, 256> dispatch_{};
-  std::array<bool, 256> elided_{};
-  std::array<step, 256> steps_{};
 };
 
 // Tokenises all of `text` and returns the error of the first position where
 // no rule matches, if any.
+support::Status Check(const Grammar& grammar, std::string_view source, std::string_view text);
 support::Status Check(std::span<const Rule> rules, std::string_view source, std::string_view text);
 
 // The end of the run of `set` bytes from the second byte of `rest` on.
@@ -122,7 +146,7 @@ inline std::size_t runEnd(const CharSet& set, std::string_view rest) {
 // itself, which saves two dependent loads on the common path.
 inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
   const std::string_view rest(text_.data() + offset, text_.size() - offset);
-  const Dispatch& entry = dispatch_[static_cast<unsigned char>(rest[0])];
+  const Grammar::Dispatch& entry = grammar_.dispatch_[static_cast<unsigned char>(rest[0])];
   if (entry.run != nullptr) {
     kind = entry.kind;
     return runEnd(*entry.run, rest);
@@ -134,7 +158,7 @@ inline std::size_t Lexer::match(std::size_t offset, TokenKind& kind) const {
     return std::min(n, rest.size());
   }
   for (std::uint32_t left = entry.others; left != 0; left &= left - 1) {
-    const Rule& rule = rules_[static_cast<std::size_t>(std::countr_zero(left))];
+    const Rule& rule = grammar_.rules_[static_cast<std::size_t>(std::countr_zero(left))];
     if (std::size_t n = rule.Pattern.Match(rest)) {
       kind = rule.Kind;
       return std::min(n, rest.size());
@@ -157,7 +181,7 @@ inline void Lexer::Scan(Lexeme& token) {
   token.Kind = kind;
   token.Text = std::string_view(text_.data() + offset, n);
   offset_ = offset + n;
-  const step how = steps_[kind];
+  const step how = grammar_.steps_[kind];
   if (how == step::Bytes) return;
   before_ = mark_;
   // The commonest line end, one line feed, needs no look at its bytes.

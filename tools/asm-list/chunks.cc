@@ -37,7 +37,7 @@ std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>
   std::vector<chunk> out;
   std::size_t begin = 0;
   std::size_t base = 0;  // where the tokeniser at hand started
-  std::optional<lex::Lexer> lexer(std::in_place, assembler::asmLexer, "", text);
+  std::optional<lex::Lexer> lexer(std::in_place, assembler::asmGrammar(), "", text);
   lex::Token token;
   for (;;) {
     lexer->NextInto(token);
@@ -48,7 +48,7 @@ std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>
       out.push_back({begin, next, true, at});
       begin = base = next;
       if (next == text.size()) return out;
-      lexer.emplace(assembler::asmLexer, "", text.substr(next));
+      lexer.emplace(assembler::asmGrammar(), "", text.substr(next));
       continue;
     }
     if (token.Kind == assembler::token::Size) {

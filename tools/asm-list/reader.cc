@@ -84,7 +84,7 @@ std::size_t offsetOf(std::string_view text, std::size_t line, std::size_t column
 // The number tokens of a text that tokenises, in order.
 std::vector<std::string_view> numbersOf(std::string_view text) {
   std::vector<std::string_view> out;
-  lex::Lexer lexer(assembler::asmLexer, "", text);
+  lex::Lexer lexer(assembler::asmGrammar(), "", text);
   lex::Token token;
   for (lexer.NextInto(token); token.Kind != lex::END_OF_INPUT && token.Kind != lex::NO_MATCH;
        lexer.NextInto(token)) {

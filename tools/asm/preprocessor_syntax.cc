@@ -40,7 +40,7 @@ void readOperands(lex::Cursor& cursor, std::optional<arg>& out) {
 }  // namespace
 
 support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
-  lex::Cursor cursor(preprocessorLexer, PREPROCESSOR_SOURCE, text);
+  lex::Cursor cursor(preprocessorGrammar(), PREPROCESSOR_SOURCE, text);
   asmAsm parsed;
   // Room for every line the text can hold (two bytes at least each), so the
   // list never moves while it grows: on a large source, the copies and the
@@ -68,7 +68,7 @@ support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
 }
 
 lex::Position positionAt(std::string_view text, std::size_t offset) {
-  lex::Lexer lexer(preprocessorLexer, PREPROCESSOR_SOURCE, text);
+  lex::Lexer lexer(preprocessorGrammar(), PREPROCESSOR_SOURCE, text);
   lex::Token token = lexer.Next();
   while (token.Pos.Offset < offset && token.Kind != lex::END_OF_INPUT &&
          token.Kind != lex::NO_MATCH) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lex/lexer.h"
 #include "lex/matchers.h"
 #include "lex/token.h"
 #include "support/result.h"
@@ -36,6 +37,12 @@ inline constexpr lex::Rule preprocessorLexer[] = {
 };
 static_assert(lex::ValidRules(preprocessorLexer));
 static_assert(std::size(preprocessorLexer) == 7);
+
+// The tokeniser's tables of the rules, made on first use.
+inline const lex::Grammar& preprocessorGrammar() {
+  static const lex::Grammar grammar(preprocessorLexer);
+  return grammar;
+}
 
 // The source name of every position the preprocessor reports.
 inline constexpr std::string_view PREPROCESSOR_SOURCE = "preprocessor";
