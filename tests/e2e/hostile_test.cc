@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "spawn.h"
 #include "support/file.h"
 
@@ -65,28 +66,12 @@ struct Outcome {
 
 class HostileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "asm-hostile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()) << std::strerror(errno); }
 
-  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+  std::string path(std::string_view name) const { return (tmp_.path() / name).string(); }
 
   void write(std::string_view name, std::string_view bytes) {
-    int fd = open(path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      ASSERT_GT(n, 0) << std::strerror(errno);
-      done += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    ASSERT_TRUE(e2e::WriteBytes(path(name), bytes)) << path(name);
   }
 
   std::string read(std::string_view name) const {
@@ -101,7 +86,7 @@ class HostileTest : public testing::Test {
     command.binary = ASM_BINARY;
     command.argv.push_back("asm");
     command.argv.insert(command.argv.end(), args.begin(), args.end());
-    command.cwd = dir_.string();
+    command.cwd = tmp_.path().string();
     command.input = std::move(input);
     command.stdoutPath = path(".stdout");
     command.stderrPath = path(".stderr");
@@ -141,7 +126,7 @@ class HostileTest : public testing::Test {
       if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
       close(err);
       close(in);
-      if (!stdoutSetup() || chdir(dir_.c_str()) != 0) _exit(126);
+      if (!stdoutSetup() || chdir(tmp_.path().c_str()) != 0) _exit(126);
       alarm(e2e::kTimeoutSeconds);
       execv(binary.c_str(), cargv.data());
       _exit(127);
@@ -163,7 +148,7 @@ class HostileTest : public testing::Test {
     return result;
   }
 
-  fs::path dir_;
+  e2e::TempDir tmp_{"asm-hostile"};
 };
 
 bool closeStdout() { return close(1) == 0; }
