@@ -1,6 +1,7 @@
 // Fuzz target: the assembly source parser on arbitrary bytes. Beyond not
 // crashing, both ways of reading a text (the whole list, and line by line
-// into a sink, on which Parse relies) must agree, every field must hold what
+// into a sink, on which Parse relies) must agree, so must the reader of
+// common lines and the token rules on every line and every error, every field must hold what
 // its token rule allows, and a parsed source written out again in plain form
 // must parse to the same lines.
 #include <cstddef>
@@ -119,9 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   support::Status checked = assembler::parseSourceEach("file", text, nullptr);
   collectSink sink;
   support::Status streamed = assembler::parseSourceEach("file", text, &sink);
+  support::Result<assembler::Asm> byRules = assembler::internal::parseSourceByRules("file", text);
 
   if (!parsed) {
     const std::string& message = parsed.error().Message();
+    FUZZ_CHECK(!byRules && byRules.error().Message() == message, message);
     FUZZ_CHECK(!checked.ok() && checked.error().Message() == message, message);
     FUZZ_CHECK(!streamed.ok() && streamed.error().Message() == message, message);
     FUZZ_CHECK(wellFormedError(message, text), message);
@@ -133,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(checked.ok(), checked.error().Message());
   FUZZ_CHECK(streamed.ok(), streamed.error().Message());
   FUZZ_CHECK(sink.lines == parsed->Instructions, "the sink saw other lines than the list");
+  FUZZ_CHECK(byRules.ok(), byRules.error().Message());
+  FUZZ_CHECK(byRules->Instructions == parsed->Instructions, "the rules read other lines");
   for (const Instruction& line : parsed->Instructions) checkFields(line, text);
 
   const std::string again = render(parsed->Instructions);

@@ -38,4 +38,13 @@ support::Status parseSourceInto(std::string_view name, std::string_view text,
 // The complete instruction list of `text`, or its first error.
 support::Result<Asm> parseSource(std::string_view name, std::string_view text);
 
+namespace internal {
+
+// The same, read by the token rules alone. Lines of the common shape are
+// read straight from their bytes, and the rules read the rest; tests and
+// fuzzers hold the two to each other with this.
+support::Result<Asm> parseSourceByRules(std::string_view name, std::string_view text);
+
+}  // namespace internal
+
 }  // namespace assembler

@@ -24,6 +24,11 @@ class Cursor {
       : lexer_(grammar, source, text) {
     lexer_.Scan(current_);
   }
+  // From a place part-way into the text; see Resume.
+  Cursor(const Grammar& grammar, std::string_view source, std::string_view text, Resume at)
+      : lexer_(grammar, source, text, at) {
+    lexer_.Scan(current_);
+  }
   Cursor(std::span<const Rule> rules, std::string_view source, std::string_view text)
       : lexer_(rules, source, text) {
     lexer_.Scan(current_);

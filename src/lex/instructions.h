@@ -31,11 +31,12 @@ struct LineKinds {
 // the line, and
 // once the line end has been taken, `emit()` hands the instruction on.
 // Errors of the parse go through Cursor::Fail; an error of `emit` is
-// returned unchanged.
+// returned unchanged. `read` counts the instructions of the text before the
+// cursor, read by another reader, towards the limit.
 template <typename ReadOperands, typename Emit>
 support::Status ReadInstructions(Cursor& cursor, LineKinds kinds, ReadOperands&& readOperands,
-                                 Emit&& emit) {
-  for (std::size_t count = 0;;) {
+                                 Emit&& emit, std::size_t read = 0) {
+  for (std::size_t count = read;;) {
     const Lexeme& first = cursor.PeekSignificant();
     if (first.Kind == END_OF_INPUT) return support::Status::Ok();
     if (first.Kind != kinds.Mnemonic) return cursor.Fail(UnexpectedToken(cursor.Located()));

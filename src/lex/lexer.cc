@@ -47,6 +47,14 @@ Grammar::Grammar(std::span<const Rule> rules)
 Lexer::Lexer(const Grammar& grammar, std::string_view source, std::string_view text)
     : grammar_(grammar), source_(source), text_(text) {}
 
+Lexer::Lexer(const Grammar& grammar, std::string_view source, std::string_view text, Resume at)
+    : grammar_(grammar), source_(source), text_(text), offset_(std::min(at.Offset, text.size())) {
+  mark_.Offset = std::min(at.LineStart, offset_);
+  mark_.Line = at.Line;
+  mark_.ColumnBase = 1 - mark_.Offset;
+  before_ = mark_;
+}
+
 Lexer::Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text)
     : grammar_(rules), source_(source), text_(text) {}
 

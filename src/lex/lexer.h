@@ -55,9 +55,21 @@ class Grammar {
   std::array<step, 256> steps_{};
 };
 
+// A place to start tokenising part-way into a text that a reader of its own
+// has gone through up to there: `Offset` is where a token starts, on line
+// `Line`, whose first byte is at `LineStart`; the bytes from there to Offset
+// are ASCII, a column each.
+struct Resume {
+  std::size_t Offset = 0;
+  std::size_t Line = 1;
+  std::size_t LineStart = 0;
+};
+
 class Lexer {
  public:
   Lexer(const Grammar& grammar, std::string_view source, std::string_view text);
+  // The same, tokenising from `at` on; positions are those of the whole text.
+  Lexer(const Grammar& grammar, std::string_view source, std::string_view text, Resume at);
   // The same, making the tables of `rules` first: for a rule list used once.
   Lexer(std::span<const Rule> rules, std::string_view source, std::string_view text);
 

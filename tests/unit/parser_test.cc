@@ -12,6 +12,7 @@
 
 #include "asm/tokens.h"
 #include "lex/lexer.h"
+#include "support/text.h"
 
 namespace {
 
@@ -60,8 +61,22 @@ TEST(AsmLexer, RulesInOrderFirstMatchWins) {
   }
 }
 
+// Lines of the common shape are read straight from their bytes, the rest by
+// the token rules; every case must read the same both ways.
+void expectSameByRules(std::string_view text, const support::Result<assembler::Asm>& parsed) {
+  support::Result<assembler::Asm> byRules = assembler::internal::parseSourceByRules("file", text);
+  if (!parsed) {
+    ASSERT_FALSE(byRules) << "the rules read it";
+    EXPECT_EQ(byRules.error().Message(), parsed.error().Message());
+    return;
+  }
+  ASSERT_TRUE(byRules) << byRules.error().Message();
+  EXPECT_EQ(byRules->Instructions, parsed->Instructions);
+}
+
 Arg argOf(std::string_view line) {
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", line);
+  expectSameByRules(line, parsed);
   if (!parsed) {
     ADD_FAILURE() << parsed.error().Message();
     return {};
@@ -125,6 +140,7 @@ TEST(ParseSource, FillsOperandSlotsInOrder) {
 // The instructions of `text` in their text form, "; " between them.
 std::string instructions(std::string_view text) {
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
+  expectSameByRules(text, parsed);
   if (!parsed) return "error: " + parsed.error().Message();
   std::string out;
   for (const Instruction& ins : parsed->Instructions) {
@@ -231,6 +247,22 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().Message(), c.error);
+    expectSameByRules(c.text, parsed);
+    // After lines of the common shape, the error is found where the rules
+    // find it, two lines further down.
+    if (c.text[0] != '\n') {
+      const std::string later = support::Concat("LOAD foo 1\r\nHALT # x\n", c.text);
+      std::string error(c.error);
+      if (error.starts_with("file:")) {
+        const std::size_t colon = error.find(':', 5);
+        error = support::Concat("file:", std::to_string(std::stoul(error.substr(5, colon - 5)) + 2),
+                                error.substr(colon));
+      }
+      support::Result<assembler::Asm> afterLines = assembler::parseSource("file", later);
+      ASSERT_FALSE(afterLines);
+      EXPECT_EQ(afterLines.error().Message(), error);
+      expectSameByRules(later, afterLines);
+    }
     // Checking alone, streaming and collecting report the same error.
     support::Status checked = assembler::parseSourceEach("file", c.text, nullptr);
     ASSERT_FALSE(checked.ok());
