@@ -31,7 +31,8 @@ support::Status parseSourceEach(std::string_view name, std::string_view text,
 // as soon as its line has been read, with no check of the rest of the text
 // ahead of it: on an error the sink has seen the lines before the failing
 // one, and the error is the one parseSourceEach reports. For a sink that
-// only keeps the lines until the whole text has been read.
+// only keeps the lines until the whole text has been read, or for a text
+// that has been checked already.
 support::Status parseSourceInto(std::string_view name, std::string_view text,
                                 InstructionSink& sink);
 

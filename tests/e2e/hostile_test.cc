@@ -223,11 +223,14 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
 
-  // A source that fits but whose parsed lines do not: nothing is written.
+  // A source that fits but whose lines, as the flag stage keeps them, do
+  // not: nothing is written.
   std::string halts;
   for (int i = 0; i < 999999; ++i) halts += "HALT\n";
   write("halts.asm", halts);
-  Outcome parsed = runWithStdout({"halts.asm"}, cappedMemoryStdoutToNull, false);
+  write("flags.csv", "flag,blocked,9\n");
+  Outcome parsed =
+      runWithStdout({"-f", "flags.csv", "halts.asm"}, cappedMemoryStdoutToNull, false);
   EXPECT_EQ(parsed.signal, 0);
   EXPECT_EQ(parsed.status, 1);
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
