@@ -1,7 +1,8 @@
 // Fuzz target: the flag preprocessor's rewriting of arbitrary sources
 // against a small fixed table. A rewritten text is in the preprocessor's own
 // plain form, so rewriting it again must succeed and change nothing; a
-// failure must be a positioned syntax error or a failed lookup.
+// failure must be a positioned syntax error or a failed lookup. The reader
+// of common lines and the token rules must read every text alike.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -45,12 +46,37 @@ const cli::processor& fixedProcessor() {
   return *loaded;
 }
 
+// The lines of the common shape are read straight from their bytes, the
+// rest by the token rules: both must read every text alike.
+void checkSameByRules(std::string_view text) {
+  support::Result<cli::asmAsm> quick = cli::parsePreprocessorSource(text);
+  support::Result<cli::asmAsm> byRules = cli::internal::parsePreprocessorSourceByRules(text);
+  FUZZ_CHECK(quick.ok() == byRules.ok(), "one reader failed");
+  if (!quick) {
+    FUZZ_CHECK(quick.error().Message() == byRules.error().Message(), quick.error().Message());
+    return;
+  }
+  FUZZ_CHECK(quick->Instructions.size() == byRules->Instructions.size(), "line counts differ");
+  for (std::size_t i = 0; i < quick->Instructions.size(); ++i) {
+    const cli::instruction& a = quick->Instructions[i];
+    const cli::instruction& b = byRules->Instructions[i];
+    FUZZ_CHECK(a.OpCode == b.OpCode && a.OpArg.has_value() == b.OpArg.has_value(), a.OpCode);
+    if (a.OpArg) {
+      FUZZ_CHECK(a.OpArg->One == b.OpArg->One && a.OpArg->Two == b.OpArg->Two &&
+                     a.OpArg->Three == b.OpArg->Three,
+                 a.OpCode);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet();
   const cli::processor& processor = fixedProcessor();
-  support::Result<std::string> once = processor.run(fuzz::Text(data, size));
+  const std::string_view text = fuzz::Text(data, size);
+  checkSameByRules(text);
+  support::Result<std::string> once = processor.run(text);
   if (!once) {
     const std::string& message = once.error().Message();
     FUZZ_CHECK(message.starts_with("preprocessor:") ||

@@ -223,14 +223,15 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
 
-  // A source that fits but whose lines, as the flag stage keeps them, do
-  // not: nothing is written.
-  std::string halts;
-  for (int i = 0; i < 999999; ++i) halts += "HALT\n";
-  write("halts.asm", halts);
+  // A source that fits, but not beside the copy the flag stage rewrites it
+  // into: nothing is written.
+  std::string moves;
+  const std::string line = "MOVE " + repeat("a", 195) + "\n";
+  for (int i = 0; i < 90000; ++i) moves += line;
+  write("moves.asm", moves);
   write("flags.csv", "flag,blocked,9\n");
   Outcome parsed =
-      runWithStdout({"-f", "flags.csv", "halts.asm"}, cappedMemoryStdoutToNull, false);
+      runWithStdout({"-f", "flags.csv", "moves.asm"}, cappedMemoryStdoutToNull, false);
   EXPECT_EQ(parsed.signal, 0);
   EXPECT_EQ(parsed.status, 1);
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "preprocessor_syntax.h"
 #include "support/progress.h"
 #include "support/writer.h"
 
@@ -86,6 +87,31 @@ class ProcessorTest : public testing::Test {
 
 std::optional<cli::processor> ProcessorTest::processor_;
 
+// The lines of a parse, a line each: mnemonic, then each operand in [].
+std::string lines(const support::Result<cli::asmAsm>& parsed) {
+  if (!parsed) return "error: " + parsed.error().Message();
+  std::string out;
+  for (const cli::instruction& line : parsed->Instructions) {
+    out.append(line.OpCode);
+    if (line.OpArg) {
+      for (const auto& word : {line.OpArg->One, line.OpArg->Two, line.OpArg->Three}) {
+        if (word) out.append(" [").append(*word).append("]");
+      }
+    } else {
+      out.append(" -");
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+// Lines of the common shape are read straight from their bytes, the rest by
+// the token rules; every case must read the same both ways.
+void expectSameByRules(std::string_view source) {
+  EXPECT_EQ(lines(cli::parsePreprocessorSource(source)),
+            lines(cli::internal::parsePreprocessorSourceByRules(source)));
+}
+
 TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
   struct Case {
     std::string_view source, rewritten, progress;
@@ -131,6 +157,7 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
     ASSERT_TRUE(rewritten) << rewritten.error().Message();
     EXPECT_EQ(*rewritten, c.rewritten);
     EXPECT_EQ(progress(), c.progress);
+    expectSameByRules(c.source);
   }
 }
 
@@ -170,6 +197,25 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
+    expectSameByRules(c.source);
+    // After lines of the common shape, the error is found where the rules
+    // find it, two lines further down.
+    if (c.source[0] != '\n') {
+      const std::string later = "MOVE a\r\nHALT # x\n" + std::string(c.source);
+      std::string error(c.error);
+      constexpr std::string_view kSource = "preprocessor:";
+      if (error.starts_with(kSource)) {
+        const std::size_t colon = error.find(':', kSource.size());
+        error = std::string(kSource) +
+                std::to_string(std::stoul(error.substr(kSource.size(), colon - kSource.size())) + 2) +
+                error.substr(colon);
+      }
+      support::Result<std::string> afterLines = processor_->run(later);
+      ASSERT_FALSE(afterLines) << *afterLines;
+      EXPECT_EQ(afterLines.error().Message(), error);
+      EXPECT_EQ(progress(), c.progress);
+      expectSameByRules(later);
+    }
   }
 }
 

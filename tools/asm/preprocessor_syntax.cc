@@ -1,14 +1,13 @@
-// The preprocessor's line grammar, read by hand over the engine's cursor:
-// Ident [Whitespace operands] [Comment] EOL, the operands being up to three
-// words of Sym or NumFirst.
+// The preprocessor's line grammar, Ident [Whitespace operands] [Comment]
+// EOL, the operands being up to three words of Sym or NumFirst: the common
+// lines read straight from their bytes, the rest by hand over the engine's
+// cursor.
 #include "preprocessor_syntax.h"
-
-#include <algorithm>
 
 #include "lex/cursor.h"
 #include "lex/instructions.h"
 #include "lex/lexer.h"
-#include "support/pages.h"
+#include "lex/line_bytes.h"
 
 namespace cli {
 namespace {
@@ -37,35 +36,101 @@ void readOperands(lex::Cursor& cursor, std::optional<arg>& out) {
   out = operands;
 }
 
-}  // namespace
+// A line of the common shape read straight from its bytes, with the tokens
+// and the operand rule of readOperands: a mnemonic, words after a blank,
+// blanks and a comment, a line end. False, with nothing passed, for a line
+// of any other shape.
+bool quickLine(lex::LineBytes& bytes, instruction& line) {
+  using lex::LineBytes;
+  const char* p = LineBytes::RunOf(lex::Blank, bytes.At());
+  if (LineBytes::ClassOf(p) != lex::Capital) return false;
+  const char* mnemonicEnd = LineBytes::RunOf(lex::Capital, p + 1);
+  line.OpCode = std::string_view(p, static_cast<std::size_t>(mnemonicEnd - p));
+  p = mnemonicEnd;
+  line.OpArg.reset();
+  // A Sym, or a NumFirst word: a digit, then letters and digits.
+  auto word = [&](std::optional<std::string_view>& slot) {
+    const char* end;
+    const lex::ByteClass first = LineBytes::ClassOf(p);
+    if (first == lex::SymStart) {
+      end = LineBytes::RunOf(lex::classes::SymRest, p + 1);
+    } else if (first == lex::Digit) {
+      end = LineBytes::RunOf(lex::classes::Alnum, p + 1);
+    } else {
+      return false;
+    }
+    slot = std::string_view(p, static_cast<std::size_t>(end - p));
+    p = bytes.Significant(end);
+    return true;
+  };
+  if (LineBytes::ClassOf(p) == lex::Blank) {
+    p = bytes.Significant(p);
+    arg operands;
+    if (word(operands.One)) {
+      if (word(operands.Two)) word(operands.Three);
+      line.OpArg = operands;
+    }
+  }
+  p = bytes.Significant(p);
+  if (LineBytes::ClassOf(p) != lex::LineEnd) return false;
+  bytes.EndLine(p);
+  return true;
+}
 
-support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
-  lex::Cursor cursor(preprocessorGrammar(), PREPROCESSOR_SOURCE, text);
-  asmAsm parsed;
-  // Room for every line the text can hold (two bytes at least each), so the
-  // list never moves while it grows: on a large source, the copies and the
-  // fresh pages they touch cost more than the parse. Room never filled is
-  // never touched.
-  const std::size_t room = std::min(text.size() / 2 + 1, lex::MAX_INSTRUCTIONS);
-  parsed.Instructions.reserve(room);
-  // Faulted in 4 KiB at a time, tens of MB of lines cost more system time
-  // than their parse.
-  support::PreferHugePages(parsed.Instructions.data(), room * sizeof(instruction));
+// Common lines first, then the rest by the rules; `byRulesOnly` leaves all
+// of it to the rules.
+template <typename Emit>
+support::Status readLines(std::string_view text, Emit&& emit, bool byRulesOnly = false) {
   instruction line;
-  support::Status status = lex::ReadInstructions(
+  lex::LineBytes bytes(text);
+  if (!byRulesOnly) {
+    while (bytes.More() && quickLine(bytes, line)) SUPPORT_RETURN_IF_ERROR(emit(line));
+    if (bytes.AtEnd()) return support::Status::Ok();
+  }
+  lex::Cursor cursor(preprocessorGrammar(), PREPROCESSOR_SOURCE, text, bytes.Where());
+  return lex::ReadInstructions(
       cursor, {pretoken::Ident, pretoken::EOL},
       [&](std::string_view mnemonic) {
         line.OpCode = mnemonic;
         readOperands(cursor, line.OpArg);
         return support::Status::Ok();
       },
-      [&] {
+      [&] { return emit(line); }, bytes.Count());
+}
+
+support::Result<asmAsm> parseList(std::string_view text, bool byRulesOnly) {
+  asmAsm parsed;
+  support::Status status = readLines(
+      text,
+      [&](const instruction& line) {
         parsed.Instructions.push_back(line);
         return support::Status::Ok();
-      });
+      },
+      byRulesOnly);
   if (!status.ok()) return std::move(status).error();
   return parsed;
 }
+
+}  // namespace
+
+support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
+  return parseList(text, false);
+}
+
+support::Status readPreprocessorSource(std::string_view text, lineSink* sink) {
+  if (sink == nullptr) {
+    return readLines(text, [](const instruction&) { return support::Status::Ok(); });
+  }
+  return readLines(text, [&](const instruction& line) { return sink->Take(line); });
+}
+
+namespace internal {
+
+support::Result<asmAsm> parsePreprocessorSourceByRules(std::string_view text) {
+  return parseList(text, true);
+}
+
+}  // namespace internal
 
 lex::Position positionAt(std::string_view text, std::size_t offset) {
   lex::Lexer lexer(preprocessorGrammar(), PREPROCESSOR_SOURCE, text);

@@ -69,6 +69,28 @@ struct asmAsm {
 // line that breaks the grammar.
 support::Result<asmAsm> parsePreprocessorSource(std::string_view text);
 
+// Receives each line as soon as it has been read.
+class lineSink {
+ public:
+  virtual ~lineSink() = default;
+  virtual support::Status Take(const instruction& line) = 0;
+};
+
+// Reads `text` as parsePreprocessorSource does, handing each line to `sink`
+// as soon as it has been read: on an error the sink has seen the lines
+// before the failing one. An error of the sink ends the reading and is
+// returned unchanged. With a null sink the text is only checked.
+support::Status readPreprocessorSource(std::string_view text, lineSink* sink);
+
+namespace internal {
+
+// The same list read by the token rules alone; lines of the common shape are
+// otherwise read straight from their bytes. For tests that hold the two
+// readers to each other.
+support::Result<asmAsm> parsePreprocessorSourceByRules(std::string_view text);
+
+}  // namespace internal
+
 // The position of the token that starts at byte `offset` of `text`, counted
 // as the tokeniser counts; for errors about a line found after the parse.
 lex::Position positionAt(std::string_view text, std::size_t offset);

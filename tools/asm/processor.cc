@@ -46,31 +46,49 @@ support::Result<processor> processor::newProcessor(std::string_view path) {
   return processor(std::move(flags));
 }
 
+// Rewrites each line handed to it onto the end of the output text.
+class processor::rewriter : public lineSink {
+ public:
+  rewriter(const processor& owner, std::string_view source, std::string& out)
+      : owner_(owner), source_(source), out_(out) {}
+
+  support::Status Take(const instruction& line) override {
+    out_.append(line.OpCode);
+    if (line.OpArg) {
+      const arg& operands = *line.OpArg;
+      if (std::string_view missing = missingOperands(line); !missing.empty()) {
+        return refuse(source_, line, missing);
+      }
+      if (line.OpCode == "CATCH") {
+        appendWord(out_, *operands.One);
+        SUPPORT_RETURN_IF_ERROR(owner_.processFlag(out_, *operands.Two, *operands.Three));
+      } else if (line.OpCode == "CROAK") {
+        SUPPORT_RETURN_IF_ERROR(owner_.processFlag(out_, *operands.One, *operands.Two));
+      } else {
+        pass(out_, operands);
+      }
+    }
+    out_.push_back('\n');
+    return support::Status::Ok();
+  }
+
+ private:
+  const processor& owner_;
+  std::string_view source_;
+  std::string& out_;
+};
+
+// The whole source is checked first, so that a syntax error anywhere wins
+// over any error of a line's rewriting; then it is read again and each line
+// rewritten as it is read, which costs less than keeping every line.
 support::Result<std::string> processor::run(std::string_view source) const {
-  support::Result<asmAsm> parsed = parsePreprocessorSource(source);
-  if (!parsed) return std::move(parsed).error();
+  SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, nullptr));
   // Lines only lose comments and blanks, unless a value is longer than its
   // name: the source size is nearly always enough.
   std::string out;
   out.reserve(source.size());
-  for (const instruction& line : parsed->Instructions) {
-    out.append(line.OpCode);
-    if (line.OpArg) {
-      const arg& operands = *line.OpArg;
-      if (std::string_view missing = missingOperands(line); !missing.empty()) {
-        return refuse(source, line, missing);
-      }
-      if (line.OpCode == "CATCH") {
-        appendWord(out, *operands.One);
-        SUPPORT_RETURN_IF_ERROR(processFlag(out, *operands.Two, *operands.Three));
-      } else if (line.OpCode == "CROAK") {
-        SUPPORT_RETURN_IF_ERROR(processFlag(out, *operands.One, *operands.Two));
-      } else {
-        pass(out, operands);
-      }
-    }
-    out.push_back('\n');
-  }
+  rewriter rewrite(*this, source, out);
+  SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, &rewrite));
   return out;
 }
 

@@ -32,6 +32,8 @@ class processor {
   support::Result<std::string> run(std::string_view source) const;
 
  private:
+  class rewriter;
+
   explicit processor(assembler::FlagParser flags) : flags_(std::move(flags)) {}
 
   // Appends " FLAG NEXT" to the line in `words`, FLAG being `operand` itself
