@@ -32,6 +32,9 @@ void argPieces(const Arg& arg, Put&& put) {
   }
 }
 
+// "[Arg]", the five labels, ten digits of Size and three of Flag.
+constexpr std::size_t kMostBesideSymbols = 5 + 6 + 7 + 10 + 7 + 3 + 11 + 14;
+
 }  // namespace
 
 void Arg::AppendText(std::string& out) const {
@@ -39,6 +42,15 @@ void Arg::AppendText(std::string& out) const {
 }
 
 std::optional<std::size_t> Arg::TextInto(char* out, std::size_t room) const {
+  // The labels and numbers take 63 bytes at most: when the symbols leave
+  // that much room, no piece needs a check of its own.
+  const std::size_t symbols = (Sym ? Sym->size() : 0) + (Selector ? Selector->size() : 0) +
+                              (Desc ? Desc->size() : 0);
+  if (symbols <= room && room - symbols >= kMostBesideSymbols) {
+    char* at = out;
+    argPieces(*this, [&at](std::string_view piece) { at = support::CopyBytes(at, piece); });
+    return static_cast<std::size_t>(at - out);
+  }
   std::size_t used = 0;
   bool fits = true;
   argPieces(*this, [&](std::string_view piece) {

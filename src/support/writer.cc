@@ -2,7 +2,6 @@
 #include "support/writer.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,24 +11,25 @@
 
 namespace support {
 
-Result<std::size_t> FdWriter::Write(std::string_view bytes) {
+Result<std::size_t> FdWriter::writeRest(std::string_view bytes, ssize_t n) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+  for (;;) {
     if (n < 0) {
-      if (errno == EINTR) continue;
-      // A descriptor that another process left non-blocking (a shared pipe
-      // or terminal) reports a full buffer as EAGAIN: wait until it takes
-      // more, as a blocking one would, rather than fail half-way.
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A descriptor that another process left non-blocking (a shared pipe
+        // or terminal) reports a full buffer as EAGAIN: wait until it takes
+        // more, as a blocking one would, rather than fail half-way.
         pollfd ready{fd_, POLLOUT, 0};
-        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return SystemError("write", name_, errno);
+      } else if (errno != EINTR) {
+        return SystemError("write", name_, errno);
       }
-      return SystemError("write", name_, errno);
+    } else {
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+    if (done >= bytes.size()) return done;
+    n = ::write(fd_, bytes.data() + done, bytes.size() - done);
   }
-  return done;
 }
 
 Error SystemError(std::string_view op, std::string_view path, int err) {

@@ -6,6 +6,8 @@
 //   support::Result<std::size_t> n = out.Write(bytes);
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,9 +28,19 @@ class Writer {
 class FdWriter : public Writer {
  public:
   FdWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  Result<std::size_t> Write(std::string_view bytes) override;
+  // Nearly every call is taken whole by one write; the rest goes on in
+  // writeRest.
+  Result<std::size_t> Write(std::string_view bytes) override {
+    if (bytes.empty()) return std::size_t{0};
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (static_cast<std::size_t>(n) == bytes.size()) return bytes.size();
+    return writeRest(bytes, n);
+  }
 
  private:
+  // After a first write that took `n` bytes (or failed, n < 0).
+  Result<std::size_t> writeRest(std::string_view bytes, ssize_t n);
+
   int fd_;
   std::string name_;
 };
