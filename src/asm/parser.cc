@@ -90,11 +90,8 @@ class quickLine {
 
   bool Read(Instruction& line) {
     using lex::LineBytes;
-    const char* p = LineBytes::RunOf(lex::Blank, bytes_.At());
-    if (LineBytes::ClassOf(p) != lex::Capital) return false;
-    const char* mnemonicEnd = LineBytes::RunOf(lex::Capital, p + 1);
-    line.OpCode = std::string_view(p, static_cast<std::size_t>(mnemonicEnd - p));
-    p = mnemonicEnd;
+    const char* p = bytes_.Mnemonic(line.OpCode);
+    if (p == nullptr) return false;
     Arg& arg = line.OpArg;
     const char* size = nullptr;
     const char* sizeEnd = nullptr;

@@ -7,7 +7,7 @@
 // the rules alone.
 //
 //   lex::LineBytes bytes(text);
-//   while (bytes.More() && readLine(bytes, line)) take(line);  // readLine ends with EndLine
+//   while (bytes.More() && readLine(bytes, line)) take(line);  // Mnemonic() ... EndLine()
 //   if (!bytes.AtEnd()) {
 //     lex::Cursor cursor(grammar, name, text, bytes.Where());
 //     return lex::ReadInstructions(cursor, kinds, operands, emit, bytes.Count());
@@ -81,6 +81,15 @@ class LineBytes {
   static const char* RunOf(const CharSet& set, const char* p) {
     while (set.Has(*p)) ++p;
     return p;
+  }
+  // The mnemonic that begins the line at At(), after any blanks, into
+  // `mnemonic`: where it ends, or null for a line that begins otherwise.
+  const char* Mnemonic(std::string_view& mnemonic) const {
+    const char* p = RunOf(Blank, at_);
+    if (ClassOf(p) != Capital) return nullptr;
+    const char* end = RunOf(Capital, p + 1);
+    mnemonic = std::string_view(p, static_cast<std::size_t>(end - p));
+    return end;
   }
   // Past blanks and comments, as the cursor passes over elided tokens.
   const char* Significant(const char* p) const {

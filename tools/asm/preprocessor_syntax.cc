@@ -42,11 +42,8 @@ void readOperands(lex::Cursor& cursor, std::optional<arg>& out) {
 // of any other shape.
 bool quickLine(lex::LineBytes& bytes, instruction& line) {
   using lex::LineBytes;
-  const char* p = LineBytes::RunOf(lex::Blank, bytes.At());
-  if (LineBytes::ClassOf(p) != lex::Capital) return false;
-  const char* mnemonicEnd = LineBytes::RunOf(lex::Capital, p + 1);
-  line.OpCode = std::string_view(p, static_cast<std::size_t>(mnemonicEnd - p));
-  p = mnemonicEnd;
+  const char* p = bytes.Mnemonic(line.OpCode);
+  if (p == nullptr) return false;
   line.OpArg.reset();
   // A Sym, or a NumFirst word: a digit, then letters and digits.
   auto word = [&](std::optional<std::string_view>& slot) {
