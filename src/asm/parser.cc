@@ -88,6 +88,9 @@ class quickLine {
  public:
   explicit quickLine(lex::LineBytes& bytes) : bytes_(bytes) {}
 
+  // With `Keep` false the line is only checked: a number that is sure to
+  // fit is not converted, and `line` holds no numbers.
+  template <bool Keep = true>
   bool Read(Instruction& line) {
     using lex::LineBytes;
     const char* p = bytes_.Mnemonic(line.OpCode);
@@ -127,12 +130,12 @@ class quickLine {
     if (LineBytes::ClassOf(p) != lex::LineEnd) return false;
     if (size == nullptr) {
       arg.Size.reset();
-    } else if (!number(size, sizeEnd, 4294967295u, arg.Size)) {
+    } else if (!number<Keep>(size, sizeEnd, 4294967295u, 9, arg.Size)) {
       return false;
     }
     if (flag == nullptr) {
       arg.Flag.reset();
-    } else if (!number(flag, flagEnd, 255, arg.Flag)) {
+    } else if (!number<Keep>(flag, flagEnd, 255, 2, arg.Flag)) {
       return false;
     }
     bytes_.EndLine(p);
@@ -141,10 +144,15 @@ class quickLine {
 
  private:
   // A number as convert() reads it; false for one that fails there, which
-  // is left to the rules and their message.
-  template <typename T>
-  static bool number(const char* from, const char* to, std::uint64_t max, std::optional<T>& out) {
+  // is left to the rules and their message. Up to `sureDigits` decimal
+  // digits always fit.
+  template <bool Keep, typename T>
+  static bool number(const char* from, const char* to, std::uint64_t max, std::size_t sureDigits,
+                     std::optional<T>& out) {
     const std::size_t n = static_cast<std::size_t>(to - from);
+    if constexpr (!Keep) {
+      if (n <= sureDigits && (n == 1 || *from != '0')) return true;
+    }
     if (n <= 19 && (n == 1 || *from != '0')) {
       std::uint64_t value = 0;
       for (const char* p = from; p != to; ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
@@ -163,14 +171,14 @@ class quickLine {
 
 // Common lines first, then the rest by the rules; `byRulesOnly` leaves all
 // of it to the rules.
-template <typename Emit>
+template <bool Keep = true, typename Emit>
 support::Status readSource(std::string_view name, std::string_view text, Emit&& emit,
                            bool byRulesOnly = false) {
   Instruction line;
   lex::LineBytes bytes(text);
   if (!byRulesOnly) {
     quickLine quick(bytes);
-    while (bytes.More() && quick.Read(line)) SUPPORT_RETURN_IF_ERROR(emit(line));
+    while (bytes.More() && quick.Read<Keep>(line)) SUPPORT_RETURN_IF_ERROR(emit(line));
     if (bytes.AtEnd()) return support::Status::Ok();
   }
   lex::Cursor cursor(asmGrammar(), name, text, bytes.Where());
@@ -191,7 +199,7 @@ support::Status parseSourceEach(std::string_view name, std::string_view text,
   // for a later tokenising error once it fails; a sink must not see a line
   // of a text that turns out not to tokenise.
   if (sink == nullptr) {
-    return readSource(name, text, [](const Instruction&) { return support::Status::Ok(); });
+    return readSource<false>(name, text, [](const Instruction&) { return support::Status::Ok(); });
   }
   SUPPORT_RETURN_IF_ERROR(lex::Check(asmGrammar(), name, text));
   return readSource(name, text, [&](const Instruction& line) { return sink->Take(line); });
