@@ -20,26 +20,37 @@
 namespace assembler {
 namespace {
 
+// The value of octal digits, or of too many decimal ones, when it is at
+// most `max`.
+std::optional<std::uint64_t> unusualNumberValue(std::string_view d, std::uint64_t max) {
+  support::Result<std::uint64_t> value = support::ParseUnsigned(d, max);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+// The value of a Size token's digits, when it is at most `max`. Decimal
+// numbers are read here: 19 digits cannot overflow 64 bits. Octal and
+// longer ones go to ParseUnsigned.
+inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_t max) {
+  if (d.size() > 19 || (d.size() > 1 && d[0] == '0')) return unusualNumberValue(d, max);
+  std::uint64_t value = 0;
+  for (char c : d) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  if (value <= max) return value;
+  return std::nullopt;
+}
+
 template <typename T>
 support::Status convert(std::optional<std::string_view> digits, std::uint64_t max,
                         std::string_view field, std::optional<T>& out) {
   out.reset();
   if (!digits) return support::Status::Ok();
-  // Decimal numbers are read here: 19 digits cannot overflow 64 bits. Octal
-  // and longer ones, and every failure, go to ParseUnsigned, which words the
-  // errors. A Size token holds digits only.
-  if (const std::string_view d = *digits; d.size() <= 19 && (d.size() == 1 || d[0] != '0')) {
-    std::uint64_t value = 0;
-    for (char c : d) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value <= max) {
-      out = static_cast<T>(value);
-      return support::Status::Ok();
-    }
+  if (std::optional<std::uint64_t> value = numberValue(*digits, max)) {
+    out = static_cast<T>(*value);
+    return support::Status::Ok();
   }
-  support::Result<std::uint64_t> value = support::ParseUnsigned(*digits, max);
-  if (!value) return support::Error(support::Concat(field, value.error().Message()));
-  out = static_cast<T>(*value);
-  return support::Status::Ok();
+  // Only for the message: ParseUnsigned words every failure.
+  return support::Error(
+      support::Concat(field, support::ParseUnsigned(*digits, max).error().Message()));
 }
 
 // The operands after a mnemonic, each field of `arg` set once (it is reused
@@ -153,14 +164,7 @@ class quickLine {
     if constexpr (!Keep) {
       if (n <= sureDigits && (n == 1 || *from != '0')) return true;
     }
-    if (n <= 19 && (n == 1 || *from != '0')) {
-      std::uint64_t value = 0;
-      for (const char* p = from; p != to; ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (value > max) return false;
-      out = static_cast<T>(value);
-      return true;
-    }
-    support::Result<std::uint64_t> value = support::ParseUnsigned(std::string_view(from, n), max);
+    std::optional<std::uint64_t> value = numberValue(std::string_view(from, n), max);
     if (!value) return false;
     out = static_cast<T>(*value);
     return true;
