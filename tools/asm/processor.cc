@@ -8,14 +8,10 @@
 #include "lex/errors.h"
 #include "support/numbers.h"
 #include "support/progress.h"
+#include "support/text.h"
 
 namespace cli {
 namespace {
-
-void appendWord(std::string& words, std::string_view word) {
-  words.push_back(' ');
-  words.append(word);
-}
 
 // The operand a CATCH or CROAK line lacks, or nothing when it has all it
 // needs: CATCH SYMBOL FLAG VALUE, CROAK FLAG VALUE.
@@ -46,36 +42,74 @@ support::Result<processor> processor::newProcessor(std::string_view path) {
   return processor(std::move(flags));
 }
 
-// Rewrites each line handed to it onto the end of the output text.
+// Rewrites each line handed to it onto the end of the output text. The text
+// is written in place, a line at a time: its room is made once, where
+// appending word by word would check the string's room for every word.
 class processor::rewriter : public lineSink {
  public:
   rewriter(const processor& owner, std::string_view source, std::string& out)
       : owner_(owner), source_(source), out_(out) {}
 
   support::Status Take(const instruction& line) override {
-    out_.append(line.OpCode);
+    // The mnemonic's operands, as they are written: at most three.
+    std::string_view words[3];
+    std::size_t count = 0;
     if (line.OpArg) {
       const arg& operands = *line.OpArg;
       if (std::string_view missing = missingOperands(line); !missing.empty()) {
         return refuse(source_, line, missing);
       }
       if (line.OpCode == "CATCH") {
-        appendWord(out_, *operands.One);
-        SUPPORT_RETURN_IF_ERROR(owner_.processFlag(out_, *operands.Two, *operands.Three));
+        support::Result<std::string_view> flag = owner_.flagText(*operands.Two);
+        if (!flag) return std::move(flag).error();
+        words[0] = *operands.One;
+        words[1] = *flag;
+        words[2] = *operands.Three;
+        count = 3;
       } else if (line.OpCode == "CROAK") {
-        SUPPORT_RETURN_IF_ERROR(owner_.processFlag(out_, *operands.One, *operands.Two));
+        support::Result<std::string_view> flag = owner_.flagText(*operands.One);
+        if (!flag) return std::move(flag).error();
+        words[0] = *flag;
+        words[1] = *operands.Two;
+        count = 2;
       } else {
-        pass(out_, operands);
+        for (const std::optional<std::string_view>& word :
+             {operands.One, operands.Two, operands.Three}) {
+          if (!word) break;
+          words[count++] = *word;
+        }
       }
     }
-    out_.push_back('\n');
+    std::size_t length = line.OpCode.size() + count + 1;
+    for (std::size_t i = 0; i < count; ++i) length += words[i].size();
+    char* at = room(length);
+    at = support::CopyBytes(at, line.OpCode);
+    for (std::size_t i = 0; i < count; ++i) {
+      *at++ = ' ';
+      at = support::CopyBytes(at, words[i]);
+    }
+    *at = '\n';
+    used_ += length;
     return support::Status::Ok();
   }
 
+  // Cuts the text to what was written.
+  void Finish() { out_.resize(used_); }
+
  private:
+  // Where `n` more bytes go. The text is sized a little ahead of the lines,
+  // within the room reserved for it, so that bytes are set to zero only just
+  // before they are written; Finish cuts off what is left over.
+  char* room(std::size_t n) {
+    if (out_.size() - used_ < n) out_.resize(used_ + n + kAhead);
+    return out_.data() + used_;
+  }
+  static constexpr std::size_t kAhead = 16 * 1024;
+
   const processor& owner_;
   std::string_view source_;
   std::string& out_;
+  std::size_t used_ = 0;
 };
 
 // The whole source is checked first, so that a syntax error anywhere wins
@@ -89,30 +123,18 @@ support::Result<std::string> processor::run(std::string_view source) const {
   out.reserve(source.size());
   rewriter rewrite(*this, source, out);
   SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, &rewrite));
+  rewrite.Finish();
   return out;
 }
 
-support::Status processor::processFlag(std::string& words, std::string_view operand,
-                                       std::string_view next) const {
+support::Result<std::string_view> processor::flagText(std::string_view operand) const {
   // A number is already what the assembler wants, whether or not a record
   // has that value; digits past the 64-bit range can only be a name.
-  if (support::ParseInt64(operand)) {
-    appendWord(words, operand);
-  } else {
-    support::Result<std::string_view> value = flags_.GetAsString(operand);
-    if (!value) return std::move(value).error();
-    support::Progress().Line("translated flag ", operand, " to ", *value);
-    appendWord(words, *value);
-  }
-  appendWord(words, next);
-  return support::Status::Ok();
-}
-
-void processor::pass(std::string& words, const arg& operands) {
-  for (const std::optional<std::string_view>& word : {operands.One, operands.Two, operands.Three}) {
-    if (!word) return;
-    appendWord(words, *word);
-  }
+  if (support::ParseInt64(operand)) return operand;
+  support::Result<std::string_view> value = flags_.GetAsString(operand);
+  if (!value) return value;
+  support::Progress().Line("translated flag ", operand, " to ", *value);
+  return value;
 }
 
 }  // namespace cli

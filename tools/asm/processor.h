@@ -36,12 +36,9 @@ class processor {
 
   explicit processor(assembler::FlagParser flags) : flags_(std::move(flags)) {}
 
-  // Appends " FLAG NEXT" to the line in `words`, FLAG being `operand` itself
-  // when it is an integer, else its value from the table.
-  support::Status processFlag(std::string& words, std::string_view operand,
-                              std::string_view next) const;
-  // Appends " ONE TWO THREE", as far as they are present.
-  static void pass(std::string& words, const arg& operands);
+  // The text a flag operand is written as: `operand` itself when it is an
+  // integer, else its value from the table.
+  support::Result<std::string_view> flagText(std::string_view operand) const;
 
   assembler::FlagParser flags_;
 };
