@@ -200,6 +200,25 @@ TEST(Batcher, StartsEachBatchWithAnEmptyList) {
   EXPECT_TRUE(BytesAre(out.writes[1], "00 0b 04 6d 6f 72 65 01 31  00 07  00 08 01 3e 01 31"));
 }
 
+// Entries keep their own copies: the caller's texts may be gone by the time
+// the block is laid out, as the number choice of an entry is.
+TEST(MenuProcessor, KeepsItsOwnCopyOfEachText) {
+  assembler::menu::MenuProcessor menu;
+  std::string choice = "7";
+  std::string display(255, 'd');
+  std::string target = "sub";
+  ASSERT_TRUE(menu.Add("DOWN", choice, display, target).ok());
+  choice = "8";
+  display.assign(255, 'x');
+  target = "zzz";
+  ASSERT_TRUE(menu.Add("UP", "0", "back", "").ok());
+  std::string longText;
+  for (int i = 0; i < 255; ++i) longText += "64 ";
+  EXPECT_TRUE(BytesAre(menu.ToLines(), "00 0a ff " + longText +
+                                           "01 37  00 0a 04 62 61 63 6b 01 30  00 07"
+                                           "00 08 03 73 75 62 01 37  00 08 01 5f 01 30"));
+}
+
 TEST(Batcher, PassesOnTheWritersError) {
   testutil::ProgressCapture log;
   testutil::RecordingWriter out;

@@ -9,12 +9,6 @@ namespace {
 
 const batchRow& rowOf(const menuItem& item) { return batchCode[item.code - internal::MENU_OFFSET]; }
 
-// The first operand of the entry's match line.
-std::string_view matchTarget(const menuItem& item) {
-  const batchRow& row = rowOf(item);
-  return row.takesTarget ? std::string_view(item.target) : row.match;
-}
-
 }  // namespace
 
 support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice,
@@ -29,30 +23,43 @@ support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(choice));
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(display));
   SUPPORT_RETURN_IF_ERROR(vm::CheckText(target));
-  // Made in place: a large menu has many entries, each with three texts.
-  menuItem& item = items_.emplace_back();
-  item.code = code;
-  item.choice.assign(choice);
-  item.display.assign(display);
-  item.target.assign(target);
+  items_.push_back(menuItem{texts_.size(), code, static_cast<std::uint8_t>(choice.size()),
+                            static_cast<std::uint8_t>(display.size()),
+                            static_cast<std::uint8_t>(target.size())});
+  texts_.append(choice).append(display).append(target);
   return support::Status::Ok();
 }
 
 std::string MenuProcessor::ToLines() const {
+  struct entry {
+    const batchRow& row;
+    std::string_view choice;
+    std::string_view display;
+    std::string_view match;  // the first operand of the match line
+  };
+  auto entryOf = [this](const menuItem& item) {
+    const batchRow& row = rowOf(item);
+    const std::string_view target = text(item.at + item.choice + item.display, item.target);
+    return entry{row, text(item.at, item.choice), text(item.at + item.choice, item.display),
+                 row.takesTarget ? target : row.match};
+  };
   // Sized up front and filled in two passes, so that a large menu needs no
   // second copy of its block.
   std::size_t size = 2;  // HALT
   for (const menuItem& item : items_) {
-    size += 2 * (4 + item.choice.size()) + item.display.size() + matchTarget(item).size();
+    const entry e = entryOf(item);
+    size += 2 * (4 + e.choice.size()) + e.display.size() + e.match.size();
   }
   std::string block;
   block.reserve(size);
   for (const menuItem& item : items_) {
-    vm::NewLine(block, rowOf(item).display, {item.display, item.choice});
+    const entry e = entryOf(item);
+    vm::NewLine(block, e.row.display, {e.display, e.choice});
   }
   vm::NewLine(block, vm::HALT, {});
   for (const menuItem& item : items_) {
-    vm::NewLine(block, vm::INCMP, {matchTarget(item), item.choice});
+    const entry e = entryOf(item);
+    vm::NewLine(block, vm::INCMP, {e.match, e.choice});
   }
   return block;
 }

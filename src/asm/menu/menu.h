@@ -72,28 +72,42 @@ static_assert(internal::MENU_OFFSET > vm::internal::MAX);
 static_assert(lookupBatchCode("PREVIOUS") == internal::MENU_PREVIOUS &&
               lookupBatchCode("down") == 0);
 
+// An entry: its code and where its texts lie in the processor's store, one
+// after the other (choice, display, target), each at most 255 bytes.
 struct menuItem {
+  std::size_t at;
   BatchCode code;
-  std::string choice;   // second operand of both of the entry's lines
-  std::string display;  // first operand of the display line
-  std::string target;   // first operand of a DOWN entry's match line
+  std::uint8_t choice;   // second operand of both of the entry's lines
+  std::uint8_t display;  // first operand of the display line
+  std::uint8_t target;   // first operand of a DOWN entry's match line
 };
 
 class MenuProcessor {
  public:
   // Appends an entry after checking, in this order: "unknown menu
   // instruction: BOP", "target is only valid for DOWN", and "string size N
-  // too big" for a text that one length byte cannot count.
+  // too big" for a text that one length byte cannot count. The texts are
+  // copied.
   support::Status Add(std::string_view bop, std::string_view choice, std::string_view display,
                       std::string_view target);
   // The block of all entries: display lines, HALT, match lines.
   std::string ToLines() const;
 
   // Drops every entry, so that the next batch starts a block of its own.
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    texts_.clear();
+  }
 
  private:
+  std::string_view text(std::size_t at, std::size_t n) const {
+    return std::string_view(texts_.data() + at, n);
+  }
+
   std::vector<menuItem> items_;
+  // The texts of every entry, back to back: a large menu has many entries,
+  // and one store takes them with no heap block of their own.
+  std::string texts_;
 };
 
 }  // namespace assembler::menu
