@@ -9,23 +9,6 @@
 namespace assembler {
 namespace {
 
-// One instruction's bytes, in place: the opcode and at most two symbol
-// operands of 255 bytes, or a symbol, a number and a flag byte. Every writer
-// checks a symbol's length before it appends, so the bytes always fit.
-class instructionBytes {
- public:
-  void push_back(char c) { bytes_[size_++] = c; }
-  void append(std::string_view piece) {
-    size_ = static_cast<std::size_t>(support::CopyBytes(bytes_ + size_, piece) - bytes_);
-  }
-  void append(const char* piece, std::size_t n) { append(std::string_view(piece, n)); }
-  std::string_view view() const { return std::string_view(bytes_, size_); }
-
- private:
-  char bytes_[2 + 2 * 256];
-  std::size_t size_ = 0;
-};
-
 // The primitives, for either kind of buffer; each element goes in one
 // piece, as they run for every operand of every line.
 template <typename Buf>
@@ -119,7 +102,7 @@ void appendInstructionText(std::string& out, const Instruction& instruction,
   out.append(instruction.OpCode).append(" ").append(argText);
 }
 
-support::Status writeOperands(instructionBytes& buf, vm::Opcode opcode,
+support::Status writeOperands(InstructionBytes& buf, vm::Opcode opcode,
                               const Instruction& instruction, std::string_view argText) {
   const Arg& arg = instruction.OpArg;
   if (arg.Selector) {
@@ -139,10 +122,6 @@ support::Status writeOperands(instructionBytes& buf, vm::Opcode opcode,
   return support::Status::Ok();
 }
 
-support::Result<std::size_t> flush(const instructionBytes& buf, support::Writer& out) {
-  return out.Write(buf.view());
-}
-
 }  // namespace
 
 void writeOpcode(std::string& buf, vm::Opcode opcode) { opcodeInto(buf, opcode); }
@@ -158,15 +137,20 @@ support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& inst
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       std::string_view argText, support::Writer& out) {
+  InstructionBytes buf;
+  SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, argText));
+  return out.Write(buf.View());
+}
+
+support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
+                          std::string_view argText) {
   if (!hasEncoding(instruction.OpArg)) {
     std::string message = "no encoding for ";
     appendInstructionText(message, instruction, argText);
     return support::Error(std::move(message));
   }
-  instructionBytes buf;
   opcodeInto(buf, opcode);
-  SUPPORT_RETURN_IF_ERROR(writeOperands(buf, opcode, instruction, argText));
-  return flush(buf, out);
+  return writeOperands(buf, opcode, instruction, argText);
 }
 
 }  // namespace assembler

@@ -35,6 +35,7 @@
 
 #include "asm/ast.h"
 #include "support/result.h"
+#include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
 
@@ -48,6 +49,23 @@ constexpr int numSize(std::uint32_t value) {
   if (value <= 0xffffff) return 3;
   return 4;
 }
+
+// One instruction's bytes, in place: the opcode and at most two symbol
+// operands of 255 bytes, or a symbol, a number and a flag byte. Every writer
+// checks a symbol's length before it appends, so the bytes always fit.
+class InstructionBytes {
+ public:
+  void push_back(char c) { bytes_[size_++] = c; }
+  void append(std::string_view piece) {
+    size_ = static_cast<std::size_t>(support::CopyBytes(bytes_ + size_, piece) - bytes_);
+  }
+  void append(const char* piece, std::size_t n) { append(std::string_view(piece, n)); }
+  std::string_view View() const { return std::string_view(bytes_, size_); }
+
+ private:
+  char bytes_[2 + 2 * 256];
+  std::size_t size_ = 0;
+};
 
 // The primitives append to an instruction buffer and never write.
 void writeOpcode(std::string& buf, vm::Opcode opcode);
@@ -66,5 +84,9 @@ support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& inst
 // lines of its own too: `argText` is that form (Arg::AppendText).
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       std::string_view argText, support::Writer& out);
+// The bytes that parseOne writes, with its checks and progress lines, into
+// `buf`, for a caller that makes the write itself. `buf` is empty before.
+support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
+                          std::string_view argText);
 
 }  // namespace assembler

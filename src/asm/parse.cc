@@ -46,7 +46,11 @@ class encodingSink : public InstructionSink {
     support::Result<std::size_t> block = batcher_.MenuExit(out_);
     if (!block) return std::move(block).error();
     total_ += *block;
-    support::Result<std::size_t> wrote = parseOne(*opcode, instruction, argText, out_);
+    // Encoded here and written from here, one call less between this loop
+    // and the system call.
+    InstructionBytes bytes;
+    SUPPORT_RETURN_IF_ERROR(encodeOne(bytes, *opcode, instruction, argText));
+    support::Result<std::size_t> wrote = out_.Write(bytes.View());
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 

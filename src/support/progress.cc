@@ -24,7 +24,8 @@ void put2(char* at, int v) {
 
 }  // namespace
 
-ProgressLog::ProgressLog() : writer_(&standardError()), clock_(systemClock) {}
+ProgressLog::ProgressLog()
+    : writer_(&standardError()), fdWriter_(&standardError()), clock_(systemClock) {}
 
 void ProgressLog::SetClock(Clock clock) {
   clock_ = clock;
@@ -61,12 +62,6 @@ void ProgressLog::grow(std::size_t n) {
   if (used_ != 0) std::memcpy(data.get(), data_.get(), used_);
   data_ = std::move(data);
   capacity_ = capacity;
-}
-
-void ProgressLog::Flush() {
-  if (used_ == 0) return;
-  (void)writer_->Write(Pending());
-  used_ = 0;
 }
 
 }  // namespace support

@@ -43,10 +43,26 @@ class ProgressLog {
   }
 
   // Writes the gathered lines in one call; errors of standard error are
-  // ignored, as there is nowhere left to report them.
-  void Flush();
+  // ignored, as there is nowhere left to report them. In line, so that the
+  // system call of a file-descriptor writer is made from the caller.
+  void Flush() {
+    if (used_ == 0) return;
+    if (fdWriter_ != nullptr) {
+      (void)fdWriter_->Write(Pending());
+    } else {
+      (void)writer_->Write(Pending());
+    }
+    used_ = 0;
+  }
 
-  void SetWriter(Writer* writer) { writer_ = writer; }
+  void SetWriter(Writer* writer) {
+    writer_ = writer;
+    fdWriter_ = nullptr;
+  }
+  void SetWriter(FdWriter* writer) {
+    writer_ = writer;
+    fdWriter_ = writer;
+  }
   void SetClock(Clock clock);
   // The text not yet flushed; for tests.
   std::string_view Pending() const { return std::string_view(data_.get(), used_); }
@@ -70,6 +86,7 @@ class ProgressLog {
   static char* put(char* at, std::string_view piece) { return CopyBytes(at, piece); }
 
   Writer* writer_;
+  FdWriter* fdWriter_;  // writer_ when it is one, else null
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message

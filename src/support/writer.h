@@ -25,7 +25,10 @@ class Writer {
 
 // Unbuffered writer on a file descriptor. A failed write reports
 // "write NAME: cause", as the system describes a failed file operation.
-class FdWriter : public Writer {
+// Final, so that a caller that holds one as such makes the system call in
+// line, with no virtual call and no frame of its own in between: the tool
+// makes two calls per instruction.
+class FdWriter final : public Writer {
  public:
   FdWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   // Nearly every call is taken whole by one write; the rest goes on in

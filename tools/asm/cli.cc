@@ -40,6 +40,7 @@ int fail(support::Writer& err, std::string_view prefix, const support::Error& er
 
 support::Result<std::size_t> OutputWriter::Write(std::string_view bytes) {
   support::Progress().Flush();
+  if (fd_ != nullptr) return fd_->Write(bytes);
   return out_.Write(bytes);
 }
 

@@ -22,10 +22,13 @@ namespace cli {
 class OutputWriter : public support::Writer {
  public:
   explicit OutputWriter(support::Writer& out) : out_(out) {}
+  // On a file descriptor both system calls are made from Write itself.
+  explicit OutputWriter(support::FdWriter& out) : out_(out), fd_(&out) {}
   support::Result<std::size_t> Write(std::string_view bytes) override;
 
  private:
   support::Writer& out_;
+  support::FdWriter* fd_ = nullptr;  // out_ when it is one
 };
 
 // Runs the tool on `args`, args[0] being the name it was invoked under.
