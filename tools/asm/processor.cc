@@ -3,6 +3,7 @@
 // at its mnemonic rather than handed on with a word missing.
 #include "processor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "lex/errors.h"
@@ -98,10 +99,13 @@ class processor::rewriter : public lineSink {
 
  private:
   // Where `n` more bytes go. The text is sized a little ahead of the lines,
-  // within the room reserved for it, so that bytes are set to zero only just
-  // before they are written; Finish cuts off what is left over.
+  // so that bytes are set to zero only just before they are written, and
+  // never past the room reserved for it unless the line needs more; Finish
+  // cuts off what is left over.
   char* room(std::size_t n) {
-    if (out_.size() - used_ < n) out_.resize(used_ + n + kAhead);
+    if (out_.size() - used_ < n) {
+      out_.resize(std::max(used_ + n, std::min(used_ + n + kAhead, out_.capacity())));
+    }
     return out_.data() + used_;
   }
   static constexpr std::size_t kAhead = 16 * 1024;
