@@ -35,13 +35,14 @@ std::optional<entryTexts> readEntry(const Arg& arg, std::string& digits) {
 }
 
 support::Error noEntry(std::string_view code, const Arg& arg) {
-  std::string message = support::Concat("menu entry ", code);
+  support::ErrorFields f;
+  f.Text.assign(code);
+  arg.AppendText(f.Detail);
   // With a Desc the choice and display are there; what is missing is the
   // symbol before the number, without which no form fits.
-  message.append(arg.Desc ? " cannot take a number followed by two symbols: "
-                          : " needs a choice and a display text: ");
-  arg.AppendText(message);
-  return support::Error(std::move(message));
+  return support::Error(
+      arg.Desc ? support::ErrorKind::MenuNumberBeforeSymbols : support::ErrorKind::MenuNeedsChoice,
+      std::move(f));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::strin
     // A line such as "FOO" is better told apart as an unknown mnemonic than
     // as an entry short of operands.
     if (menu::lookupBatchCode(code) == 0) {
-      return support::Error(support::Concat("unknown menu instruction: ", code));
+      return menu::UnknownMenuInstruction(code);
     }
     return noEntry(code, arg);
   }

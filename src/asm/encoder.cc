@@ -96,12 +96,6 @@ bool hasEncoding(const Arg& arg) {
   return !arg.Size || arg.Flag;
 }
 
-// The Instruction text form, from the Arg text form the caller made.
-void appendInstructionText(std::string& out, const Instruction& instruction,
-                           std::string_view argText) {
-  out.append(instruction.OpCode).append(" ").append(argText);
-}
-
 support::Status writeOperands(InstructionBytes& buf, vm::Opcode opcode,
                               const Instruction& instruction, std::string_view argText) {
   const Arg& arg = instruction.OpArg;
@@ -145,9 +139,10 @@ support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& inst
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
                           std::string_view argText) {
   if (!hasEncoding(instruction.OpArg)) {
-    std::string message = "no encoding for ";
-    appendInstructionText(message, instruction, argText);
-    return support::Error(std::move(message));
+    support::ErrorFields f;
+    f.Text.assign(instruction.OpCode);
+    f.Detail.assign(argText);
+    return support::Error(support::ErrorKind::NoEncoding, std::move(f));
   }
   opcodeInto(buf, opcode);
   return writeOperands(buf, opcode, instruction, argText);

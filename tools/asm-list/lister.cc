@@ -4,7 +4,6 @@
 // the encoding does not write that field.
 #include "lister.h"
 
-#include <charconv>
 #include <utility>
 
 #include "asm/encoder.h"
@@ -50,15 +49,11 @@ std::string changed(std::string_view text) {
   return out;
 }
 
-// The first present text field of `length` bytes, for "string size N too big".
-std::size_t tooLongAt(const Instruction& line, const Operands& where, std::string_view message) {
-  constexpr std::string_view kPrefix = "string size ";
-  std::size_t length = 0;
-  if (message.substr(0, kPrefix.size()) != kPrefix) return where.Mnemonic;
-  const char* digits = message.data() + kPrefix.size();
-  if (std::from_chars(digits, message.data() + message.size(), length).ec != std::errc()) {
-    return where.Mnemonic;
-  }
+// Where a line's error stands: a text too long at the first present text
+// field of that length, anything else at the mnemonic.
+std::size_t errorAt(const Instruction& line, const Operands& where, const support::Error& error) {
+  if (error.Kind() != support::ErrorKind::StringTooBig) return where.Mnemonic;
+  const std::uint64_t length = error.Fields().Value;
   const assembler::Arg& arg = line.OpArg;
   if (arg.Sym && arg.Sym->size() == length) return where.Sym;
   if (arg.Selector && arg.Selector->size() == length) return where.Selector;
@@ -89,7 +84,7 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
     // A line that fails leaves an open batch open, as if it were not there:
     // closed here, the entries after it would start a batch of their own,
     // which asm makes neither with the line nor without it.
-    Error(tooLongAt(line, where, n.error().Message()), n.error().Message());
+    Error(errorAt(line, where, n.error()), n.error().Description());
     return;
   }
   // The block goes out before the line's own bytes.
@@ -130,13 +125,13 @@ void Lister::entry(const Instruction& line, const Operands& where) {
   // batch as it was, as if the line were not there.
   support::Result<std::string> alone = encodeEntry(line);
   if (!alone) {
-    Error(tooLongAt(line, where, alone.error().Message()), alone.error().Message());
+    Error(errorAt(line, where, alone.error()), alone.error().Description());
     return;
   }
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    Error(where.Mnemonic, added.error().Message());
+    Error(where.Mnemonic, added.error().Description());
     return;
   }
   ++entries_;

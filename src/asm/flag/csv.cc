@@ -118,19 +118,13 @@ support::Result<bool> csvReader::readLine() {
 
 support::Error csvReader::syntaxError(int recordLine, std::size_t column,
                                       std::string_view reason) const {
-  std::string text;
-  if (recordLine != lineNo_) {
-    text.append("record on line ");
-    support::AppendUint(text, static_cast<std::uint64_t>(recordLine));
-    text.append("; ");
-  }
-  text.append("parse error on line ");
-  support::AppendUint(text, static_cast<std::uint64_t>(lineNo_));
-  text.append(", column ");
-  support::AppendUint(text, column);
-  text.append(": ");
-  text.append(reason);
-  return support::Error(std::move(text));
+  support::ErrorFields f;
+  f.Source.assign(path_);
+  f.Line = static_cast<std::size_t>(lineNo_);
+  f.Column = column;
+  f.Value = static_cast<std::uint64_t>(recordLine);
+  f.Detail.assign(reason);
+  return support::Error(support::ErrorKind::FlagSyntax, std::move(f));
 }
 
 // Copies the fields still in line_ into record_, before line_ is replaced.
