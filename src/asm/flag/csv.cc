@@ -220,9 +220,9 @@ support::Result<bool> csvReader::Next() {
         more = false;
         break;
       }
-      // The fault shows at the byte after the quote, which should have
-      // ended the field.
-      return syntaxError(recordLine, at + 1, kBadQuote);
+      // The fault is named at the closing quote, which something other
+      // than a comma or a line end follows; `at` is its 1-based column.
+      return syntaxError(recordLine, at, kBadQuote);
     }
   }
 
