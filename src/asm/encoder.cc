@@ -1,7 +1,8 @@
 // Writing a line in its operand shape: the primitives that append the three
-// operand kinds, and the walk over the operands that ShapeOf lists.
+// operand kinds, and each row's operands as the shape table lists them.
 #include "asm/encoder.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "support/progress.h"
@@ -16,36 +17,65 @@ void writeOpcode(InstructionBytes& buf, vm::Opcode opcode) {
   buf.append(bytes, sizeof bytes);
 }
 
-std::string_view textOf(const Arg& arg, Field f) {
-  switch (f) {
-    case Field::Sym:
-      return *arg.Sym;
-    case Field::Selector:
-      return *arg.Selector;
-    case Field::Desc:
-      return *arg.Desc;
-    case Field::Size:
-    case Field::Flag:
-      break;
+// One operand of a row, made at compile time from the shape table. The
+// table lists only fields that are present.
+template <Operand Op>
+support::Status writeOperand(InstructionBytes& buf, const Arg& arg) {
+  if constexpr (Op.Kind == OperandKind::Symbol) {
+    if constexpr (Op.Of == Field::Sym) return writeSym(buf, *arg.Sym);
+    if constexpr (Op.Of == Field::Selector) return writeSym(buf, *arg.Selector);
+    if constexpr (Op.Of == Field::Desc) return writeSym(buf, *arg.Desc);
   }
-  return {};
+  if constexpr (Op.Kind == OperandKind::Number) writeSize(buf, *arg.Size);
+  if constexpr (Op.Kind == OperandKind::FlagByte) buf.push_back(static_cast<char>(*arg.Flag));
+  if constexpr (Op.Kind == OperandKind::SizeText) {
+    return writeSym(buf, support::Decimal(*arg.Size));
+  }
+  if constexpr (Op.Kind == OperandKind::Star) return writeSym(buf, "*");
+  return support::Status::Ok();
 }
 
-// ShapeOf lists only fields that are present.
-support::Status writeOperand(InstructionBytes& buf, const Arg& arg, Operand op) {
-  switch (op.Kind) {
-    case OperandKind::Symbol:
-      return writeSym(buf, textOf(arg, op.Of));
-    case OperandKind::Number:
-      writeSize(buf, *arg.Size);
-      return support::Status::Ok();
-    case OperandKind::FlagByte:
-      buf.push_back(static_cast<char>(*arg.Flag));
-      return support::Status::Ok();
-    case OperandKind::SizeText:
-      return writeSym(buf, support::Decimal(*arg.Size));
-    case OperandKind::Star:
-      return writeSym(buf, "*");
+// A row's operands in order, stopping at the first error: straight-line
+// code for each row, as the encoder runs for every line.
+template <ShapeRow Row, std::size_t... I>
+support::Status writeRow(InstructionBytes& buf, const Arg& arg, std::index_sequence<I...>) {
+  support::Status status;
+  (void)((status = writeOperand<SpecOf(Row).Operands[I]>(buf, arg)).ok() && ...);
+  return status;
+}
+
+template <ShapeRow Row>
+support::Status writeRow(InstructionBytes& buf, const Arg& arg) {
+  return writeRow<Row>(buf, arg, std::make_index_sequence<SpecOf(Row).Count>());
+}
+
+support::Status writeOperands(InstructionBytes& buf, ShapeRow row, const Arg& arg) {
+  switch (row) {
+    case ShapeRow::None:
+      return writeRow<ShapeRow::None>(buf, arg);
+    case ShapeRow::Sym:
+      return writeRow<ShapeRow::Sym>(buf, arg);
+    case ShapeRow::SymSizeLoad:
+      return writeRow<ShapeRow::SymSizeLoad>(buf, arg);
+    case ShapeRow::SymSizeText:
+      return writeRow<ShapeRow::SymSizeText>(buf, arg);
+    case ShapeRow::SizeFlag:
+      return writeRow<ShapeRow::SizeFlag>(buf, arg);
+    case ShapeRow::SymSizeFlag:
+      return writeRow<ShapeRow::SymSizeFlag>(buf, arg);
+    case ShapeRow::SymSelectorMout:
+      return writeRow<ShapeRow::SymSelectorMout>(buf, arg);
+    case ShapeRow::StarSelector:
+      return writeRow<ShapeRow::StarSelector>(buf, arg);
+    case ShapeRow::SymSelector:
+      return writeRow<ShapeRow::SymSelector>(buf, arg);
+    case ShapeRow::SymSizeSelectorMout:
+      return writeRow<ShapeRow::SymSizeSelectorMout>(buf, arg);
+    case ShapeRow::SymSizeSelector:
+      return writeRow<ShapeRow::SymSizeSelector>(buf, arg);
+    case ShapeRow::SizeAlone:
+    case ShapeRow::SelectorWithoutSym:
+      break;
   }
   return support::Status::Ok();
 }
@@ -100,10 +130,7 @@ support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instru
                                support::Decimal(*arg.Size), ")");
       break;
   }
-  for (std::size_t i = 0; i < spec.Count; ++i) {
-    SUPPORT_RETURN_IF_ERROR(writeOperand(buf, arg, spec.Operands[i]));
-  }
-  return support::Status::Ok();
+  return writeOperands(buf, shape.Row, arg);
 }
 
 }  // namespace assembler
