@@ -1,6 +1,7 @@
 // Fuzz target: the whole assembly, Parse, into a writer that keeps each write.
-// Each write must be one whole encoded instruction, or one whole menu block
-// of the entries just before it, in source order; the total must be the
+// Each write must be one whole encoded instruction, its operands those that
+// ShapeOf lists with the line's own values, or one whole menu block of the
+// entries just before it, in source order; the total must be the
 // bytes written; and when the output fails part-way, Parse must stop with
 // the output's own error and no write after it.
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "asm/menu/menu.h"
 #include "asm/parse.h"
 #include "asm/parser.h"
+#include "asm/shape.h"
 #include "fuzz/fuzz.h"
 #include "vm/opcodes.h"
 
@@ -35,10 +37,11 @@ class recordingWriter : public support::Writer {
   std::optional<std::size_t> failAt;
 };
 
-// What one write should be: an instruction with this opcode, or the block of
-// these menu entries.
+// What one write should be: the instruction `line` under this opcode, or
+// the block of these menu entries.
 struct step {
   std::optional<vm::Opcode> opcode;
+  assembler::Arg arg;
   std::vector<menu::BatchCode> entries;
 };
 
@@ -65,41 +68,62 @@ class reader {
   }
   // A number operand: a length byte of 1 to 4, that many bytes, and no
   // leading zero byte unless the value is 0 itself.
-  bool number() {
-    if (rest_.empty()) return false;
+  std::optional<std::uint32_t> number() {
+    if (rest_.empty()) return std::nullopt;
     std::size_t n = static_cast<unsigned char>(rest_[0]);
-    if (n < 1 || n > 4 || rest_.size() - 1 < n) return false;
-    if (n > 1 && rest_[1] == '\0') return false;
+    if (n < 1 || n > 4 || rest_.size() - 1 < n) return std::nullopt;
+    if (n > 1 && rest_[1] == '\0') return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 1; i <= n; ++i) value = value << 8 | static_cast<unsigned char>(rest_[i]);
     rest_.remove_prefix(1 + n);
-    return true;
+    return value;
   }
-  bool byte() {
-    if (rest_.empty()) return false;
+  std::optional<std::uint8_t> byte() {
+    if (rest_.empty()) return std::nullopt;
+    const auto b = static_cast<std::uint8_t>(rest_[0]);
     rest_.remove_prefix(1);
-    return true;
+    return b;
   }
 
  private:
   std::string_view rest_;
 };
 
-// The operands after an instruction's opcode fit one of the operand shapes:
-// none, symbol, two symbols, symbol and number, number and flag byte, or
-// symbol, number and flag byte.
-bool isInstruction(std::string_view bytes, vm::Opcode opcode) {
+// The opcode, then each operand that the line's shape lists, with the
+// line's own text or value, and nothing after them.
+bool isInstruction(std::string_view bytes, vm::Opcode opcode, const assembler::Arg& arg) {
+  const assembler::Shape shape = assembler::ShapeOf(opcode, arg);
+  if (!shape.Encodable()) return false;
   reader r(bytes);
   if (r.opcode() != opcode) return false;
-  const std::string_view operands = bytes.substr(2);
-  if (operands.empty()) return true;
-  auto fits = [&](auto&& shape) {
-    reader s(operands);
-    return shape(s) && s.done();
-  };
-  return fits([](reader& s) { return s.text().has_value(); }) ||
-         fits([](reader& s) { return s.text() && s.text(); }) ||
-         fits([](reader& s) { return s.text() && s.number(); }) ||
-         fits([](reader& s) { return s.number() && s.byte(); }) ||
-         fits([](reader& s) { return s.text() && s.number() && s.byte(); });
+  const assembler::ShapeSpec& spec = shape.Spec();
+  for (std::size_t i = 0; i < spec.Count; ++i) {
+    const assembler::Operand op = spec.Operands[i];
+    using assembler::OperandKind;
+    switch (op.Kind) {
+      case OperandKind::Symbol: {
+        const std::optional<std::string_view> want = op.Of == assembler::Field::Sym ? arg.Sym
+                                                     : op.Of == assembler::Field::Selector
+                                                         ? arg.Selector
+                                                         : arg.Desc;
+        if (!want || r.text() != *want) return false;
+        break;
+      }
+      case OperandKind::Number:
+        if (r.number() != arg.Size) return false;
+        break;
+      case OperandKind::FlagByte:
+        if (r.byte() != arg.Flag) return false;
+        break;
+      case OperandKind::SizeText:
+        if (r.text() != std::to_string(*arg.Size)) return false;
+        break;
+      case OperandKind::Star:
+        if (r.text() != "*") return false;
+        break;
+    }
+  }
+  return r.done();
 }
 
 // A menu block of `entries`: a display line for each, HALT, then a match line
@@ -122,7 +146,7 @@ bool isBlock(std::string_view bytes, const std::vector<menu::BatchCode>& entries
 }
 
 bool matches(const std::string& write, const step& expected) {
-  if (expected.opcode) return isInstruction(write, *expected.opcode);
+  if (expected.opcode) return isInstruction(write, *expected.opcode, expected.arg);
   return isBlock(write, expected.entries);
 }
 
@@ -135,9 +159,9 @@ std::vector<step> plan(const assembler::Asm& parsed, bool& complete) {
   complete = true;
   for (const assembler::Instruction& line : parsed.Instructions) {
     if (std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode)) {
-      if (!batch.empty()) steps.push_back(step{std::nullopt, std::move(batch)});
+      if (!batch.empty()) steps.push_back(step{std::nullopt, {}, std::move(batch)});
       batch.clear();
-      steps.push_back(step{opcode, {}});
+      steps.push_back(step{opcode, line.OpArg, {}});
       continue;
     }
     menu::BatchCode code = menu::lookupBatchCode(line.OpCode);
@@ -147,7 +171,7 @@ std::vector<step> plan(const assembler::Asm& parsed, bool& complete) {
     }
     batch.push_back(code);
   }
-  if (!batch.empty()) steps.push_back(step{std::nullopt, std::move(batch)});
+  if (!batch.empty()) steps.push_back(step{std::nullopt, {}, std::move(batch)});
   return steps;
 }
 

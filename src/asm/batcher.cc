@@ -16,32 +16,48 @@ struct entryTexts {
   std::string_view target;
 };
 
-// The entry's texts by the first form that fits: three symbols (target,
-// choice, display), a number choice with its display and an optional target
-// before it, or two symbols (choice, display). `digits` holds the text of a
-// number choice. Without every field its form reads there is no entry.
-std::optional<entryTexts> readEntry(const Arg& arg, std::string& digits) {
+}  // namespace
+
+FieldSet EntryFieldsOf(const Arg& arg) {
   if (arg.Desc) {
-    if (!arg.Sym) return std::nullopt;
-    return entryTexts{*arg.Selector, *arg.Desc, *arg.Sym};
+    if (!arg.Sym) return 0;
+    return static_cast<FieldSet>(Bit(Field::Sym) | Bit(Field::Selector) | Bit(Field::Desc));
   }
   if (arg.Size) {
-    if (!arg.Selector) return std::nullopt;
+    if (!arg.Selector) return 0;
+    return static_cast<FieldSet>(Bit(Field::Size) | Bit(Field::Selector) |
+                                 (arg.Sym ? Bit(Field::Sym) : 0));
+  }
+  if (!arg.Sym || !arg.Selector) return 0;
+  return static_cast<FieldSet>(Bit(Field::Sym) | Bit(Field::Selector));
+}
+
+namespace {
+
+// The entry's texts by the form EntryFieldsOf picks: three symbols (target,
+// choice, display), a number choice with its display and an optional target
+// before it, or two symbols (choice, display). `digits` holds the text of a
+// number choice.
+std::optional<entryTexts> readEntry(const Arg& arg, std::string& digits) {
+  const FieldSet fields = EntryFieldsOf(arg);
+  if (fields == 0) return std::nullopt;
+  if ((fields & Bit(Field::Desc)) != 0) return entryTexts{*arg.Selector, *arg.Desc, *arg.Sym};
+  if ((fields & Bit(Field::Size)) != 0) {
     support::AppendUint(digits, *arg.Size);
     return entryTexts{digits, *arg.Selector, arg.Sym.value_or(std::string_view())};
   }
-  if (!arg.Sym || !arg.Selector) return std::nullopt;
   return entryTexts{*arg.Sym, *arg.Selector, {}};
 }
 
 support::Error noEntry(std::string_view code, const Arg& arg) {
-  std::string message = support::Concat("menu entry ", code);
+  support::ErrorFields f;
+  f.Text.assign(code);
+  arg.AppendText(f.Detail);
   // With a Desc the choice and display are there; what is missing is the
   // symbol before the number, without which no form fits.
-  message.append(arg.Desc ? " cannot take a number followed by two symbols: "
-                          : " needs a choice and a display text: ");
-  arg.AppendText(message);
-  return support::Error(std::move(message));
+  return support::Error(
+      arg.Desc ? support::ErrorKind::MenuNumberBeforeSymbols : support::ErrorKind::MenuNeedsChoice,
+      std::move(f));
 }
 
 }  // namespace
@@ -56,7 +72,7 @@ support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::strin
     // A line such as "FOO" is better told apart as an unknown mnemonic than
     // as an entry short of operands.
     if (menu::lookupBatchCode(code) == 0) {
-      return support::Error(support::Concat("unknown menu instruction: ", code));
+      return menu::UnknownMenuInstruction(code);
     }
     return noEntry(code, arg);
   }

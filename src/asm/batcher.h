@@ -13,10 +13,17 @@
 
 #include "asm/ast.h"
 #include "asm/menu/menu.h"
+#include "asm/shape.h"
 #include "support/result.h"
 #include "support/writer.h"
 
 namespace assembler {
+
+// The fields a menu line's entry is made of, by the first form that fits:
+// Sym, Selector and Desc (target, choice, display); Size, Selector and Sym
+// when present (choice, display, target); Sym and Selector (choice,
+// display). None when no form fits. Any other present field is not read.
+FieldSet EntryFieldsOf(const Arg& arg);
 
 class Batcher {
  public:

@@ -1,6 +1,9 @@
-// Operand shapes: the rules that pick, from the fields a line has, which
-// operands are written in which order, and the primitives that append them.
+// Writing a line in its operand shape: the primitives that append the three
+// operand kinds, and each row's operands as the shape table lists them.
 #include "asm/encoder.h"
+
+#include <cstddef>
+#include <utility>
 
 #include "support/progress.h"
 #include "support/text.h"
@@ -9,24 +12,84 @@
 namespace assembler {
 namespace {
 
-// The primitives, for either kind of buffer; each element goes in one
-// piece, as they run for every operand of every line.
-template <typename Buf>
-void opcodeInto(Buf& buf, vm::Opcode opcode) {
+void writeOpcode(InstructionBytes& buf, vm::Opcode opcode) {
   const char bytes[2] = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
   buf.append(bytes, sizeof bytes);
 }
 
-template <typename Buf>
-support::Status symInto(Buf& buf, std::string_view text) {
+// One operand of a row, made at compile time from the shape table. The
+// table lists only fields that are present.
+template <Operand Op>
+support::Status writeOperand(InstructionBytes& buf, const Arg& arg) {
+  if constexpr (Op.Kind == OperandKind::Symbol) {
+    if constexpr (Op.Of == Field::Sym) return writeSym(buf, *arg.Sym);
+    if constexpr (Op.Of == Field::Selector) return writeSym(buf, *arg.Selector);
+    if constexpr (Op.Of == Field::Desc) return writeSym(buf, *arg.Desc);
+  }
+  if constexpr (Op.Kind == OperandKind::Number) writeSize(buf, *arg.Size);
+  if constexpr (Op.Kind == OperandKind::FlagByte) buf.push_back(static_cast<char>(*arg.Flag));
+  if constexpr (Op.Kind == OperandKind::SizeText) {
+    return writeSym(buf, support::Decimal(*arg.Size));
+  }
+  if constexpr (Op.Kind == OperandKind::Star) return writeSym(buf, "*");
+  return support::Status::Ok();
+}
+
+// A row's operands in order, stopping at the first error: straight-line
+// code for each row, as the encoder runs for every line.
+template <ShapeRow Row, std::size_t... I>
+support::Status writeRow(InstructionBytes& buf, const Arg& arg, std::index_sequence<I...>) {
+  support::Status status;
+  (void)((status = writeOperand<SpecOf(Row).Operands[I]>(buf, arg)).ok() && ...);
+  return status;
+}
+
+template <ShapeRow Row>
+support::Status writeRow(InstructionBytes& buf, const Arg& arg) {
+  return writeRow<Row>(buf, arg, std::make_index_sequence<SpecOf(Row).Count>());
+}
+
+support::Status writeOperands(InstructionBytes& buf, ShapeRow row, const Arg& arg) {
+  switch (row) {
+    case ShapeRow::None:
+      return writeRow<ShapeRow::None>(buf, arg);
+    case ShapeRow::Sym:
+      return writeRow<ShapeRow::Sym>(buf, arg);
+    case ShapeRow::SymSizeLoad:
+      return writeRow<ShapeRow::SymSizeLoad>(buf, arg);
+    case ShapeRow::SymSizeText:
+      return writeRow<ShapeRow::SymSizeText>(buf, arg);
+    case ShapeRow::SizeFlag:
+      return writeRow<ShapeRow::SizeFlag>(buf, arg);
+    case ShapeRow::SymSizeFlag:
+      return writeRow<ShapeRow::SymSizeFlag>(buf, arg);
+    case ShapeRow::SymSelectorMout:
+      return writeRow<ShapeRow::SymSelectorMout>(buf, arg);
+    case ShapeRow::StarSelector:
+      return writeRow<ShapeRow::StarSelector>(buf, arg);
+    case ShapeRow::SymSelector:
+      return writeRow<ShapeRow::SymSelector>(buf, arg);
+    case ShapeRow::SymSizeSelectorMout:
+      return writeRow<ShapeRow::SymSizeSelectorMout>(buf, arg);
+    case ShapeRow::SymSizeSelector:
+      return writeRow<ShapeRow::SymSizeSelector>(buf, arg);
+    case ShapeRow::SizeAlone:
+    case ShapeRow::SelectorWithoutSym:
+      break;
+  }
+  return support::Status::Ok();
+}
+
+}  // namespace
+
+support::Status writeSym(InstructionBytes& buf, std::string_view text) {
   if (text.size() > 255) return vm::CheckText(text);
   buf.push_back(static_cast<char>(text.size()));
   buf.append(text);
   return support::Status::Ok();
 }
 
-template <typename Buf>
-void sizeInto(Buf& buf, std::uint32_t value) {
+void writeSize(InstructionBytes& buf, std::uint32_t value) {
   const int n = numSize(value);
   char bytes[5] = {static_cast<char>(n)};
   for (int i = 0; i < n; ++i) {
@@ -35,122 +98,39 @@ void sizeInto(Buf& buf, std::uint32_t value) {
   buf.append(bytes, static_cast<std::size_t>(1 + n));
 }
 
-// Numbers written as symbol operands: the plain decimal text.
-template <typename Buf>
-support::Status sizeAsSymInto(Buf& buf, std::uint32_t value) {
-  return symInto(buf, support::Decimal(value));
-}
-
-// The shape operations. parseOne has checked that each field they read is
-// present.
-
-template <typename Buf>
-support::Status parseTwoSym(Buf& buf, const Arg& arg) {
-  if (arg.Size) {
-    SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
-    return sizeAsSymInto(buf, *arg.Size);
-  }
-  // "* next" and "next *" are the same match; the machine expects the
-  // wildcard last.
-  if (*arg.Sym == "*") {
-    SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Selector));
-    return symInto(buf, "*");
-  }
-  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
-  return symInto(buf, *arg.Selector);
-}
-
-template <typename Buf>
-support::Status parseTwoSymReverse(Buf& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
-  return symInto(buf, *arg.Selector);
-}
-
-template <typename Buf>
-support::Status parseSig(Buf& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
-  sizeInto(buf, *arg.Size);
-  buf.push_back(static_cast<char>(*arg.Flag));
-  return support::Status::Ok();
-}
-
-template <typename Buf>
-support::Status parseSized(Buf& buf, const Arg& arg) {
-  SUPPORT_RETURN_IF_ERROR(symInto(buf, *arg.Sym));
-  sizeInto(buf, *arg.Size);
-  return support::Status::Ok();
-}
-
-template <typename Buf>
-support::Status parseFlagged(Buf& buf, const Arg& arg) {
-  sizeInto(buf, *arg.Size);
-  buf.push_back(static_cast<char>(*arg.Flag));
-  return support::Status::Ok();
-}
-
-// Every shape writes Sym except the number-and-flag one, so a line without
-// Sym is encodable only as that shape or with no operands at all.
-bool hasEncoding(const Arg& arg) {
-  if (arg.Sym) return true;
-  if (arg.Selector) return false;
-  return !arg.Size || arg.Flag;
-}
-
-// The Instruction text form, from the Arg text form the caller made.
-void appendInstructionText(std::string& out, const Instruction& instruction,
-                           std::string_view argText) {
-  out.append(instruction.OpCode).append(" ").append(argText);
-}
-
-support::Status writeOperands(InstructionBytes& buf, vm::Opcode opcode,
-                              const Instruction& instruction, std::string_view argText) {
-  const Arg& arg = instruction.OpArg;
-  if (arg.Selector) {
-    support::Progress().Line("have selector ", instruction.OpCode, " ", argText);
-    if (opcode == vm::MOUT) return parseTwoSymReverse(buf, arg);
-    return parseTwoSym(buf, arg);
-  }
-  if (arg.Size) {
-    support::Progress().Line("have size ", instruction.OpCode, " ", argText, " (",
-                             support::Decimal(*arg.Size), ")");
-    if (!arg.Sym) return parseFlagged(buf, arg);
-    if (arg.Flag) return parseSig(buf, arg);
-    if (opcode == vm::LOAD) return parseSized(buf, arg);
-    return parseTwoSym(buf, arg);
-  }
-  if (arg.Sym) return symInto(buf, *arg.Sym);
-  return support::Status::Ok();
-}
-
-}  // namespace
-
-void writeOpcode(std::string& buf, vm::Opcode opcode) { opcodeInto(buf, opcode); }
-support::Status writeSym(std::string& buf, std::string_view text) { return symInto(buf, text); }
-void writeSize(std::string& buf, std::uint32_t value) { sizeInto(buf, value); }
-
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out) {
   std::string argText;
   instruction.OpArg.AppendText(argText);
-  return parseOne(opcode, instruction, argText, out);
-}
-
-support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      std::string_view argText, support::Writer& out) {
   InstructionBytes buf;
   SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, argText));
-  return out.Write(buf.View());
+  return flush(buf, out);
 }
 
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
                           std::string_view argText) {
-  if (!hasEncoding(instruction.OpArg)) {
-    std::string message = "no encoding for ";
-    appendInstructionText(message, instruction, argText);
-    return support::Error(std::move(message));
+  const Arg& arg = instruction.OpArg;
+  const Shape shape = ShapeOf(opcode, arg);
+  const ShapeSpec& spec = shape.Spec();
+  if (!spec.Encodable) {
+    support::ErrorFields f;
+    f.Text.assign(instruction.OpCode);
+    f.Detail.assign(argText);
+    return support::Error(support::ErrorKind::NoEncoding, std::move(f));
   }
-  opcodeInto(buf, opcode);
-  return writeOperands(buf, opcode, instruction, argText);
+  writeOpcode(buf, opcode);
+  switch (spec.Progress) {
+    case ShapeProgress::None:
+      break;
+    case ShapeProgress::HaveSelector:
+      support::Progress().Line("have selector ", instruction.OpCode, " ", argText);
+      break;
+    case ShapeProgress::HaveSize:
+      support::Progress().Line("have size ", instruction.OpCode, " ", argText, " (",
+                               support::Decimal(*arg.Size), ")");
+      break;
+  }
+  return writeOperands(buf, shape.Row, arg);
 }
 
 }  // namespace assembler

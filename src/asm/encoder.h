@@ -1,6 +1,7 @@
 // The instruction encoder: turns one parsed line with a real opcode into its
 // bytecode and hands it to the writer in one write. Which operands are
-// written, and as which kind, depends on which Arg fields the line has.
+// written, and as which kind, depends on which Arg fields the line has: see
+// ShapeOf in asm/shape.h.
 //
 //   support::StringWriter out;
 //   assembler::Instruction load{"LOAD", arg};  // arg: Sym foo, Size 32
@@ -34,6 +35,7 @@
 #include <string_view>
 
 #include "asm/ast.h"
+#include "asm/shape.h"
 #include "support/result.h"
 #include "support/text.h"
 #include "support/writer.h"
@@ -68,24 +70,25 @@ class InstructionBytes {
 };
 
 // The primitives append to an instruction buffer and never write.
-void writeOpcode(std::string& buf, vm::Opcode opcode);
 // Fails with "string size N too big" past 255 bytes; then nothing is appended.
-support::Status writeSym(std::string& buf, std::string_view text);
-void writeSize(std::string& buf, std::uint32_t value);
+support::Status writeSym(InstructionBytes& buf, std::string_view text);
+void writeSize(InstructionBytes& buf, std::uint32_t value);
+// The buffer in one write to `out`, with the count that `out` reported.
+inline support::Result<std::size_t> flush(const InstructionBytes& buf, support::Writer& out) {
+  return out.Write(buf.View());
+}
 
-// Encodes `instruction` under `opcode` and writes it to `out` in one write,
-// returning the count that `out` reported. A line whose fields have no
-// encoding (a number alone, as in HALT 5, or a second symbol without a
-// first, as in MOVE 1 foo) fails with "no encoding for " and the line's text
-// form. On any error nothing of the line reaches `out`.
+// Encodes `instruction` under `opcode` in the shape that ShapeOf gives and
+// writes it to `out` in one write, returning the count that `out` reported.
+// A line whose fields have no encoding (a number alone, as in HALT 5, or a
+// second symbol without a first, as in MOVE 1 foo) fails with
+// "no encoding for " and the line's text form. On any error nothing of the
+// line reaches `out`.
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out);
-// The same, for a caller that prints the line's Arg text form in progress
-// lines of its own too: `argText` is that form (Arg::AppendText).
-support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      std::string_view argText, support::Writer& out);
 // The bytes that parseOne writes, with its checks and progress lines, into
-// `buf`, for a caller that makes the write itself. `buf` is empty before.
+// `buf`, for a caller that makes the write itself; `argText` is the line's
+// Arg text form (Arg::AppendText). `buf` is empty before.
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
                           std::string_view argText);
 

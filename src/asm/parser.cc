@@ -10,11 +10,13 @@
 
 #include "asm/tokens.h"
 #include "lex/cursor.h"
+#include "lex/errors.h"
 #include "lex/instructions.h"
 #include "lex/lexer.h"
 #include "lex/line_bytes.h"
 #include "lex/matchers.h"
 #include "support/numbers.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace assembler {
@@ -39,18 +41,30 @@ inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_
   return std::nullopt;
 }
 
+// Where `digits` stand: on the line of the token under the cursor, which
+// follows them with only operands, blanks and a comment in between.
+lex::Position digitsAt(const lex::Cursor& cursor, std::string_view digits) {
+  const lex::Token next = cursor.Located();
+  const std::string_view between(digits.data(),
+                                 static_cast<std::size_t>(next.Text.data() - digits.data()));
+  lex::Position pos = next.Pos;
+  pos.Offset -= between.size();
+  pos.Column -= support::CountChars(between);
+  return pos;
+}
+
 template <typename T>
-support::Status convert(std::optional<std::string_view> digits, std::uint64_t max,
-                        std::string_view field, std::optional<T>& out) {
+support::Status convert(const lex::Cursor& cursor, std::optional<std::string_view> digits,
+                        std::uint64_t max, std::string_view field, std::optional<T>& out) {
   out.reset();
   if (!digits) return support::Status::Ok();
   if (std::optional<std::uint64_t> value = numberValue(*digits, max)) {
     out = static_cast<T>(*value);
     return support::Status::Ok();
   }
-  // Only for the message: ParseUnsigned words every failure.
-  return support::Error(
-      support::Concat(field, support::ParseUnsigned(*digits, max).error().Message()));
+  // Only for the reason: ParseUnsigned tells every failure apart.
+  const support::Error failed = support::ParseUnsigned(*digits, max).error();
+  return lex::NumberError(digitsAt(cursor, *digits), field, *digits, failed.Fields().Detail);
 }
 
 // The operands after a mnemonic, each field of `arg` set once (it is reused
@@ -87,8 +101,8 @@ support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
     arg.Flag.reset();
     return support::Status::Ok();
   }
-  SUPPORT_RETURN_IF_ERROR(convert(size, 4294967295u, "Arg.Size: ", arg.Size));
-  return convert(flag, 255, "Arg.Flag: ", arg.Flag);
+  SUPPORT_RETURN_IF_ERROR(convert(cursor, size, 4294967295u, "Arg.Size", arg.Size));
+  return convert(cursor, flag, 255, "Arg.Flag", arg.Flag);
 }
 
 // Reads a line of the common shape straight from its bytes, with the same

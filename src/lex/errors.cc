@@ -1,50 +1,63 @@
-// Message texts of the tokeniser engine and of the parsers built on it.
+// The positioned errors of tokenising and parsing: each records where it
+// stands and what it is about; support::Error words them.
 #include "lex/errors.h"
 
 #include <string>
 
 #include "support/quote.h"
-#include "support/text.h"
 
 namespace lex {
 namespace {
 
 constexpr std::size_t kSampleChars = 16;
 
+support::ErrorFields at(const Position& pos) {
+  support::ErrorFields f;
+  f.Source.assign(pos.Source);
+  f.Positioned = true;
+  f.Offset = pos.Offset;
+  f.Line = pos.Line;
+  f.Column = pos.Column;
+  return f;
+}
+
 }  // namespace
 
 support::Error SyntaxError(const Position& pos, std::string_view message) {
-  std::string text(pos.Source);
-  text.push_back(':');
-  support::AppendUint(text, pos.Line);
-  text.push_back(':');
-  support::AppendUint(text, pos.Column);
-  text.append(": ").append(message);
-  return support::Error(std::move(text));
+  support::ErrorFields f = at(pos);
+  f.Text.assign(message);
+  return support::Error(support::ErrorKind::Syntax, std::move(f));
 }
 
 support::Error UnexpectedToken(const Token& token, std::string_view expected) {
-  std::string message = "unexpected token ";
-  support::AppendQuoted(message, token.Kind == END_OF_INPUT ? "<EOF>" : token.Text);
-  if (!expected.empty()) message.append(" (expected ").append(expected).append(")");
-  return SyntaxError(token.Pos, message);
+  support::ErrorFields f = at(token.Pos);
+  f.Text.assign(token.Kind == END_OF_INPUT ? "<EOF>" : token.Text);
+  f.Detail.assign(expected);
+  return support::Error(support::ErrorKind::UnexpectedToken, std::move(f));
 }
 
 support::Error InvalidInput(const Token& token) {
   const std::size_t cut = support::CharsPrefix(token.Text, kSampleChars);
-  std::string sample(token.Text.substr(0, cut));
-  if (cut < token.Text.size()) sample.append("...");
-  std::string message = "invalid input text ";
-  support::AppendQuoted(message, sample);
-  return SyntaxError(token.Pos, message);
+  support::ErrorFields f = at(token.Pos);
+  f.Text.assign(token.Text.substr(0, cut));
+  if (cut < token.Text.size()) f.Text.append("...");
+  return support::Error(support::ErrorKind::InvalidInput, std::move(f));
 }
 
 support::Error TooManyIterations(const Position& pos, std::string_view what, std::size_t limit) {
-  std::string message = "too many iterations of ";
-  message.append(what).append(" (> ");
-  support::AppendUint(message, limit);
-  message.push_back(')');
-  return SyntaxError(pos, message);
+  support::ErrorFields f = at(pos);
+  f.Text.assign(what);
+  f.Value = limit;
+  return support::Error(support::ErrorKind::TooManyIterations, std::move(f));
+}
+
+support::Error NumberError(const Position& digitsAt, std::string_view field,
+                           std::string_view digits, std::string_view reason) {
+  support::ErrorFields f = at(digitsAt);
+  f.Field = field;
+  f.Text.assign(digits);
+  f.Detail.assign(reason);
+  return support::Error(support::ErrorKind::NumberConversion, std::move(f));
 }
 
 }  // namespace lex

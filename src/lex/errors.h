@@ -1,5 +1,6 @@
 // The positioned errors of tokenising and parsing, made in one place so that
-// every parser prints them alike: "name:line:column: message".
+// every parser reports them alike; their Message() reads
+// "name:line:column: message".
 //
 //   return lex::UnexpectedToken(token, "<eol>");
 //   // file:1:10: unexpected token "9" (expected <eol>)
@@ -26,5 +27,12 @@ support::Error InvalidInput(const Token& token);
 
 // "too many iterations of WHAT (> LIMIT)".
 support::Error TooManyIterations(const Position& pos, std::string_view what, std::size_t limit);
+
+// Digits that do not convert for the record field `field` (static text such
+// as "Arg.Size"), placed at the digits; `reason` is "invalid syntax" or
+// "value out of range". Its message shows no place:
+// "Arg.Size: ParseUnsigned: parsing \"256\": value out of range".
+support::Error NumberError(const Position& digitsAt, std::string_view field,
+                           std::string_view digits, std::string_view reason);
 
 }  // namespace lex

@@ -1,14 +1,16 @@
 // Digit conversion for operands and flag values.
 #include "support/numbers.h"
 
-#include "support/quote.h"
-#include "support/text.h"
+#include <utility>
 
 namespace support {
 namespace {
 
 Error numberError(std::string_view text, std::string_view reason) {
-  return Error(Concat("ParseUnsigned: parsing ", Quote(text), ": ", reason));
+  ErrorFields f;
+  f.Text.assign(text);
+  f.Detail.assign(reason);
+  return Error(ErrorKind::NumberConversion, std::move(f));
 }
 
 }  // namespace

@@ -2,9 +2,20 @@
 // first positional one, with the first fault as the outcome.
 #include "support/options.h"
 
+#include <utility>
+
 #include "support/text.h"
 
 namespace support {
+namespace {
+
+Error optionError(ErrorKind kind, std::string_view text) {
+  ErrorFields f;
+  f.Text.assign(text);
+  return Error(kind, std::move(f));
+}
+
+}  // namespace
 
 std::string_view ParsedOptions::Value(std::string_view name) const {
   for (auto it = Given.rbegin(); it != Given.rend(); ++it) {
@@ -38,7 +49,7 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
     }
     std::string_view name = arg.substr(dashes);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
-      return Error(Concat("bad flag syntax: ", arg));
+      return optionError(ErrorKind::OptionSyntax, arg);
     }
     std::string_view value;
     bool hasValue = false;
@@ -54,12 +65,12 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
         parsed.Help = true;
         return parsed;
       }
-      return Error(Concat("flag provided but not defined: -", name));
+      return optionError(ErrorKind::OptionUndefined, name);
     }
     if (!hasValue) {
       // The next argument is the value even when it starts with a dash, so
       // that -f -table.csv names a file.
-      if (i == args.size()) return Error(Concat("flag needs an argument: -", name));
+      if (i == args.size()) return optionError(ErrorKind::OptionNeedsValue, name);
       value = args[i++];
     }
     parsed.Given.emplace_back(name, value);

@@ -39,7 +39,14 @@ Error SystemError(std::string_view op, std::string_view path, int err) {
   if (!cause.empty()) {
     cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
   }
-  return Error(Concat(op, " ", path, ": ", cause));
+  ErrorFields f;
+  f.Source.assign(path);
+  f.Detail = std::move(cause);
+  f.Value = static_cast<std::uint64_t>(err);
+  if (op == "open") return Error(ErrorKind::OpenFailed, std::move(f));
+  if (op == "read") return Error(ErrorKind::ReadFailed, std::move(f));
+  if (op == "write") return Error(ErrorKind::WriteFailed, std::move(f));
+  return Error(Concat(op, " ", path, ": ", f.Detail));
 }
 
 }  // namespace support

@@ -1,12 +1,14 @@
 // Encoded lines: opcode and text operands.
 #include "vm/vm.h"
 
-#include "support/text.h"
+#include <utility>
 
 namespace vm {
 
 support::Error internal::textTooBig(std::size_t size) {
-  return support::Error(support::Concat("string size ", support::UintText(size), " too big"));
+  support::ErrorFields f;
+  f.Value = size;
+  return support::Error(support::ErrorKind::StringTooBig, std::move(f));
 }
 
 void NewLine(std::string& instructionList, Opcode instruction,

@@ -4,7 +4,7 @@
 // capture of the progress log with a fixed clock.
 //
 //   EXPECT_TRUE(BytesAre(out.Data(), "00 03 03 66 6f 6f 01 20"));
-//   // on failure: the hex of both and lines such as LOAD 'foo' 0x20
+//   // on failure: the hex of both and lines such as LOAD 'foo' #32
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/shape.h"
 #include "support/progress.h"
 #include "support/result.h"
 #include "support/writer.h"
@@ -108,27 +109,77 @@ inline std::optional<std::string> decodeMenuLines(std::string_view bytes) {
   return out;
 }
 
-// One instruction: each operand read as a length byte and its bytes; a last
-// lone byte is a flag byte.
+// The operands of one instruction read as `spec` lists them: true, with
+// their text in `out`, when they take up `bytes` exactly.
+inline bool readShape(std::string_view bytes, const assembler::ShapeSpec& spec, std::string& out,
+                      int& looks) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < spec.Count; ++i) {
+    if (at >= bytes.size()) return false;
+    const std::size_t n = static_cast<unsigned char>(bytes[at]);
+    const std::string_view rest = bytes.substr(at + 1);
+    switch (spec.Operands[i].Kind) {
+      case assembler::OperandKind::FlagByte:
+        out += " flag " + operandText(bytes.substr(at, 1));
+        at += 1;
+        continue;
+      case assembler::OperandKind::Number: {
+        if (n < 1 || n > 4 || rest.size() < n) return false;
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < n; ++k)
+          value = value << 8 | static_cast<unsigned char>(rest[k]);
+        // Bytes that read as a symbol just as well more likely are one.
+        looks += operandText(rest.substr(0, n))[0] == '\'' ? 0 : 1;
+        out += " #" + std::to_string(value);
+        at += 1 + n;
+        continue;
+      }
+      case assembler::OperandKind::Symbol:
+      case assembler::OperandKind::SizeText:
+      case assembler::OperandKind::Star:
+        if (rest.size() < n) return false;
+        out += " " + operandText(rest.substr(0, n));
+        looks += out.back() == '\'' ? 1 : 0;
+        at += 1 + n;
+        continue;
+    }
+  }
+  return at == bytes.size();
+}
+
+inline bool shapeFor(const assembler::ShapeSpec& spec, unsigned op) {
+  switch (spec.Opcodes) {
+    case assembler::OpcodeRule::Any:
+      return true;
+    case assembler::OpcodeRule::Only:
+      return op == spec.Opcode;
+    case assembler::OpcodeRule::AllBut:
+      return op != spec.Opcode;
+  }
+  return true;
+}
+
+// One instruction, its operands read in the operand shape of the encoder's
+// table that fits its bytes best: numbers shown as #value, flag bytes as
+// flag 0x.., texts as 'text' or their hex.
 inline std::string decodeInstruction(std::string_view bytes) {
   if (bytes.size() < 2) return "?? " + Hex(bytes) + "\n";
-  std::string out = opcodeName(static_cast<unsigned char>(bytes[0]) * 256u +
-                               static_cast<unsigned char>(bytes[1]));
-  std::size_t at = 2;
-  while (at < bytes.size()) {
-    std::size_t n = static_cast<unsigned char>(bytes[at]);
-    if (bytes.size() - at == 1) {
-      out += " flag " + operandText(bytes.substr(at, 1));
-      break;
+  const unsigned op =
+      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
+  const std::string_view operands = bytes.substr(2);
+  std::string best;
+  int bestLooks = -1;
+  for (const assembler::ShapeSpec& spec : assembler::shapeTable) {
+    if (!spec.Encodable || !shapeFor(spec, op)) continue;
+    std::string text;
+    int looks = 0;
+    if (readShape(operands, spec, text, looks) && looks > bestLooks) {
+      best = text;
+      bestLooks = looks;
     }
-    if (bytes.size() - at - 1 < n) {
-      out += " ?? " + Hex(bytes.substr(at));
-      break;
-    }
-    out += " " + operandText(bytes.substr(at + 1, n));
-    at += 1 + n;
   }
-  return out + "\n";
+  if (bestLooks < 0) best = " ?? " + Hex(operands);
+  return opcodeName(op) + best + "\n";
 }
 
 }  // namespace internal

@@ -39,23 +39,24 @@ TEST(WriteSize, UsesTheSignificantBytesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::string buf;
+    assembler::InstructionBytes buf;
     assembler::writeSize(buf, c.value);
-    EXPECT_TRUE(BytesAre(buf, c.bytes));
+    EXPECT_TRUE(BytesAre(buf.View(), c.bytes));
   }
 }
 
 TEST(WriteSym, TakesUpTo255BytesAndAppendsNothingPastThat) {
-  std::string buf = "x";
+  assembler::InstructionBytes buf;
+  buf.push_back('x');
   ASSERT_TRUE(assembler::writeSym(buf, "").ok());
   ASSERT_TRUE(assembler::writeSym(buf, std::string(255, 'a')).ok());
-  EXPECT_EQ(buf, "x" + std::string(1, '\0') + "\xff" + std::string(255, 'a'));
+  EXPECT_EQ(buf.View(), "x" + std::string(1, '\0') + "\xff" + std::string(255, 'a'));
 
-  std::string before = buf;
+  std::string before(buf.View());
   support::Status s = assembler::writeSym(buf, std::string(256, 'a'));
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "string size 256 too big");
-  EXPECT_EQ(buf, before);
+  EXPECT_EQ(buf.View(), before);
 }
 
 // Every field set the parser can produce that has an encoding, with the line

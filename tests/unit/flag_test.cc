@@ -164,12 +164,12 @@ TEST_F(FlagTest, LoadsRecords) {
       {"text after the closing quote",
        "flag,\"bl\"ocked,9\n",
        0,
-       "parse error on line 1, column 10: " + kQuote,
+       "parse error on line 1, column 9: " + kQuote,
        {}},
       {"blank after the closing quote",
        "flag,\"a\" ,9\n",
        0,
-       "parse error on line 1, column 9: " + kQuote,
+       "parse error on line 1, column 8: " + kQuote,
        {}},
       {"quote open at end of file",
        "flag,\"blocked,9\n",
@@ -184,7 +184,7 @@ TEST_F(FlagTest, LoadsRecords) {
       {"bad quote in a multi-line field",
        "x\nflag,\"a\nb\"c,9\n",
        0,
-       "record on line 2; parse error on line 3, column 3: " + kQuote,
+       "record on line 2; parse error on line 3, column 2: " + kQuote,
        {}},
       {"bare quote in a multi-line record",
        "flag,\"a\r\nb\",c\"d\n",
@@ -346,7 +346,7 @@ TEST_F(FlagTest, LongRecordsAcrossTheBuffer) {
   support::Result<std::int64_t> records = table.Load(write("flag," + manyLines + "x,9\n"));
   ASSERT_FALSE(records);
   EXPECT_EQ(records.error().Message(),
-            "record on line 1; parse error on line 2001, column 2: " + kQuote);
+            "record on line 1; parse error on line 2001, column 1: " + kQuote);
 }
 
 TEST_F(FlagTest, DebugRecordOfEachTranslation) {

@@ -1,6 +1,5 @@
-// One tokenising pass over the whole source finds the chunk ends and the
-// number tokens; after a byte that no rule takes it starts again past the
-// bad line.
+// One tokenising pass over the whole source finds the chunk ends; after a byte that no rule takes
+// it starts again past the bad line.
 #include "chunks.h"
 
 #include <optional>
@@ -33,7 +32,7 @@ std::size_t pastBadLine(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>& numbers) {
+std::vector<chunk> chunksOf(std::string_view text) {
   std::vector<chunk> out;
   std::size_t begin = 0;
   std::size_t base = 0;  // where the tokeniser at hand started
@@ -49,10 +48,6 @@ std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>
       begin = base = next;
       if (next == text.size()) return out;
       lexer.emplace(assembler::asmGrammar(), "", text.substr(next));
-      continue;
-    }
-    if (token.Kind == assembler::token::Size) {
-      numbers.push_back(token.Text);
       continue;
     }
     if (token.Kind == assembler::token::EOL) {

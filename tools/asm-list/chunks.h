@@ -3,8 +3,7 @@
 // tokeniser cuts: a chunk ends with its run of line feeds and carriage
 // returns, as the grammar's line end does, comments being no part of it.
 //
-//   std::vector<std::string_view> numbers;
-//   std::vector<asmlist::chunk> chunks = asmlist::chunksOf(text, numbers);
+//   std::vector<asmlist::chunk> chunks = asmlist::chunksOf(text);
 #pragma once
 
 #include <cstddef>
@@ -20,9 +19,8 @@ struct chunk {
   std::size_t badAt = 0;
 };
 
-// The chunks of `text`, and its number tokens in `numbers`: one tokenising
-// pass serves both. A byte that no rule takes spoils the rest of its line:
+// The chunks of `text`. A byte that no rule takes spoils the rest of its line:
 // its chunk runs past the next line end, unless a comment hides it.
-std::vector<chunk> chunksOf(std::string_view text, std::vector<std::string_view>& numbers);
+std::vector<chunk> chunksOf(std::string_view text);
 
 }  // namespace asmlist

@@ -79,15 +79,16 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args) {
   return s;
 }
 
-// "open PATH: cause" from reading a file, said of the file itself.
-std::string fileProblem(std::string_view path, std::string_view message) {
-  for (std::string_view op : {"open", "read"}) {
-    const std::string prefix = support::Concat(op, " ", path, ": ");
-    if (message.substr(0, prefix.size()) == prefix) {
-      return support::Concat("cannot ", op, " file: ", message.substr(prefix.size()));
-    }
+// A file that could not be opened or read, said of the file itself.
+std::string fileProblem(const support::Error& error) {
+  switch (error.Kind()) {
+    case support::ErrorKind::OpenFailed:
+      return support::Concat("cannot open file: ", error.Fields().Detail);
+    case support::ErrorKind::ReadFailed:
+      return support::Concat("cannot read file: ", error.Fields().Detail);
+    default:
+      return error.Message();
   }
-  return std::string(message);
 }
 
 // Standard output in large writes; the first failure is kept for the end.
@@ -277,7 +278,7 @@ class run {
     std::optional<cli::processor> table;
     if (!settings_.table.empty()) {
       support::Result<cli::processor> loaded = cli::processor::newProcessor(settings_.table);
-      if (!loaded) return tableFailed(loaded.error().Message());
+      if (!loaded) return tableFailed(loaded.error());
       table.emplace(std::move(*loaded));
     }
     if (settings_.json) out_.buffer().append("{\"sources\": [");
@@ -309,8 +310,8 @@ class run {
     return status;
   }
 
-  int tableFailed(std::string_view message) {
-    Diagnostic d{Diagnostic::Level::Error, 0, false, fileProblem(settings_.table, message)};
+  int tableFailed(const support::Error& error) {
+    Diagnostic d{Diagnostic::Level::Error, 0, false, fileProblem(error)};
     std::string text;
     if (settings_.json) {
       text.append("{\"sources\": [], \"diagnostics\": [");
@@ -341,8 +342,7 @@ class run {
     jsonRows asJson(out_, positions);
     RowSink& rows = settings_.json ? static_cast<RowSink&>(asJson) : asText;
     if (!read) {
-      diagnostics.push_back(
-          {Diagnostic::Level::Error, 0, false, fileProblem(path, read.error().Message())});
+      diagnostics.push_back({Diagnostic::Level::Error, 0, false, fileProblem(read.error())});
     } else {
       Lister lister(rows, diagnostics, table != nullptr);
       ReadSource(text, table, lister);

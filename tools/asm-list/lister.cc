@@ -1,13 +1,13 @@
 // Encoding for the listing. Every byte shown comes from parseOne or the menu
-// batcher, as asm calls them; what a line drops is found the same way: the
-// line is encoded again with one field changed, and equal bytes mean that
-// the encoding does not write that field.
+// batcher, as asm calls them; what a line drops or writes as text is read
+// from the shape the encoder writes (ShapeOf) and from the fields a menu
+// entry is made of (EntryFieldsOf).
 #include "lister.h"
 
-#include <charconv>
 #include <utility>
 
 #include "asm/encoder.h"
+#include "asm/shape.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -16,14 +16,6 @@ namespace asmlist {
 namespace {
 
 using assembler::Instruction;
-
-support::Result<std::string> encodeReal(vm::Opcode opcode, const Instruction& line) {
-  support::StringWriter out;
-  // The Arg text only goes into progress lines, which nobody reads here.
-  support::Result<std::size_t> n = assembler::parseOne(opcode, line, std::string_view(), out);
-  if (!n) return std::move(n).error();
-  return std::move(out.data);
-}
 
 // The block that a batch of this one entry writes, or the entry's error.
 support::Result<std::string> encodeEntry(const Instruction& line) {
@@ -42,23 +34,11 @@ bool choiceOpcode(vm::Opcode opcode) {
   return opcode == vm::INCMP || opcode == vm::MOUT || opcode == vm::MNEXT || opcode == vm::MPREV;
 }
 
-// A text of the same length that differs in its first byte, and is never "*",
-// which the encoder treats apart.
-std::string changed(std::string_view text) {
-  std::string out(text);
-  out[0] = out[0] == 'a' ? 'b' : 'a';
-  return out;
-}
-
-// The first present text field of `length` bytes, for "string size N too big".
-std::size_t tooLongAt(const Instruction& line, const Operands& where, std::string_view message) {
-  constexpr std::string_view kPrefix = "string size ";
-  std::size_t length = 0;
-  if (message.substr(0, kPrefix.size()) != kPrefix) return where.Mnemonic;
-  const char* digits = message.data() + kPrefix.size();
-  if (std::from_chars(digits, message.data() + message.size(), length).ec != std::errc()) {
-    return where.Mnemonic;
-  }
+// Where a line's error stands: a text too long at the first present text
+// field of that length, anything else at the mnemonic.
+std::size_t errorAt(const Instruction& line, const Operands& where, const support::Error& error) {
+  if (error.Kind() != support::ErrorKind::StringTooBig) return where.Mnemonic;
+  const std::uint64_t length = error.Fields().Value;
   const assembler::Arg& arg = line.OpArg;
   if (arg.Sym && arg.Sym->size() == length) return where.Sym;
   if (arg.Selector && arg.Selector->size() == length) return where.Selector;
@@ -83,13 +63,12 @@ void Lister::Take(const Instruction& line, const Operands& where) {
 
 void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& where) {
   support::StringWriter out;
-  support::Result<std::size_t> n = assembler::parseOne(
-      opcode, line, std::string_view(text_).substr(line.OpCode.size() + 1), out);
+  support::Result<std::size_t> n = assembler::parseOne(opcode, line, out);
   if (!n) {
     // A line that fails leaves an open batch open, as if it were not there:
     // closed here, the entries after it would start a batch of their own,
     // which asm makes neither with the line nor without it.
-    Error(tooLongAt(line, where, n.error().Message()), n.error().Message());
+    Error(errorAt(line, where, n.error()), n.error().Description());
     return;
   }
   // The block goes out before the line's own bytes.
@@ -130,13 +109,13 @@ void Lister::entry(const Instruction& line, const Operands& where) {
   // batch as it was, as if the line were not there.
   support::Result<std::string> alone = encodeEntry(line);
   if (!alone) {
-    Error(tooLongAt(line, where, alone.error().Message()), alone.error().Message());
+    Error(errorAt(line, where, alone.error()), alone.error().Description());
     return;
   }
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    Error(where.Mnemonic, added.error().Message());
+    Error(where.Mnemonic, added.error().Description());
     return;
   }
   ++entries_;
@@ -170,41 +149,21 @@ void Lister::closeBatch(std::size_t at) {
 }
 
 void Lister::warnDropped(const Instruction& line, const Operands& where, bool menu) {
-  const std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode);
-  auto encode = [&](const Instruction& l) {
-    return menu ? encodeEntry(l) : encodeReal(*opcode, l);
-  };
-  const support::Result<std::string> base = encode(line);
-  if (!base) return;
-  auto same = [&](const Instruction& other) {
-    support::Result<std::string> bytes = encode(other);
-    return bytes && *bytes == *base;
-  };
-  auto dropped = [&](std::size_t offset, std::string_view written) {
+  const assembler::Arg& arg = line.OpArg;
+  const assembler::FieldSet present = assembler::FieldsOf(arg);
+  const assembler::FieldSet dropped =
+      menu ? static_cast<assembler::FieldSet>(present & ~assembler::EntryFieldsOf(arg))
+           : assembler::ShapeOf(*vm::OpcodeIndex(line.OpCode), arg).Dropped;
+  auto warn = [&](assembler::Field f, std::size_t offset, std::string_view written) {
+    if ((dropped & assembler::Bit(f)) == 0) return;
     Warning(offset,
             support::Concat("operand ", quoted(written), " is not written to the bytecode"));
   };
-  const assembler::Arg& arg = line.OpArg;
-  auto text = [&](std::optional<std::string_view> assembler::Arg::*field, std::size_t offset) {
-    if (!(arg.*field)) return;
-    Instruction other = line;
-    const std::string alt = changed(*(arg.*field));
-    other.OpArg.*field = alt;
-    if (same(other)) dropped(offset, *(arg.*field));
-  };
-  text(&assembler::Arg::Sym, where.Sym);
-  if (arg.Size) {
-    Instruction other = line;
-    other.OpArg.Size = *arg.Size == 7 ? 8 : 7;
-    if (same(other)) dropped(where.Size, where.SizeText);
-  }
-  if (arg.Flag) {
-    Instruction other = line;
-    other.OpArg.Flag = static_cast<std::uint8_t>(*arg.Flag ^ 1);
-    if (same(other)) dropped(where.Flag, where.FlagText);
-  }
-  text(&assembler::Arg::Selector, where.Selector);
-  text(&assembler::Arg::Desc, where.Desc);
+  if (arg.Sym) warn(assembler::Field::Sym, where.Sym, *arg.Sym);
+  if (arg.Size) warn(assembler::Field::Size, where.Size, where.SizeText);
+  if (arg.Flag) warn(assembler::Field::Flag, where.Flag, where.FlagText);
+  if (arg.Selector) warn(assembler::Field::Selector, where.Selector, *arg.Selector);
+  if (arg.Desc) warn(assembler::Field::Desc, where.Desc, *arg.Desc);
 }
 
 void Lister::warnNumbers(const Instruction& line, const Operands& where, bool menuText) {
@@ -218,15 +177,8 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
   if (arg.Size) octal(where.SizeText, *arg.Size, where.Size);
   if (arg.Flag) octal(where.FlagText, *arg.Flag, where.Flag);
   if (!arg.Size || menuText) return;
-  // 9 and 10 take the same room as a number operand and one byte more as
-  // text: the encoder's own bytes tell which it wrote.
-  const vm::Opcode opcode = *vm::OpcodeIndex(line.OpCode);
-  Instruction nine = line, ten = line;
-  nine.OpArg.Size = 9;
-  ten.OpArg.Size = 10;
-  support::Result<std::string> a = encodeReal(opcode, nine);
-  support::Result<std::string> b = encodeReal(opcode, ten);
-  if (!a || !b || *a == *b || b->size() != a->size() + 1) return;
+  const assembler::Shape shape = assembler::ShapeOf(*vm::OpcodeIndex(line.OpCode), arg);
+  if (!shape.Writes(assembler::Field::Size, assembler::OperandKind::SizeText)) return;
   Warning(where.Size,
           support::Concat("number ", quoted(where.SizeText), " is written as the text \"",
                           support::Decimal(*arg.Size), "\", not as a number"));

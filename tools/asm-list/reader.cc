@@ -9,21 +9,16 @@
 #include "reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "asm/parser.h"
-#include "asm/tokens.h"
 #include "chunks.h"
 #include "lex/errors.h"
 #include "lex/instructions.h"
-#include "lex/lexer.h"
 #include "preprocessor_syntax.h"
 #include "rewritten.h"
-#include "support/quote.h"
 #include "support/text.h"
 
 namespace asmlist {
@@ -44,78 +39,27 @@ class collector : public assembler::InstructionSink {
   std::vector<Instruction> lines;
 };
 
-struct positioned {
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::string_view message;
+// The digits of a line's numbers, found where the grammar puts them: Size
+// after blanks behind the mnemonic or Sym (a Sym swallows the digits that
+// touch it), Flag after blanks behind Size.
+struct numberTexts {
+  std::string_view size, flag;
 };
 
-// "NAME:LINE:COLUMN: MESSAGE" taken apart, for a parse run under `name`.
-std::optional<positioned> splitPosition(std::string_view error, std::string_view name) {
-  if (error.substr(0, name.size()) != name || error.substr(name.size(), 1) != ":") {
-    return std::nullopt;
-  }
-  positioned out;
-  const char* at = error.data() + name.size() + 1;
-  const char* const end = error.data() + error.size();
-  auto number = [&](std::size_t& value) {
-    std::from_chars_result r = std::from_chars(at, end, value);
-    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':') return false;
-    at = r.ptr + 1;
-    return true;
+numberTexts numbersOf(const Instruction& line, std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const std::string_view before = line.OpArg.Sym ? *line.OpArg.Sym : line.OpCode;
+  const char* p = before.data() + before.size();
+  auto digits = [&] {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const char* from = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    return std::string_view(from, static_cast<std::size_t>(p - from));
   };
-  if (!number(out.line) || !number(out.column)) return std::nullopt;
-  if (end - at < 1 || *at != ' ') return std::nullopt;
-  out.message = std::string_view(at + 1, static_cast<std::size_t>(end - at - 1));
+  numberTexts out;
+  if (line.OpArg.Size) out.size = digits();
+  if (line.OpArg.Flag) out.flag = digits();
   return out;
-}
-
-// The byte offset of LINE:COLUMN in `text`, counted as the tokeniser counts.
-std::size_t offsetOf(std::string_view text, std::size_t line, std::size_t column) {
-  std::size_t start = 0;
-  for (std::size_t l = 1; l < line; ++l) {
-    const std::size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
-  return start + support::CharsPrefix(text.substr(start), column > 0 ? column - 1 : 0);
-}
-
-// The number tokens of a text that tokenises, in order.
-std::vector<std::string_view> numbersOf(std::string_view text) {
-  std::vector<std::string_view> out;
-  lex::Lexer lexer(assembler::asmGrammar(), "", text);
-  lex::Token token;
-  for (lexer.NextInto(token); token.Kind != lex::END_OF_INPUT && token.Kind != lex::NO_MATCH;
-       lexer.NextInto(token)) {
-    if (token.Kind == assembler::token::Size) out.push_back(token.Text);
-  }
-  return out;
-}
-
-// The numbers among `numbers` that lie in `text`.
-std::span<const std::string_view> numbersIn(const std::vector<std::string_view>& numbers,
-                                            std::string_view text) {
-  auto before = [](std::string_view n, const char* at) { return n.data() < at; };
-  auto first = std::lower_bound(numbers.begin(), numbers.end(), text.data(), before);
-  auto last = std::lower_bound(first, numbers.end(), text.data() + text.size(), before);
-  return {first, last};
-}
-
-// A number conversion error names no position: it belongs to the first
-// number of the line (Size) or the second (Flag), `numbers` being those of
-// `text`.
-std::optional<std::size_t> conversionAt(std::string_view text,
-                                        std::span<const std::string_view> numbers,
-                                        std::string_view message) {
-  std::size_t which = 0;
-  if (message.substr(0, 10) == "Arg.Flag: ") {
-    which = 1;
-  } else if (message.substr(0, 10) != "Arg.Size: ") {
-    return std::nullopt;
-  }
-  if (numbers.size() <= which) return std::nullopt;
-  return static_cast<std::size_t>(numbers[which].data() - text.data());
 }
 
 struct failure {
@@ -138,7 +82,7 @@ struct window {
 class reader {
  public:
   reader(std::string_view text, const cli::processor* table, Lister& lister)
-      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text, numbers_)) {}
+      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
 
   void run() {
     std::size_t width = kFirstWindow;
@@ -188,23 +132,16 @@ class reader {
     lex::Token token;
     token.Kind = lex::NO_MATCH;
     token.Text = text_.substr(c.badAt);
-    const std::string error = lex::InvalidInput(token).Message();
-    std::optional<positioned> p = splitPosition(error, "");
-    lister_.Error(c.badAt, std::string(p ? p->message : error));
+    lister_.Error(c.badAt, lex::InvalidInput(token).Description());
   }
 
-  // An error of the assembler's parse of `text`, whose offset `x` came from
-  // the source at map(x).
+  // An error of the assembler's parse of a text whose offset `x` came from
+  // the source at map(x); a number that does not convert is placed at its
+  // digits.
   template <typename Map>
-  failure asmFailure(std::string_view text, std::span<const std::string_view> numbers,
-                     const std::string& error, Map&& map) const {
-    if (std::optional<positioned> p = splitPosition(error, "")) {
-      return {map(offsetOf(text, p->line, p->column)), std::string(p->message)};
-    }
-    if (std::optional<std::size_t> at = conversionAt(text, numbers, error)) {
-      return {map(*at), error};
-    }
-    return {map(0), error};
+  static failure asmFailure(const support::Error& error, Map&& map) {
+    const support::ErrorFields& f = error.Fields();
+    return {map(f.Positioned ? f.Offset : 0), error.Description()};
   }
 
   bool attempt(std::size_t i, std::size_t j, window& w, failure* why) {
@@ -214,41 +151,37 @@ class reader {
     support::Status status = assembler::parseSourceInto("", piece, parsed);
     if (!status.ok()) {
       if (why != nullptr) {
-        *why = asmFailure(piece, numbersIn(numbers_, piece), status.error().Message(),
-                          [&](std::size_t x) { return begin + x; });
+        *why = asmFailure(status.error(), [&](std::size_t x) { return begin + x; });
       }
       return false;
     }
-    const std::span<const std::string_view> numbers = numbersIn(numbers_, piece);
-    std::size_t next = 0;
     w.lines.reserve(parsed.lines.size());
     for (const Instruction& line : parsed.lines) {
       Operands where;
       fill(
-          line, numbers, next, [&](std::string_view v) { return offset(v); }, where);
+          line, text_, [&](std::string_view v) { return offset(v); }, where);
       w.lines.push_back({line, where});
     }
     return true;
   }
 
   // The positions of a line's fields, `at` giving the source offset of a
-  // text of the line; numbers are taken from `numbers` on from `next`.
+  // text of the line, which is a part of `text`.
   template <typename At>
-  static void fill(const Instruction& line, std::span<const std::string_view> numbers,
-                   std::size_t& next, At&& at, Operands& where) {
+  static void fill(const Instruction& line, std::string_view text, At&& at, Operands& where) {
     const assembler::Arg& arg = line.OpArg;
     where.Mnemonic = at(line.OpCode);
     if (arg.Sym) where.Sym = at(*arg.Sym);
     if (arg.Selector) where.Selector = at(*arg.Selector);
     if (arg.Desc) where.Desc = at(*arg.Desc);
-    while (next < numbers.size() && numbers[next].data() < line.OpCode.data()) ++next;
-    if (arg.Size && next < numbers.size()) {
-      where.SizeText = numbers[next];
-      where.Size = at(numbers[next++]);
+    const numberTexts numbers = numbersOf(line, text);
+    if (arg.Size) {
+      where.SizeText = numbers.size;
+      where.Size = at(numbers.size);
     }
-    if (arg.Flag && next < numbers.size()) {
-      where.FlagText = numbers[next];
-      where.Flag = at(numbers[next++]);
+    if (arg.Flag) {
+      where.FlagText = numbers.flag;
+      where.Flag = at(numbers.flag);
     }
   }
 
@@ -257,12 +190,12 @@ class reader {
     const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
     support::Result<cli::asmAsm> pre = cli::parsePreprocessorSource(piece);
     if (!pre) {
-      if (why != nullptr) *why = sourceFailure(piece, begin, pre.error().Message(), nullptr);
+      if (why != nullptr) *why = sourceFailure(begin, pre.error());
       return false;
     }
     support::Result<std::string> rewritten = table_->run(piece);
     if (!rewritten) {
-      if (why != nullptr) *why = sourceFailure(piece, begin, rewritten.error().Message(), &*pre);
+      if (why != nullptr) *why = sourceFailure(begin, rewritten.error());
       return false;
     }
     w.rewritten = std::move(*rewritten);
@@ -291,16 +224,14 @@ class reader {
     collector parsed;
     support::Status status = assembler::parseSourceInto("", text, parsed);
     if (!status.ok()) {
-      if (why != nullptr) *why = asmFailure(text, numbersOf(text), status.error().Message(), map);
+      if (why != nullptr) *why = asmFailure(status.error(), map);
       return false;
     }
-    const std::vector<std::string_view> numbers = numbersOf(text);
-    std::size_t next = 0;
     for (std::size_t k = 0; k < parsed.lines.size() && k < source.size(); ++k) {
       const Instruction& line = parsed.lines[k];
       Operands where;
       fill(
-          line, numbers, next,
+          line, text,
           [&](std::string_view v) { return map(static_cast<std::size_t>(v.data() - text.data())); },
           where);
       where.Mnemonic = offset(source[k].OpCode);
@@ -314,26 +245,11 @@ class reader {
     return true;
   }
 
-  // An error of the flag preprocessor on `piece`, which starts at `begin`. A
-  // failed lookup names no position: it belongs to the flag word that holds
-  // the name.
-  failure sourceFailure(std::string_view piece, std::size_t begin, const std::string& error,
-                        const cli::asmAsm* parsed) const {
-    if (std::optional<positioned> p = splitPosition(error, cli::PREPROCESSOR_SOURCE)) {
-      return {begin + offsetOf(piece, p->line, p->column), std::string(p->message)};
-    }
-    constexpr std::string_view kLookup = "no flag registered under key: ";
-    if (parsed != nullptr && std::string_view(error).substr(0, kLookup.size()) == kLookup) {
-      const std::string_view name = std::string_view(error).substr(kLookup.size());
-      for (const cli::instruction& line : parsed->Instructions) {
-        if (!line.OpArg) continue;
-        const std::optional<std::string_view> flag =
-            line.OpCode == "CATCH" ? line.OpArg->Two
-                                   : (line.OpCode == "CROAK" ? line.OpArg->One : std::nullopt);
-        if (flag && *flag == name) return {offset(*flag), error};
-      }
-    }
-    return {begin, error};
+  // An error of the flag preprocessor on the piece of the source that
+  // starts at `begin`; a failed lookup is placed at the flag word.
+  static failure sourceFailure(std::size_t begin, const support::Error& error) {
+    const support::ErrorFields& f = error.Fields();
+    return {begin + (f.Positioned ? f.Offset : 0), error.Description()};
   }
 
   void emit(std::size_t first, const window& w) {
@@ -360,7 +276,6 @@ class reader {
   std::string_view text_;
   const cli::processor* table_;
   Lister& lister_;
-  std::vector<std::string_view> numbers_;  // before chunks_, which fills it
   std::vector<chunk> chunks_;
   std::size_t count_ = 0;
   bool stopped_ = false;

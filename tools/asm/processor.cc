@@ -34,6 +34,14 @@ support::Error refuse(std::string_view source, const instruction& line, std::str
   return lex::SyntaxError(positionAt(source, offset), message);
 }
 
+// A lookup that failed, placed at the operand it was made for.
+support::Error unknownAt(std::string_view source, std::string_view operand, support::Error error) {
+  const lex::Position at =
+      positionAt(source, static_cast<std::size_t>(operand.data() - source.data()));
+  error.Locate(at.Source, at.Offset, at.Line, at.Column);
+  return error;
+}
+
 }  // namespace
 
 support::Result<processor> processor::newProcessor(std::string_view path) {
@@ -62,14 +70,14 @@ class processor::rewriter : public lineSink {
       }
       if (line.OpCode == "CATCH") {
         support::Result<std::string_view> flag = owner_.flagText(*operands.Two);
-        if (!flag) return std::move(flag).error();
+        if (!flag) return unknownAt(source_, *operands.Two, std::move(flag).error());
         words[0] = *operands.One;
         words[1] = *flag;
         words[2] = *operands.Three;
         count = 3;
       } else if (line.OpCode == "CROAK") {
         support::Result<std::string_view> flag = owner_.flagText(*operands.One);
-        if (!flag) return std::move(flag).error();
+        if (!flag) return unknownAt(source_, *operands.One, std::move(flag).error());
         words[0] = *flag;
         words[1] = *operands.Two;
         count = 2;

@@ -118,19 +118,13 @@ support::Result<bool> csvReader::readLine() {
 
 support::Error csvReader::syntaxError(int recordLine, std::size_t column,
                                       std::string_view reason) const {
-  std::string text;
-  if (recordLine != lineNo_) {
-    text.append("record on line ");
-    support::AppendUint(text, static_cast<std::uint64_t>(recordLine));
-    text.append("; ");
-  }
-  text.append("parse error on line ");
-  support::AppendUint(text, static_cast<std::uint64_t>(lineNo_));
-  text.append(", column ");
-  support::AppendUint(text, column);
-  text.append(": ");
-  text.append(reason);
-  return support::Error(std::move(text));
+  support::ErrorFields f;
+  f.Source.assign(path_);
+  f.Line = static_cast<std::size_t>(lineNo_);
+  f.Column = column;
+  f.Value = static_cast<std::uint64_t>(recordLine);
+  f.Detail.assign(reason);
+  return support::Error(support::ErrorKind::FlagSyntax, std::move(f));
 }
 
 // Copies the fields still in line_ into record_, before line_ is replaced.
@@ -226,9 +220,9 @@ support::Result<bool> csvReader::Next() {
         more = false;
         break;
       }
-      // The fault shows at the byte after the quote, which should have
-      // ended the field.
-      return syntaxError(recordLine, at + 1, kBadQuote);
+      // The fault is named at the closing quote, which something other
+      // than a comma or a line end follows; `at` is its 1-based column.
+      return syntaxError(recordLine, at, kBadQuote);
     }
   }
 

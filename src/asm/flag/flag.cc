@@ -42,16 +42,19 @@ struct indexOnExit {
 support::Status addFlag(FlagParser& table, std::span<const std::string_view> fields,
                         std::int64_t record, std::size_t room) {
   if (fields.size() < 3) {
-    return support::Error(support::Concat("Not enough fields for flag setting in line ",
-                                          support::UintText(static_cast<std::uint64_t>(record))));
+    support::ErrorFields f;
+    f.Value = static_cast<std::uint64_t>(record);
+    return support::Error(support::ErrorKind::FlagNotEnoughFields, std::move(f));
   }
   std::string_view name = fields[1];
   std::string_view value = fields[2];
   std::optional<std::int64_t> number = support::ParseInt64(value);
-  if (!number) return support::Error("Flag translation value must be numeric");
-  if (*number < FLAG_USERSTART) {
-    return support::Error(support::Concat("Minimum flag value is FLAG_USERSTART (",
-                                          support::UintText(FLAG_USERSTART), ")"));
+  if (!number || *number < FLAG_USERSTART) {
+    support::ErrorFields f;
+    f.Text.assign(value);
+    if (!number) return support::Error(support::ErrorKind::FlagNotNumeric, std::move(f));
+    f.Value = FLAG_USERSTART;
+    return support::Error(support::ErrorKind::FlagBelowMinimum, std::move(f));
   }
   // Values past 32 bits keep their text but count by their low 32 bits.
   auto low = static_cast<std::uint32_t>(*number);
@@ -93,7 +96,11 @@ support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
 
 support::Result<std::string_view> FlagParser::GetAsString(std::string_view name) const {
   std::optional<std::string_view> value = flag.Find(name);
-  if (!value) return support::Error(support::Concat("no flag registered under key: ", name));
+  if (!value) {
+    support::ErrorFields f;
+    f.Text.assign(name);
+    return support::Error(support::ErrorKind::UnknownFlag, std::move(f));
+  }
   return *value;
 }
 

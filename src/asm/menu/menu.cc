@@ -1,7 +1,8 @@
 // Checking menu entries and laying out their block.
 #include "asm/menu/menu.h"
 
-#include "support/text.h"
+#include <utility>
+
 #include "vm/vm.h"
 
 namespace assembler::menu {
@@ -11,12 +12,20 @@ const batchRow& rowOf(const menuItem& item) { return batchCode[item.code - inter
 
 }  // namespace
 
+support::Error UnknownMenuInstruction(std::string_view mnemonic) {
+  support::ErrorFields f;
+  f.Text.assign(mnemonic);
+  return support::Error(support::ErrorKind::UnknownMenuInstruction, std::move(f));
+}
+
 support::Status MenuProcessor::Add(std::string_view bop, std::string_view choice,
                                    std::string_view display, std::string_view target) {
   BatchCode code = lookupBatchCode(bop);
-  if (code == 0) return support::Error(support::Concat("unknown menu instruction: ", bop));
+  if (code == 0) return UnknownMenuInstruction(bop);
   if (!target.empty() && !batchCode[code - internal::MENU_OFFSET].takesTarget) {
-    return support::Error("target is only valid for DOWN");
+    support::ErrorFields f;
+    f.Text.assign(bop);
+    return support::Error(support::ErrorKind::TargetOnlyForDown, std::move(f));
   }
   // Checked here rather than in ToLines so that a batch with a bad entry is
   // refused before any of it is written.

@@ -60,6 +60,9 @@ constexpr BatchCode lookupBatchCode(std::string_view mnemonic) {
   return 0;
 }
 
+// "unknown menu instruction: MNEMONIC".
+support::Error UnknownMenuInstruction(std::string_view mnemonic);
+
 constexpr bool batchCodesDense() {
   for (std::size_t i = 0; i < std::size(batchCode); ++i) {
     if (batchCode[i].code != internal::MENU_OFFSET + i) return false;
