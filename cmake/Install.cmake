@@ -1,6 +1,8 @@
 # Install rules and the Debian package: the asm tool, the assembler's static
-# libraries with their headers, and a relocatable CMake package (the
-# menuasm::* targets and the build function menuasm_assemble) under the prefix.
+# libraries with their headers, a relocatable CMake package (the menuasm::*
+# targets and the build function menuasm_assemble), and the documents (man
+# pages, README, language reference, examples, copyright, changelog) under
+# the prefix. asm-list installs itself from its own folder.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
