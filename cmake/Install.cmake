@@ -1,6 +1,8 @@
 # Install rules and the Debian package: the asm tool, the assembler's static
-# libraries with their headers, and a relocatable CMake package (the
-# menuasm::* targets and the build function menuasm_assemble) under the prefix.
+# libraries with their headers, a relocatable CMake package (the menuasm::*
+# targets and the build function menuasm_assemble), and the documents (man
+# pages, README, language reference, examples, copyright, changelog) under
+# the prefix. asm-list installs itself from its own folder.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -49,17 +51,57 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
               ${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmake
               cmake/MenuasmAssemble.cmake
-              cmake/menuasm-run.sh
         DESTINATION ${MENUASM_CMAKE_DIR})
+install(PROGRAMS cmake/menuasm-run.sh DESTINATION ${MENUASM_CMAKE_DIR})
 
-install(FILES man/asm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md docs/language.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents. Man pages and the changelog go in compressed the way Debian
+# wants them (gzip -9n: no name or time inside, so the same text gives the same
+# bytes); they are made when the build is configured and remade when their
+# sources change.
+set(MENUASM_MAINTAINER "menuasm developers <menuasm@example.org>"
+    CACHE STRING "Maintainer of the Debian package and of its changelog entry: name <address>")
+find_program(MENUASM_GZIP gzip REQUIRED)
+set(menuasm_doc_build ${PROJECT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${menuasm_doc_build})
+function(menuasm_gzip source output)
+  execute_process(COMMAND ${MENUASM_GZIP} -9nc ${source} OUTPUT_FILE ${output}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip ${source} failed (${rc})")
+  endif()
+endfunction()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
+             ${PROJECT_SOURCE_DIR}/README.md)
+
+foreach(page asm asm-list)
+  menuasm_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${menuasm_doc_build}/${page}.1.gz)
+  install(FILES ${menuasm_doc_build}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+configure_file(packaging/changelog.in ${menuasm_doc_build}/changelog @ONLY)
+menuasm_gzip(${menuasm_doc_build}/changelog ${menuasm_doc_build}/changelog.gz)
+
+# The README links docs/language.md, man/*.1 and examples/ as they lie in the
+# source tree; its installed copy points to where they are installed.
+file(READ README.md readme)
+cmake_path(RELATIVE_PATH CMAKE_INSTALL_FULL_MANDIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_DOCDIR}
+           OUTPUT_VARIABLE man_from_doc)
+string(REGEX REPLACE "\\]\\(docs/" "](" readme "${readme}")
+string(REGEX REPLACE "\\]\\(man/([^)]+)\\.1\\)" "](${man_from_doc}/man1/\\1.1.gz)" readme
+       "${readme}")
+file(WRITE ${menuasm_doc_build}/README.md "${readme}")
+
+install(FILES ${menuasm_doc_build}/README.md docs/language.md packaging/copyright
+              ${menuasm_doc_build}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # cpack -G DEB: one package with the tool and everything needed to build
 # against the library. No maintainer scripts.
 set(CPACK_PACKAGE_NAME menuasm)
 set(CPACK_PACKAGE_VENDOR "menuasm developers")
-set(CPACK_PACKAGE_CONTACT "menuasm developers <menuasm@localhost>")
+set(CPACK_PACKAGE_CONTACT "${MENUASM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
@@ -71,6 +113,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The tools go in without their symbol tables; the static libraries keep
+# theirs, which linking against them needs.
+set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps works out the C library version the tool needs; without it
 # (no dpkg-dev) the package names no dependencies.
 find_program(MENUASM_DPKG_SHLIBDEPS dpkg-shlibdeps)

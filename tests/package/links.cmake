@@ -1,0 +1,59 @@
+# Every relative link of the Markdown documents leads to a file inside their
+# tree: in the source tree as committed, and in a fresh install, whose README
+# must point to where the man pages, the language reference and the examples
+# were installed rather than to where they lie in the source.
+#
+#   cmake -DBUILD=... -DSOURCE=... -DWORK=... -P links.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Appends to `broken` each inline link [text](target) of `file` whose target
+# is missing or lies outside `root`. Links with a scheme (https:, mailto:)
+# and links to an anchor of the same page name no file.
+function(check_links root file)
+  file(READ "${file}" text)
+  # Square brackets would keep CMake from splitting the list of matches.
+  string(REPLACE "](" "<link>(" text "${text}")
+  string(REGEX REPLACE "[][]" "" text "${text}")
+  string(REGEX MATCHALL "<link>\\([^)]*\\)" links "${text}")
+  cmake_path(GET file PARENT_PATH dir)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^<link>\\(([^)# ]*).*$" "\\1" target "${link}")
+    if(target STREQUAL "" OR target MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH target BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX root "${path}" NORMALIZE inside)
+    if(NOT inside OR NOT EXISTS "${path}")
+      list(APPEND broken "${file}: ${target}")
+    endif()
+  endforeach()
+  set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
+set(broken "")
+
+# The source tree, less the build directories and hidden folders.
+file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/*.md")
+list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.[^/]*)/")
+foreach(doc IN LISTS sources)
+  check_links("${SOURCE}" "${SOURCE}/${doc}")
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}")
+endif()
+file(GLOB_RECURSE installed "${WORK}/*.md")
+if(NOT "${WORK}/share/doc/menuasm/README.md" IN_LIST installed)
+  message(FATAL_ERROR "the install holds no share/doc/menuasm/README.md:\n${installed}")
+endif()
+foreach(doc IN LISTS installed)
+  check_links("${WORK}" "${doc}")
+endforeach()
+
+if(broken)
+  list(JOIN broken "\n  " shown)
+  message(FATAL_ERROR "links that lead to no file of their tree:\n  ${shown}")
+endif()
