@@ -101,7 +101,7 @@ BENCHMARK(BM_TokeniseCheck);
 class countingSink : public assembler::InstructionSink {
  public:
   support::Status Take(const assembler::Instruction& instruction) override {
-    count += instruction.OpArg.Sym ? 2 : 1;
+    count += instruction.OpArg.Sym ? 2u : 1u;
     return support::Status::Ok();
   }
   std::size_t count = 0;
@@ -155,7 +155,8 @@ void BM_Encode(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(total);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(
+      state.iterations() * static_cast<benchmark::IterationCount>(lines.size())));
 }
 BENCHMARK(BM_Encode);
 

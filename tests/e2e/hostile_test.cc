@@ -230,8 +230,7 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   for (int i = 0; i < 90000; ++i) moves += line;
   write("moves.asm", moves);
   write("flags.csv", "flag,blocked,9\n");
-  Outcome parsed =
-      runWithStdout({"-f", "flags.csv", "moves.asm"}, cappedMemoryStdoutToNull, false);
+  Outcome parsed = runWithStdout({"-f", "flags.csv", "moves.asm"}, cappedMemoryStdoutToNull, false);
   EXPECT_EQ(parsed.signal, 0);
   EXPECT_EQ(parsed.status, 1);
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
@@ -255,7 +254,8 @@ TEST_F(HostileTest, NonBlockingPipeReadLate) {
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     char buf[65536];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
   });
   Outcome r = runWithStdout(
       {"prog.asm"}, [&] { return dup2(fds[1], 1) >= 0; }, false);

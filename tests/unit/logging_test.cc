@@ -329,7 +329,8 @@ TEST(DefaultWriter, FlushesProgressFirst) {
   std::string seen;
   char chunk[256];
   ::lseek(file, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(file, chunk, sizeof chunk)) > 0;) seen.append(chunk, n);
+  for (ssize_t n; (n = ::read(file, chunk, sizeof chunk)) > 0;)
+    seen.append(chunk, static_cast<std::size_t>(n));
   ::close(file);
   ::unlink(path);
   EXPECT_EQ(maskLines(seen),

@@ -110,7 +110,8 @@ TEST(FdWriter, WaitsOnAFullNonBlockingPipe) {
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
   });
   support::FdWriter out(fds[1], "/dev/stdout");
   support::Result<std::size_t> n = out.Write(bytes);

@@ -177,7 +177,7 @@ support::Result<bool> csvReader::Next() {
           recordAt = record_.size();
           inRecord = true;
           at = start;
-        } else if (std::any_of(spans_.begin(), spans_.begin() + count_,
+        } else if (std::any_of(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(count_),
                                [](const span& f) { return !f.inRecord; })) {
           // Other fields must not land inside this one: move it behind them.
           std::size_t n = record_.size() - recordAt;
