@@ -31,12 +31,17 @@ struct ParsedOptions {
 
   // The last value given for `name`, or the empty text.
   std::string_view Value(std::string_view name) const;
+  // Whether `name` was given at all.
+  bool Has(std::string_view name) const;
 };
 
 class Options {
  public:
   // Registers an option with a text value, empty by default.
   void AddString(std::string name, std::string help);
+  // Registers a switch, which takes no value: ParsedOptions::Has tells
+  // whether it was given.
+  void AddBool(std::string name, std::string help);
 
   // Reads `args`, the arguments without the program name. The error texts
   // are "flag provided but not defined: -NAME", "flag needs an argument:
@@ -51,6 +56,7 @@ class Options {
   struct Option {
     std::string name;
     std::string help;
+    bool isBool = false;
   };
   const Option* find(std::string_view name) const;
 

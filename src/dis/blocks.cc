@@ -1,0 +1,227 @@
+// Runs of display lines, a HALT and match lines, held back until the run
+// ends, then handed on as plain lines around at most one menu block.
+#include "dis/blocks.h"
+
+#include <string>
+
+#include "asm/menu/menu.h"
+#include "support/text.h"
+
+namespace dis {
+namespace {
+
+bool isDisplayLine(const Reading& r) {
+  return r.MenuLine && r.Form == Operands::TwoTexts && r.Opcode != vm::INCMP;
+}
+bool isMatchLine(const Reading& r) {
+  return r.MenuLine && r.Form == Operands::TwoTexts && r.Opcode == vm::INCMP;
+}
+
+// Whether the match line `match` can be the one of the entry whose display
+// line is `display`: the same choice, and the target text that the display
+// opcode's entry puts there.
+bool pairs(const Reading& display, const Reading& match) {
+  if (display.Second != match.Second) return false;
+  if (display.Opcode == vm::MNEXT) return match.First == ">";
+  if (display.Opcode == vm::MPREV) return match.First == "<";
+  return true;
+}
+
+// The entry of a display line and its match line, by the fewest operands:
+// UP for the target "_", DOWN without a target for an empty one.
+Entry entryOf(const Reading& display, const Reading& match) {
+  Entry e{std::string(), display, match};
+  const std::string_view choice = display.Second;
+  const std::string_view shown = display.First;
+  if (display.Opcode == vm::MNEXT) {
+    e.Text = support::Concat("NEXT ", choice, " ", shown);
+  } else if (display.Opcode == vm::MPREV) {
+    e.Text = support::Concat("PREVIOUS ", choice, " ", shown);
+  } else if (match.First == "_") {
+    e.Text = support::Concat("UP ", choice, " ", shown);
+  } else if (match.First.empty()) {
+    e.Text = support::Concat("DOWN ", choice, " ", shown);
+  } else {
+    e.Text = support::Concat("DOWN ", match.First, " ", choice, " ", shown);
+  }
+  return e;
+}
+
+std::string_view entryMnemonic(const Entry& e) {
+  return std::string_view(e.Text).substr(0, e.Text.find(' '));
+}
+
+}  // namespace
+
+Reading BlockFinder::lineAt(std::size_t offset) const {
+  Reading found[kMaxReadings];
+  const std::size_t n = ReadAt(bytes_, offset, found);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (found[i].Form == Operands::TwoTexts) return found[i];
+  }
+  return found[0];
+}
+
+bool BlockFinder::plain(const Reading& line) {
+  if (!line.Plain) {
+    std::string why =
+        support::Concat(Mnemonic(line.Opcode), " \"", line.First, "\" \"", line.Second,
+                        "\" is written only by a menu entry, and no menu block "
+                        "holds it here");
+    failed_ = Failure{line.Offset, std::move(why)};
+    return false;
+  }
+  std::string text;
+  AppendPlain(text, line);
+  out_.Line(line, text);
+  decoded_ = line.End;
+  ++lines_;
+  return true;
+}
+
+bool BlockFinder::plainAt(std::size_t offset) { return plain(lineAt(offset)); }
+
+bool BlockFinder::allPlain(const std::vector<std::size_t>& offsets, std::size_t from,
+                           std::size_t to) const {
+  for (std::size_t i = from; i < to; ++i) {
+    if (!lineAt(offsets[i]).Plain) return false;
+  }
+  return true;
+}
+
+bool BlockFinder::Take(const Reading& line) {
+  if (failed_) return false;
+  if (takeInRun(line)) return true;
+  if (failed_) return false;
+  return plain(line);
+}
+
+bool BlockFinder::takeInRun(const Reading& line) {
+  if (halt_) {
+    if (isMatchLine(line)) {
+      match_.push_back(line.Offset);
+      return true;
+    }
+    if (!resolveRun(isDisplayLine(line))) return false;
+  }
+  if (isDisplayLine(line)) {
+    display_.push_back(line.Offset);
+    return true;
+  }
+  if (line.Opcode == vm::HALT && line.Form == Operands::None && !display_.empty()) {
+    halt_ = line.Offset;
+    return true;
+  }
+  // Display lines that no HALT follows are plain ones.
+  for (std::size_t offset : display_) {
+    if (!plainAt(offset)) return false;
+  }
+  display_.clear();
+  return false;
+}
+
+bool BlockFinder::Note(const Ambiguity& note) {
+  if (failed_) return false;
+  if (!settings_.Strict) {
+    out_.Note(note);
+    return true;
+  }
+  Finish();
+  if (!failed_) failed_ = Failure{note.Offset, AmbiguityText(note)};
+  return false;
+}
+
+void BlockFinder::Finish() {
+  if (failed_) return;
+  if (halt_) {
+    resolveRun(false);
+    return;
+  }
+  for (std::size_t offset : display_) {
+    if (!plainAt(offset)) return;
+  }
+  display_.clear();
+}
+
+std::optional<MenuBlock> BlockFinder::blockAt(std::size_t start) const {
+  const std::size_t k = display_.size() - start;
+  MenuBlock block;
+  block.Offset = display_[start];
+  block.Halt = *halt_;
+  block.Entries.reserve(k);
+  assembler::menu::MenuProcessor menu;
+  for (std::size_t j = 0; j < k; ++j) {
+    const Reading display = lineAt(display_[start + j]);
+    const Reading match = lineAt(match_[j]);
+    if (!pairs(display, match)) return std::nullopt;
+    block.Entries.push_back(entryOf(display, match));
+    const Entry& e = block.Entries.back();
+    const std::string_view target = e.Text.rfind("DOWN ", 0) == 0 ? match.First : "";
+    if (!menu.Add(entryMnemonic(e), display.Second, display.First, target)) return std::nullopt;
+    block.End = match.End;
+  }
+  // The batcher's own block for these entries, byte for byte.
+  if (menu.ToLines() != bytes_.substr(block.Offset, block.End - block.Offset)) return std::nullopt;
+  return block;
+}
+
+std::optional<std::size_t> BlockFinder::findBlock(bool nextIsDisplay) {
+  const std::size_t m = display_.size();
+  const std::size_t c = match_.size();
+  if (c == 0) return std::nullopt;
+  // Checking every start is quadratic in a long run whose choices all
+  // agree; past this many comparisons the run is left as plain lines.
+  std::size_t budget = 16 * (m + c) + 65536;
+  std::optional<std::size_t> fallback;
+  for (std::size_t start = m > c ? m - c : 0; start < m; ++start) {
+    const std::size_t k = m - start;
+    if (start == 0 && lastBlockEnd_ == display_[0]) continue;  // would merge with the last block
+    bool ok = true;
+    for (std::size_t j = 0; j < k && ok; ++j) {
+      if (budget-- == 0) return fallback;
+      ok = pairs(lineAt(display_[start + j]), lineAt(match_[j]));
+    }
+    if (!ok || !allPlain(display_, 0, start) || !allPlain(match_, k, c)) continue;
+    // A block that takes the last match line would touch a block of the
+    // next run; one that leaves a plain line between is better.
+    if (k == c && nextIsDisplay) {
+      if (!fallback) fallback = start;
+      continue;
+    }
+    return start;
+  }
+  return fallback;
+}
+
+bool BlockFinder::resolveRun(bool nextIsDisplay) {
+  const std::size_t haltAt = *halt_;
+  const bool allLinesPlain =
+      settings_.Raw && allPlain(display_, 0, display_.size()) && allPlain(match_, 0, match_.size());
+  std::optional<std::size_t> start;
+  std::optional<MenuBlock> block;
+  if (!allLinesPlain) start = findBlock(nextIsDisplay);
+  if (start) block = blockAt(*start);
+  const std::size_t before = block ? *start : display_.size();
+  for (std::size_t i = 0; i < before; ++i) {
+    if (!plainAt(display_[i])) return false;
+  }
+  std::size_t matchFrom = 0;
+  if (block) {
+    matchFrom = block->Entries.size();
+    out_.Block(*block);
+    decoded_ = block->End;
+    lines_ += block->Entries.size();
+    lastBlockEnd_ = block->End;
+  } else if (!plainAt(haltAt)) {
+    return false;
+  }
+  for (std::size_t i = matchFrom; i < match_.size(); ++i) {
+    if (!plainAt(match_[i])) return false;
+  }
+  display_.clear();
+  match_.clear();
+  halt_.reset();
+  return true;
+}
+
+}  // namespace dis

@@ -1,0 +1,58 @@
+// The whole run: the cutting, with the menu blocks found in it, into a sink.
+#include "dis/disassemble.h"
+
+#include "dis/blocks.h"
+#include "dis/cutting.h"
+#include "support/text.h"
+
+namespace dis {
+
+Outcome Disassemble(std::string_view bytes, const Settings& settings, Sink& sink) {
+  BlockFinder finder(bytes, settings, sink);
+  const CutResult cut = Cut(bytes, finder);
+  finder.Finish();
+  Outcome outcome;
+  if (finder.Failed()) {
+    outcome.Error = *finder.Failed();
+  } else if (!cut.Complete) {
+    outcome.Error = Failure{cut.Stop, WhyNot(bytes, cut.Stop, cut.Last)};
+  }
+  outcome.Decoded = finder.Decoded();
+  outcome.Lines = finder.Lines();
+  return outcome;
+}
+
+std::string AmbiguityText(const Ambiguity& note) {
+  std::string out = "ambiguous cutting: the instruction at ";
+  AppendOffset(out, note.Offset);
+  out.append(" ends at ");
+  AppendOffset(out, note.End);
+  out.append(" here and could end at ");
+  AppendOffset(out, note.Other);
+  return out;
+}
+
+void AppendOffset(std::string& out, std::size_t offset) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = kHex[offset & 0xf];
+    offset >>= 4;
+  } while (offset != 0);
+  out.append("0x");
+  for (int pad = n; pad < 4; ++pad) out.push_back('0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0xf]);
+  }
+}
+
+}  // namespace dis

@@ -1,0 +1,131 @@
+// The driver: options, reading the bytecode, and the rendering of the
+// decoding as text (source on standard output, notes and errors on standard
+// error) or as one JSON document.
+#include "driver.h"
+
+#include <string>
+#include <vector>
+
+#include "dis/disassemble.h"
+#include "dis/listing.h"
+#include "json.h"
+#include "output.h"
+#include "support/file.h"
+#include "support/options.h"
+#include "support/text.h"
+
+namespace asmdis {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: asm-dis [--raw] [--strict] [--json] FILE.bin\n"
+    "\n"
+    "Prints a menu source that asm assembles to exactly the bytes of FILE.bin\n"
+    "(- for standard input), one line per instruction or menu entry, each with\n"
+    "its offset and bytes in a comment.\n"
+    "\n"
+    "  --raw       print the instructions of a menu block, not its entries\n"
+    "  --strict    fail where the bytes can be cut into instructions in two ways\n"
+    "  --json      print the decoding as one JSON document\n"
+    "  -h, --help  print this summary\n";
+
+support::Options options() {
+  support::Options o;
+  o.AddBool("raw", "print the instructions of a menu block, not its entries");
+  o.AddBool("strict", "fail where the bytes can be cut into instructions in two ways");
+  o.AddBool("json", "print the decoding as one JSON document");
+  return o;
+}
+
+// The text listing, handed to standard output in large writes.
+class textOut : public dis::Sink {
+ public:
+  textOut(std::string_view bytes, Output& out, std::string& notes, std::string_view name)
+      : listing_(bytes, out.Buffer()), out_(out), notes_(notes), name_(name) {}
+  void Line(const dis::Reading& line, std::string_view text) override {
+    listing_.Line(line, text);
+    out_.MaybeFlush();
+  }
+  void Block(const dis::MenuBlock& block) override {
+    listing_.Block(block);
+    out_.MaybeFlush();
+  }
+  void Note(const dis::Ambiguity& note) override {
+    notes_.append(name_).push_back(':');
+    dis::AppendOffset(notes_, note.Offset);
+    notes_.append(": note: ").append(dis::AmbiguityText(note)).push_back('\n');
+  }
+
+ private:
+  dis::TextListing listing_;
+  Output& out_;
+  std::string& notes_;
+  std::string_view name_;
+};
+
+int finish(Output& out, support::Writer& err, int status) {
+  out.Flush();
+  if (!out.Failed()) return status;
+  (void)err.Write(support::Concat("asm-dis: error: ", out.Failed()->Message(), "\n"));
+  return 1;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
+  const support::Options o = options();
+  support::Result<support::ParsedOptions> parsed = o.Parse(args.empty() ? args : args.subspan(1));
+  std::string problem;
+  if (!parsed) {
+    problem = parsed.error().Message();
+  } else if (!parsed->Help && parsed->Positional.size() != 1) {
+    problem =
+        parsed->Positional.empty() ? "no bytecode file named" : "more than one bytecode file named";
+  }
+  if (!problem.empty()) {
+    (void)err.Write(support::Concat("asm-dis: error: ", problem, "\n", kUsage));
+    return 2;
+  }
+  if (parsed->Help) {
+    (void)out.Write(kUsage);
+    return 0;
+  }
+  const std::string_view path = parsed->Positional[0];
+  const bool stdinPath = path == "-";
+  const std::string_view name = stdinPath ? "<stdin>" : path;
+  support::Result<std::string> read = support::ReadFile(stdinPath ? "/dev/stdin" : path);
+  if (!read) {
+    (void)err.Write(support::Concat("asm-dis: error: ", read.error().Message(), "\n"));
+    return 1;
+  }
+  const std::string& bytes = *read;
+  dis::Settings settings;
+  settings.Raw = parsed->Has("raw");
+  settings.Strict = parsed->Has("strict");
+
+  Output output(out);
+  if (parsed->Has("json")) {
+    JsonListing json(name, bytes, output);
+    const dis::Outcome outcome = dis::Disassemble(bytes, settings, json);
+    json.Finish(outcome);
+    return finish(output, err, outcome.Error ? 1 : 0);
+  }
+  std::string notes;
+  textOut text(bytes, output, notes, name);
+  const dis::Outcome outcome = dis::Disassemble(bytes, settings, text);
+  const int status = finish(output, err, outcome.Error ? 1 : 0);
+  if (outcome.Error) {
+    notes.append(name).push_back(':');
+    dis::AppendOffset(notes, outcome.Error->Offset);
+    notes.append(": error: ").append(outcome.Error->Message).push_back('\n');
+    notes.append(name).append(": note: the source printed is partial: it writes the first ");
+    support::AppendUint(notes, outcome.Decoded);
+    notes.append(" of ");
+    support::AppendUint(notes, bytes.size());
+    notes.append(" bytes\n");
+  }
+  if (!notes.empty()) (void)err.Write(notes);
+  return status;
+}
+
+}  // namespace asmdis

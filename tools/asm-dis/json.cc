@@ -1,0 +1,121 @@
+// The JSON document, element by element: nlohmann-json makes each
+// instruction's object and its escapes, the frame around them is written
+// here.
+#include "json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace asmdis {
+namespace {
+
+using nlohmann::json;
+
+std::string hexOf(std::string_view bytes) {
+  std::string out;
+  dis::AppendHex(out, bytes);
+  return out;
+}
+
+json operandsOf(const dis::Reading& r) {
+  json list = json::array();
+  auto text = [&list](std::string_view t) {
+    list.push_back({{"kind", "symbol"}, {"text", std::string(t)}});
+  };
+  auto number = [&list](std::uint32_t v) { list.push_back({{"kind", "number"}, {"value", v}}); };
+  auto flag = [&list](std::uint8_t v) { list.push_back({{"kind", "flag"}, {"value", v}}); };
+  switch (r.Form) {
+    case dis::Operands::None:
+      break;
+    case dis::Operands::Text:
+      text(r.First);
+      break;
+    case dis::Operands::TextNumber:
+      text(r.First);
+      number(r.Number);
+      break;
+    case dis::Operands::TwoTexts:
+      text(r.First);
+      text(r.Second);
+      break;
+    case dis::Operands::NumberFlag:
+      number(r.Number);
+      flag(r.Flag);
+      break;
+    case dis::Operands::TextNumberFlag:
+      text(r.First);
+      number(r.Number);
+      flag(r.Flag);
+      break;
+  }
+  return list;
+}
+
+json lineOf(std::string_view bytes, const dis::Reading& r) {
+  return {{"offset", r.Offset},
+          {"bytes", hexOf(bytes.substr(r.Offset, r.End - r.Offset))},
+          {"opcode", std::string(dis::Mnemonic(r.Opcode))},
+          {"operands", operandsOf(r)}};
+}
+
+}  // namespace
+
+JsonListing::JsonListing(std::string_view path, std::string_view bytes, Output& out)
+    : bytes_(bytes), out_(out) {
+  std::string& buffer = out_.Buffer();
+  buffer.append("{\"file\": ").append(json(std::string(path)).dump());
+  buffer.append(", \"size\": ").append(std::to_string(bytes.size()));
+  buffer.append(", \"lines\": [");
+}
+
+void JsonListing::next() {
+  out_.Buffer().append(first_ ? "\n  " : ",\n  ");
+  first_ = false;
+}
+
+void JsonListing::Line(const dis::Reading& line, std::string_view text) {
+  next();
+  json j = lineOf(bytes_, line);
+  j["kind"] = "instruction";
+  j["text"] = std::string(text);
+  out_.Buffer().append(j.dump());
+  out_.MaybeFlush();
+}
+
+void JsonListing::Block(const dis::MenuBlock& block) {
+  next();
+  json entries = json::array();
+  for (const dis::Entry& e : block.Entries) {
+    entries.push_back({{"text", e.Text},
+                       {"display", lineOf(bytes_, e.Display)},
+                       {"match", lineOf(bytes_, e.Match)}});
+  }
+  json j = {{"kind", "menu-block"},
+            {"offset", block.Offset},
+            {"size", block.End - block.Offset},
+            {"halt", block.Halt},
+            {"entries", std::move(entries)}};
+  out_.Buffer().append(j.dump());
+  out_.MaybeFlush();
+}
+
+void JsonListing::Finish(const dis::Outcome& outcome) {
+  std::string& buffer = out_.Buffer();
+  buffer.append(first_ ? "]" : "\n]");
+  json notes = json::array();
+  for (const dis::Ambiguity& n : notes_) {
+    notes.push_back({{"offset", n.Offset},
+                     {"end", n.End},
+                     {"other_end", n.Other},
+                     {"message", dis::AmbiguityText(n)}});
+  }
+  buffer.append(", \"notes\": ").append(notes.dump());
+  buffer.append(", \"decoded\": ").append(std::to_string(outcome.Decoded));
+  buffer.append(", \"partial\": ").append(outcome.Error ? "true" : "false");
+  json error = nullptr;
+  if (outcome.Error) {
+    error = {{"offset", outcome.Error->Offset}, {"message", outcome.Error->Message}};
+  }
+  buffer.append(", \"error\": ").append(error.dump()).append("}\n");
+}
+
+}  // namespace asmdis
