@@ -124,7 +124,7 @@ std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxRe
   }
   // Number and flag, and one text, cannot end at the same offset: the
   // number's length byte is the text's, and the flag is one byte more.
-  Reading candidates[4];
+  Reading candidates[kMaxReadings - 1];
   std::size_t count = 0;
   if (text.Plain) candidates[count++] = text;
   if (numberFirst) {

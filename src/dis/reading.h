@@ -34,7 +34,7 @@ struct Reading {
   bool MenuLine = false;  // a display line, the HALT or a match line of a menu block
 };
 
-inline constexpr std::size_t kMaxReadings = 5;
+inline constexpr std::size_t kMaxReadings = 6;
 
 // The readings of the instruction at `at` that every source could write,
 // shortest first and, for one length, the one with a number before the one

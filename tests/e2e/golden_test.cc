@@ -83,11 +83,13 @@ TEST_P(GoldenFile, Run) {
   const fs::path work = tmp.path() / "work";
   ASSERT_TRUE(prepare(*c, work));
 
-  // Cases of the list/ area run the listing tool, which writes text.
+  // Cases of the list/ and dis/ areas run the listing tool and the
+  // disassembler, which write text.
   const bool listing = GetParam().rfind("list/", 0) == 0;
+  const bool disassembly = GetParam().rfind("dis/", 0) == 0;
   e2e::Command command;
-  command.binary = listing ? ASM_LIST_BINARY : ASM_BINARY;
-  command.argv.push_back(listing ? "asm-list" : "asm");
+  command.binary = disassembly ? ASM_DIS_BINARY : listing ? ASM_LIST_BINARY : ASM_BINARY;
+  command.argv.push_back(disassembly ? "asm-dis" : listing ? "asm-list" : "asm");
   command.argv.insert(command.argv.end(), c->args.begin(), c->args.end());
   command.cwd = work.string();
   command.input = c->input;
@@ -102,7 +104,7 @@ TEST_P(GoldenFile, Run) {
   actual.stdoutBytes = c->stdoutTo.empty() ? e2e::ReadBytes(command.stdoutPath) : std::string();
   actual.stderrText = golden::MaskStamps(e2e::ReadBytes(command.stderrPath), started, ended);
   actual.status = outcome.status;
-  actual.stdoutIsText = listing;
+  actual.stdoutIsText = listing || disassembly;
   ASSERT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal << "; stderr:\n"
                                << actual.stderrText;
 
@@ -116,7 +118,7 @@ TEST_P(GoldenFile, Run) {
     return;
   }
   ASSERT_TRUE(c->status.has_value()) << goldenPath.string() << ": no status section";
-  if (listing) {
+  if (listing || disassembly) {
     EXPECT_EQ(actual.stdoutBytes, c->stdoutBytes) << "standard output";
   } else {
     EXPECT_EQ(golden::HexLines(actual.stdoutBytes), golden::HexLines(c->stdoutBytes))

@@ -8,7 +8,8 @@
 namespace asmdis {
 namespace {
 
-using nlohmann::json;
+// Keys in the order written: kind and place first, then what the line holds.
+using json = nlohmann::ordered_json;
 
 std::string hexOf(std::string_view bytes) {
   std::string out;
@@ -50,11 +51,14 @@ json operandsOf(const dis::Reading& r) {
   return list;
 }
 
-json lineOf(std::string_view bytes, const dis::Reading& r) {
-  return {{"offset", r.Offset},
-          {"bytes", hexOf(bytes.substr(r.Offset, r.End - r.Offset))},
-          {"opcode", std::string(dis::Mnemonic(r.Opcode))},
-          {"operands", operandsOf(r)}};
+json lineOf(std::string_view bytes, const dis::Reading& r, std::string_view kind = {}) {
+  json j = json::object();
+  if (!kind.empty()) j["kind"] = std::string(kind);
+  j["offset"] = r.Offset;
+  j["bytes"] = hexOf(bytes.substr(r.Offset, r.End - r.Offset));
+  j["opcode"] = std::string(dis::Mnemonic(r.Opcode));
+  j["operands"] = operandsOf(r);
+  return j;
 }
 
 }  // namespace
@@ -74,8 +78,7 @@ void JsonListing::next() {
 
 void JsonListing::Line(const dis::Reading& line, std::string_view text) {
   next();
-  json j = lineOf(bytes_, line);
-  j["kind"] = "instruction";
+  json j = lineOf(bytes_, line, "instruction");
   j["text"] = std::string(text);
   out_.Buffer().append(j.dump());
   out_.MaybeFlush();
