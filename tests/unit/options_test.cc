@@ -112,6 +112,38 @@ TEST(Options, RegisteredHelpNameIsAnOrdinaryOption) {
   EXPECT_TRUE(options.Parse(Args{"-help"})->Help);
 }
 
+TEST(Options, SwitchesTakeNoValue) {
+  support::Options options;
+  options.AddBool("raw", "plain lines");
+  options.AddString("f", "table");
+  struct Case {
+    Args args;
+    bool raw;
+    Args positional;
+  };
+  const Case cases[] = {
+      {{"x.bin"}, false, {"x.bin"}},
+      {{"--raw", "x.bin"}, true, {"x.bin"}},
+      {{"-raw", "-f", "t", "x.bin"}, true, {"x.bin"}},
+      // The argument after a switch is not its value.
+      {{"--raw", "-f", "--raw"}, true, {}},
+      {{"--raw", "--raw", "--", "--raw"}, true, {"--raw"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    support::Result<support::ParsedOptions> parsed = options.Parse(c.args);
+    ASSERT_TRUE(parsed) << parsed.error().Message();
+    EXPECT_EQ(parsed->Has("raw"), c.raw);
+    EXPECT_EQ(parsed->Positional, c.positional);
+  }
+  EXPECT_EQ(options.Parse(Args{"--raw", "-f", "--raw"})->Value("f"), "--raw");
+  support::Result<support::ParsedOptions> bad = options.Parse(Args{"--raw=yes", "x.bin"});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Message(), "bad flag syntax: --raw=yes");
+  EXPECT_EQ(options.Usage("asm-dis"),
+            "Usage of asm-dis:\n  -raw\n    \tplain lines\n  -f string\n    \ttable\n");
+}
+
 TEST(Options, UsageSummary) {
   EXPECT_EQ(toolOptions().Usage("./asm"),
             "Usage of ./asm:\n"
