@@ -20,11 +20,27 @@ bool isMatchLine(const Reading& r) {
 // Whether the match line `match` can be the one of the entry whose display
 // line is `display`: the same choice, and the target text that the display
 // opcode's entry puts there.
-bool pairs(const Reading& display, const Reading& match) {
-  if (display.Second != match.Second) return false;
-  if (display.Opcode == vm::MNEXT) return match.First == ">";
-  if (display.Opcode == vm::MPREV) return match.First == "<";
+bool pairs(vm::Opcode display, std::string_view choice, std::string_view target,
+           std::string_view matchChoice) {
+  if (choice != matchChoice) return false;
+  if (display == vm::MNEXT) return target == ">";
+  if (display == vm::MPREV) return target == "<";
   return true;
+}
+bool pairs(const Reading& display, const Reading& match) {
+  return pairs(display.Opcode, display.Second, match.First, match.Second);
+}
+
+// The opcode and the two texts of a line that the cutting read as two
+// texts, straight from the bytes: the search for a block compares many.
+struct texts {
+  vm::Opcode opcode;
+  std::string_view first, second;
+};
+texts textsAt(std::string_view bytes, std::size_t at) {
+  const auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const std::size_t n = byte(at + 2);
+  return {byte(at + 1), bytes.substr(at + 3, n), bytes.substr(at + 4 + n, byte(at + 3 + n))};
 }
 
 // The entry of a display line and its match line, by the fewest operands:
@@ -81,10 +97,9 @@ bool BlockFinder::plain(const Reading& line) {
 
 bool BlockFinder::plainAt(std::size_t offset) { return plain(lineAt(offset)); }
 
-bool BlockFinder::allPlain(const std::vector<std::size_t>& offsets, std::size_t from,
-                           std::size_t to) const {
-  for (std::size_t i = from; i < to; ++i) {
-    if (!lineAt(offsets[i]).Plain) return false;
+bool BlockFinder::allPlain(const std::vector<std::size_t>& offsets) const {
+  for (std::size_t offset : offsets) {
+    if (!lineAt(offset).Plain) return false;
   }
   return true;
 }
@@ -169,19 +184,29 @@ std::optional<std::size_t> BlockFinder::findBlock(bool nextIsDisplay) {
   const std::size_t m = display_.size();
   const std::size_t c = match_.size();
   if (c == 0) return std::nullopt;
+  // Display lines before a block and match lines after it are plain ones:
+  // a block starts no later than the first display line that is not, and
+  // takes every match line up to the last that is not.
+  std::size_t latestStart = 0;
+  while (latestStart < m && lineAt(display_[latestStart]).Plain) ++latestStart;
+  std::size_t fewestEntries = c;
+  while (fewestEntries > 0 && lineAt(match_[fewestEntries - 1]).Plain) --fewestEntries;
   // Checking every start is quadratic in a long run whose choices all
   // agree; past this many comparisons the run is left as plain lines.
   std::size_t budget = 16 * (m + c) + 65536;
   std::optional<std::size_t> fallback;
-  for (std::size_t start = m > c ? m - c : 0; start < m; ++start) {
+  for (std::size_t start = m > c ? m - c : 0; start < m && start <= latestStart; ++start) {
     const std::size_t k = m - start;
+    if (k < fewestEntries) break;
     if (start == 0 && lastBlockEnd_ == display_[0]) continue;  // would merge with the last block
     bool ok = true;
     for (std::size_t j = 0; j < k && ok; ++j) {
       if (budget-- == 0) return fallback;
-      ok = pairs(lineAt(display_[start + j]), lineAt(match_[j]));
+      const texts display = textsAt(bytes_, display_[start + j]);
+      const texts match = textsAt(bytes_, match_[j]);
+      ok = pairs(display.opcode, display.second, match.first, match.second);
     }
-    if (!ok || !allPlain(display_, 0, start) || !allPlain(match_, k, c)) continue;
+    if (!ok) continue;
     // A block that takes the last match line would touch a block of the
     // next run; one that leaves a plain line between is better.
     if (k == c && nextIsDisplay) {
@@ -195,8 +220,7 @@ std::optional<std::size_t> BlockFinder::findBlock(bool nextIsDisplay) {
 
 bool BlockFinder::resolveRun(bool nextIsDisplay) {
   const std::size_t haltAt = *halt_;
-  const bool allLinesPlain =
-      settings_.Raw && allPlain(display_, 0, display_.size()) && allPlain(match_, 0, match_.size());
+  const bool allLinesPlain = settings_.Raw && allPlain(display_) && allPlain(match_);
   std::optional<std::size_t> start;
   std::optional<MenuBlock> block;
   if (!allLinesPlain) start = findBlock(nextIsDisplay);

@@ -44,7 +44,7 @@ class BlockFinder : public LineSink {
   std::optional<MenuBlock> blockAt(std::size_t start) const;
   bool plain(const Reading& line);
   bool plainAt(std::size_t offset);
-  bool allPlain(const std::vector<std::size_t>& offsets, std::size_t from, std::size_t to) const;
+  bool allPlain(const std::vector<std::size_t>& offsets) const;
   Reading lineAt(std::size_t offset) const;
 
   std::string_view bytes_;

@@ -47,11 +47,16 @@ void AppendOffset(std::string& out, std::size_t offset) {
 
 void AppendHex(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0xf]);
+  if (bytes.empty()) return;
+  // Sized once and filled in place: the listing writes every byte so.
+  const std::size_t at = out.size();
+  out.resize(at + 3 * bytes.size() - 1, ' ');
+  char* to = out.data() + at;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    to[0] = kHex[b >> 4];
+    to[1] = kHex[b & 0xf];
+    to += 3;
   }
 }
 

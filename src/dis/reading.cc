@@ -93,88 +93,70 @@ std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxRe
       byteAt(bytes, at + 1) > vm::internal::MAX) {
     return 0;
   }
-  Reading base;
-  base.Offset = at;
-  base.Opcode = byteAt(bytes, at + 1);
+  const auto opcode = static_cast<vm::Opcode>(byteAt(bytes, at + 1));
   const std::size_t operands = at + 2;
   std::size_t n = 0;
-
-  Reading none = base;
-  none.End = operands;
-  none.Plain = true;
-  none.MenuLine = base.Opcode == vm::HALT;
-  out[n++] = none;
-
-  // The readings that start with a number, and those that start with a text
-  // (a text's length byte may be a number's as well).
-  Reading numberFlag = base;
-  std::size_t numberSize = 0;
-  const bool numberFirst = readNumber(bytes, operands, numberFlag.Number, numberSize) &&
-                           operands + numberSize < bytes.size();
-  std::string_view first;
-  const bool textFirst = readText(bytes, operands, first);
-  const std::size_t second = operands + 1 + first.size();
-
-  Reading text = base;
-  if (textFirst && IsSymbolText(first)) {
-    text.Form = Operands::Text;
-    text.First = first;
-    text.End = second;
-    text.Plain = true;
-  }
-  // Number and flag, and one text, cannot end at the same offset: the
-  // number's length byte is the text's, and the flag is one byte more.
-  Reading candidates[kMaxReadings - 1];
-  std::size_t count = 0;
-  if (text.Plain) candidates[count++] = text;
-  if (numberFirst) {
-    numberFlag.Form = Operands::NumberFlag;
-    numberFlag.Flag = byteAt(bytes, operands + numberSize);
-    numberFlag.End = operands + numberSize + 1;
-    numberFlag.Plain = true;
-    candidates[count++] = numberFlag;
-  }
-  if (textFirst) {
-    Reading withNumber = base;
-    std::size_t size = 0;
-    const bool firstSymbol = IsSymbolText(first);
-    if (firstSymbol && readNumber(bytes, second, withNumber.Number, size)) {
-      withNumber.First = first;
-      if (base.Opcode == vm::LOAD) {
-        withNumber.Form = Operands::TextNumber;
-        withNumber.End = second + size;
-        withNumber.Plain = true;
-        candidates[count++] = withNumber;
-      }
-    }
-    std::string_view secondText;
-    if (readText(bytes, second, secondText)) {
-      Reading two = base;
-      two.Form = Operands::TwoTexts;
-      two.First = first;
-      two.Second = secondText;
-      two.End = second + 1 + secondText.size();
-      classifyTwoTexts(two);
-      if (two.Plain || two.MenuLine) candidates[count++] = two;
-    }
-    if (firstSymbol && size > 0 && second + size < bytes.size()) {
-      withNumber.Form = Operands::TextNumberFlag;
-      withNumber.Flag = byteAt(bytes, second + size);
-      withNumber.End = second + size + 1;
-      withNumber.Plain = true;
-      candidates[count++] = withNumber;
-    }
-  }
-  // Shortest first; for one length the earlier candidate (a number before
-  // a text) stays first.
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t j = n;
-    while (j > 1 && out[j - 1].End > candidates[i].End) {
+  // Appends a reading and keeps the list shortest first, a later one of
+  // the same length behind the earlier (a number before a text).
+  auto add = [&](Operands form, std::size_t end) -> Reading& {
+    std::size_t j = n++;
+    while (j > 0 && out[j - 1].End > end) {
       out[j] = out[j - 1];
       --j;
     }
-    out[j] = candidates[i];
-    ++n;
+    Reading& r = out[j];
+    r = Reading{};
+    r.Offset = at;
+    r.End = end;
+    r.Opcode = opcode;
+    r.Form = form;
+    r.Plain = true;
+    return r;
+  };
+
+  add(Operands::None, operands).MenuLine = opcode == vm::HALT;
+
+  std::uint32_t number = 0;
+  std::size_t numberSize = 0;
+  if (readNumber(bytes, operands, number, numberSize) && operands + numberSize < bytes.size()) {
+    Reading& r = add(Operands::NumberFlag, operands + numberSize + 1);
+    r.Number = number;
+    r.Flag = byteAt(bytes, operands + numberSize);
+  }
+  std::string_view first;
+  if (!readText(bytes, operands, first)) return n;
+  const std::size_t second = operands + 1 + first.size();
+  const bool firstSymbol = IsSymbolText(first);
+  // One text and a number with its flag cannot end at the same offset: the
+  // number's length byte is the text's, and the flag is one byte more.
+  if (firstSymbol) add(Operands::Text, second).First = first;
+  std::size_t size = 0;
+  const bool withNumber = firstSymbol && readNumber(bytes, second, number, size);
+  if (withNumber && opcode == vm::LOAD) {
+    Reading& r = add(Operands::TextNumber, second + size);
+    r.First = first;
+    r.Number = number;
+  }
+  std::string_view secondText;
+  if (readText(bytes, second, secondText)) {
+    Reading two;
+    two.Opcode = opcode;
+    two.First = first;
+    two.Second = secondText;
+    classifyTwoTexts(two);
+    if (two.Plain || two.MenuLine) {
+      Reading& r = add(Operands::TwoTexts, second + 1 + secondText.size());
+      r.First = first;
+      r.Second = secondText;
+      r.Plain = two.Plain;
+      r.MenuLine = two.MenuLine;
+    }
+  }
+  if (withNumber && second + size < bytes.size()) {
+    Reading& r = add(Operands::TextNumberFlag, second + size + 1);
+    r.First = first;
+    r.Number = number;
+    r.Flag = byteAt(bytes, second + size);
   }
   return n;
 }
