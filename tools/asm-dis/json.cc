@@ -86,18 +86,23 @@ void JsonListing::Line(const dis::Reading& line, std::string_view text) {
 
 void JsonListing::Block(const dis::MenuBlock& block) {
   next();
-  json entries = json::array();
-  for (const dis::Entry& e : block.Entries) {
-    entries.push_back({{"text", e.Text},
-                       {"display", lineOf(bytes_, e.Display)},
-                       {"match", lineOf(bytes_, e.Match)}});
+  // A block may have as many entries as the file has room for: the frame
+  // is written here and each entry made and written on its own.
+  std::string& buffer = out_.Buffer();
+  buffer.append("{\"kind\":\"menu-block\",\"offset\":").append(std::to_string(block.Offset));
+  buffer.append(",\"size\":").append(std::to_string(block.End - block.Offset));
+  buffer.append(",\"halt\":").append(std::to_string(block.Halt)).append(",\"entries\":[");
+  for (std::size_t i = 0; i < block.Entries.size(); ++i) {
+    const dis::Entry& e = block.Entries[i];
+    json entry = json::object();
+    entry["text"] = e.Text;
+    entry["display"] = lineOf(bytes_, e.Display);
+    entry["match"] = lineOf(bytes_, e.Match);
+    if (i > 0) out_.Buffer().push_back(',');
+    out_.Buffer().append(entry.dump());
+    out_.MaybeFlush();
   }
-  json j = {{"kind", "menu-block"},
-            {"offset", block.Offset},
-            {"size", block.End - block.Offset},
-            {"halt", block.Halt},
-            {"entries", std::move(entries)}};
-  out_.Buffer().append(j.dump());
+  out_.Buffer().append("]}");
   out_.MaybeFlush();
 }
 
