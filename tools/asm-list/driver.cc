@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bytecode.h"
 #include "json.h"
 #include "lister.h"
 #include "positions.h"
@@ -343,6 +344,8 @@ class run {
     RowSink& rows = settings_.json ? static_cast<RowSink&>(asJson) : asText;
     if (!read) {
       diagnostics.push_back({Diagnostic::Level::Error, 0, false, fileProblem(read.error())});
+    } else if (LooksLikeBytecode(text)) {
+      diagnostics.push_back({Diagnostic::Level::Error, 0, false, std::string(kBytecodeMessage)});
     } else {
       Lister lister(rows, diagnostics, table != nullptr);
       ReadSource(text, table, lister);
