@@ -11,6 +11,10 @@ namespace {
 // Keys in the order written: kind and place first, then what the line holds.
 using json = nlohmann::ordered_json;
 
+// A path may hold bytes that are not UTF-8: they become U+FFFD rather than
+// an exception.
+std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 std::string hexOf(std::string_view bytes) {
   std::string out;
   dis::AppendHex(out, bytes);
@@ -66,7 +70,7 @@ json lineOf(std::string_view bytes, const dis::Reading& r, std::string_view kind
 JsonListing::JsonListing(std::string_view path, std::string_view bytes, Output& out)
     : bytes_(bytes), out_(out) {
   std::string& buffer = out_.Buffer();
-  buffer.append("{\"file\": ").append(json(std::string(path)).dump());
+  buffer.append("{\"file\": ").append(dumped(json(std::string(path))));
   buffer.append(", \"size\": ").append(std::to_string(bytes.size()));
   buffer.append(", \"lines\": [");
 }
@@ -80,7 +84,7 @@ void JsonListing::Line(const dis::Reading& line, std::string_view text) {
   next();
   json j = lineOf(bytes_, line, "instruction");
   j["text"] = std::string(text);
-  out_.Buffer().append(j.dump());
+  out_.Buffer().append(dumped(j));
   out_.MaybeFlush();
 }
 
@@ -99,7 +103,7 @@ void JsonListing::Block(const dis::MenuBlock& block) {
     entry["display"] = lineOf(bytes_, e.Display);
     entry["match"] = lineOf(bytes_, e.Match);
     if (i > 0) out_.Buffer().push_back(',');
-    out_.Buffer().append(entry.dump());
+    out_.Buffer().append(dumped(entry));
     out_.MaybeFlush();
   }
   out_.Buffer().append("]}");
@@ -116,14 +120,14 @@ void JsonListing::Finish(const dis::Outcome& outcome) {
                      {"other_end", n.Other},
                      {"message", dis::AmbiguityText(n)}});
   }
-  buffer.append(", \"notes\": ").append(notes.dump());
+  buffer.append(", \"notes\": ").append(dumped(notes));
   buffer.append(", \"decoded\": ").append(std::to_string(outcome.Decoded));
   buffer.append(", \"partial\": ").append(outcome.Error ? "true" : "false");
   json error = nullptr;
   if (outcome.Error) {
     error = {{"offset", outcome.Error->Offset}, {"message", outcome.Error->Message}};
   }
-  buffer.append(", \"error\": ").append(error.dump()).append("}\n");
+  buffer.append(", \"error\": ").append(dumped(error)).append("}\n");
 }
 
 }  // namespace asmdis
