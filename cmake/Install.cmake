@@ -2,7 +2,7 @@
 # libraries with their headers, a relocatable CMake package (the menuasm::*
 # targets and the build function menuasm_assemble), and the documents (man
 # pages, README, language reference, examples, copyright, changelog) under
-# the prefix. asm-list installs itself from its own folder.
+# the prefix. asm-list and asm-dis install themselves from their own folders.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -15,7 +15,7 @@ set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
 
 # The libraries in link order, from the assembler down to support. They go to
 # lib/menuasm/, where their short names (libsupport.a) clash with nothing.
-set(MENUASM_LIBRARIES asmcore asm_flag asm_encoder asm_syntax vm lex logging support)
+set(MENUASM_LIBRARIES dis asmcore asm_flag asm_encoder asm_syntax vm lex logging support)
 
 # The same names inside this build, for projects that add it as a subdirectory.
 foreach(lib IN LISTS MENUASM_LIBRARIES)
@@ -72,9 +72,10 @@ function(menuasm_gzip source output)
 endfunction()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
+             ${PROJECT_SOURCE_DIR}/man/asm-dis.1
              ${PROJECT_SOURCE_DIR}/README.md)
 
-foreach(page asm asm-list)
+foreach(page asm asm-list asm-dis)
   menuasm_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${menuasm_doc_build}/${page}.1.gz)
   install(FILES ${menuasm_doc_build}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -106,7 +107,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
        "per line, into the menu machine's bytecode; asm-list lists and checks\n"
-       "such programs, with every error and warning. The package also holds the\n"
+       "such programs, with every error and warning; asm-dis prints bytecode\n"
+       "back as a source that assembles to the same bytes. The package also holds the\n"
        "assembler's static libraries with their headers, a CMake package and a\n"
        "CMake function that assembles menu sources as part of a build.")
 set(CPACK_GENERATOR DEB)

@@ -29,6 +29,8 @@ constexpr std::string_view kUsage =
     "  --json      print the decoding as one JSON document\n"
     "  -h, --help  print this summary\n";
 
+constexpr std::size_t kMostLines = 999999;
+
 support::Options options() {
   support::Options o;
   o.AddBool("raw", "print the instructions of a menu block, not its entries");
@@ -123,6 +125,12 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
     notes.append(" of ");
     support::AppendUint(notes, bytes.size());
     notes.append(" bytes\n");
+  }
+  // The parser stops at its millionth instruction line.
+  if (outcome.Lines > kMostLines) {
+    notes.append(name).append(": note: the source has ");
+    support::AppendUint(notes, outcome.Lines);
+    notes.append(" lines, more than the 999999 that asm reads in one source\n");
   }
   if (!notes.empty()) (void)err.Write(notes);
   return status;
