@@ -42,7 +42,7 @@ support::Options options() {
 // The text listing, handed to standard output in large writes.
 class textOut : public dis::Sink {
  public:
-  textOut(std::string_view bytes, Output& out, std::string& notes, std::string_view name)
+  textOut(std::string_view bytes, Output& out, Output& notes, std::string_view name)
       : listing_(bytes, out.Buffer()), out_(out), notes_(notes), name_(name) {}
   void Line(const dis::Reading& line, std::string_view text) override {
     listing_.Line(line, text);
@@ -53,15 +53,18 @@ class textOut : public dis::Sink {
     out_.MaybeFlush();
   }
   void Note(const dis::Ambiguity& note) override {
-    notes_.append(name_).push_back(':');
-    dis::AppendOffset(notes_, note.Offset);
-    notes_.append(": note: ").append(dis::AmbiguityText(note)).push_back('\n');
+    // Bytes may hold a note every few bytes: they go out as they come.
+    std::string& text = notes_.Buffer();
+    text.append(name_).push_back(':');
+    dis::AppendOffset(text, note.Offset);
+    text.append(": note: ").append(dis::AmbiguityText(note)).push_back('\n');
+    notes_.MaybeFlush();
   }
 
  private:
   dis::TextListing listing_;
   Output& out_;
-  std::string& notes_;
+  Output& notes_;
   std::string_view name_;
 };
 
@@ -112,10 +115,11 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
     json.Finish(outcome);
     return finish(output, err, outcome.Error ? 1 : 0);
   }
-  std::string notes;
-  textOut text(bytes, output, notes, name);
+  Output errors(err);
+  textOut text(bytes, output, errors, name);
   const dis::Outcome outcome = dis::Disassemble(bytes, settings, text);
   const int status = finish(output, err, outcome.Error ? 1 : 0);
+  std::string& notes = errors.Buffer();
   if (outcome.Error) {
     notes.append(name).push_back(':');
     dis::AppendOffset(notes, outcome.Error->Offset);
@@ -132,7 +136,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
     support::AppendUint(notes, outcome.Lines);
     notes.append(" lines, more than the 999999 that asm reads in one source\n");
   }
-  if (!notes.empty()) (void)err.Write(notes);
+  errors.Flush();
   return status;
 }
 
