@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "asm/parser.h"
+#include "asm/pre/syntax.h"
 #include "asm/tokens.h"
 #include "chunks.h"
 #include "lex/errors.h"
-#include "lex/instructions.h"
-#include "lex/lexer.h"
-#include "preprocessor_syntax.h"
+#include "lex/scanner.h"
 #include "rewritten.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -84,10 +83,9 @@ std::size_t offsetOf(std::string_view text, std::size_t line, std::size_t column
 // The number tokens of a text that tokenises, in order.
 std::vector<std::string_view> numbersOf(std::string_view text) {
   std::vector<std::string_view> out;
-  lex::Lexer lexer(assembler::asmGrammar(), "", text);
-  lex::Token token;
-  for (lexer.NextInto(token); token.Kind != lex::END_OF_INPUT && token.Kind != lex::NO_MATCH;
-       lexer.NextInto(token)) {
+  assembler::AsmScanner lexer("", text);
+  for (lex::Lexeme token = lexer.Scan();
+       token.Kind != lex::END_OF_INPUT && token.Kind != lex::NO_MATCH; token = lexer.Scan()) {
     if (token.Kind == assembler::token::Size) out.push_back(token.Text);
   }
   return out;
@@ -137,7 +135,7 @@ struct window {
 
 class reader {
  public:
-  reader(std::string_view text, const cli::processor* table, Lister& lister)
+  reader(std::string_view text, const assembler::pre::processor* table, Lister& lister)
       : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text, numbers_)) {}
 
   void run() {
@@ -255,7 +253,7 @@ class reader {
   bool attemptTranslated(std::size_t i, std::size_t j, window& w, failure* why) {
     const std::size_t begin = chunks_[i].begin;
     const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
-    support::Result<cli::asmAsm> pre = cli::parsePreprocessorSource(piece);
+    support::Result<assembler::pre::asmAsm> pre = assembler::pre::parsePreprocessorSource(piece);
     if (!pre) {
       if (why != nullptr) *why = sourceFailure(piece, begin, pre.error().Message(), nullptr);
       return false;
@@ -267,7 +265,7 @@ class reader {
     }
     w.rewritten = std::move(*rewritten);
     const std::string_view text = w.rewritten;
-    const std::vector<cli::instruction>& source = pre->Instructions;
+    const std::vector<assembler::pre::instruction>& source = pre->Instructions;
     // One rewritten line per source instruction, each ending in a line feed.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
@@ -318,14 +316,14 @@ class reader {
   // failed lookup names no position: it belongs to the flag word that holds
   // the name.
   failure sourceFailure(std::string_view piece, std::size_t begin, const std::string& error,
-                        const cli::asmAsm* parsed) const {
-    if (std::optional<positioned> p = splitPosition(error, cli::PREPROCESSOR_SOURCE)) {
+                        const assembler::pre::asmAsm* parsed) const {
+    if (std::optional<positioned> p = splitPosition(error, assembler::pre::PREPROCESSOR_SOURCE)) {
       return {begin + offsetOf(piece, p->line, p->column), std::string(p->message)};
     }
     constexpr std::string_view kLookup = "no flag registered under key: ";
     if (parsed != nullptr && std::string_view(error).substr(0, kLookup.size()) == kLookup) {
       const std::string_view name = std::string_view(error).substr(kLookup.size());
-      for (const cli::instruction& line : parsed->Instructions) {
+      for (const assembler::pre::instruction& line : parsed->Instructions) {
         if (!line.OpArg) continue;
         const std::optional<std::string_view> flag =
             line.OpCode == "CATCH" ? line.OpArg->Two
@@ -358,7 +356,7 @@ class reader {
   }
 
   std::string_view text_;
-  const cli::processor* table_;
+  const assembler::pre::processor* table_;
   Lister& lister_;
   std::vector<std::string_view> numbers_;  // before chunks_, which fills it
   std::vector<chunk> chunks_;
@@ -368,7 +366,7 @@ class reader {
 
 }  // namespace
 
-void ReadSource(std::string_view text, const cli::processor* table, Lister& lister) {
+void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister) {
   reader(text, table, lister).run();
 }
 

@@ -1,17 +1,18 @@
-// Rewriting a parsed source line by line into one output text. A CATCH or
-// CROAK line too short to hold its flag and the operand after it is refused
-// at its mnemonic rather than handed on with a word missing.
-#include "processor.h"
+// Rewriting a source line by line into one output text as it is read. A
+// CATCH or CROAK line too short to hold its flag and the operand after it
+// is refused at its mnemonic rather than handed on with a word missing.
+#include "asm/pre/processor.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "lex/errors.h"
 #include "support/numbers.h"
 #include "support/progress.h"
 #include "support/text.h"
 
-namespace cli {
+namespace assembler::pre {
 namespace {
 
 // The operand a CATCH or CROAK line lacks, or nothing when it has all it
@@ -27,13 +28,6 @@ std::string_view missingOperands(const instruction& line) {
   return {};
 }
 
-support::Error refuse(std::string_view source, const instruction& line, std::string_view missing) {
-  const auto offset = static_cast<std::size_t>(line.OpCode.data() - source.data());
-  std::string message(line.OpCode);
-  message.append(" needs ").append(missing);
-  return lex::SyntaxError(positionAt(source, offset), message);
-}
-
 }  // namespace
 
 support::Result<processor> processor::newProcessor(std::string_view path) {
@@ -43,33 +37,39 @@ support::Result<processor> processor::newProcessor(std::string_view path) {
   return processor(std::move(flags));
 }
 
-// Rewrites each line handed to it onto the end of the output text. The text
-// is written in place, a line at a time: its room is made once, where
-// appending word by word would check the string's room for every word.
+// Rewrites each line handed to it onto the end of the output text, a line
+// at a time in place, its room made once. The first error of a rewriting
+// ends the rewriting but not the reading: a syntax error later in the
+// source still wins over it, and so the progress lines of translations wait
+// for the end of the source too.
 class processor::rewriter : public lineSink {
  public:
   rewriter(const processor& owner, std::string_view source, std::string& out)
       : owner_(owner), source_(source), out_(out) {}
 
-  support::Status Take(const instruction& line) override {
+  support::Status Take(const instruction& line, const lex::LineMark& where) override {
+    if (!error_.ok()) return support::Status::Ok();
     // The mnemonic's operands, as they are written: at most three.
     std::string_view words[3];
     std::size_t count = 0;
     if (line.OpArg) {
       const arg& operands = *line.OpArg;
       if (std::string_view missing = missingOperands(line); !missing.empty()) {
-        return refuse(source_, line, missing);
+        std::string message(line.OpCode);
+        message.append(" needs ").append(missing);
+        return fail(lex::SyntaxError(
+            lex::PositionAt(PREPROCESSOR_SOURCE, source_, where, line.OpCode.data()), message));
       }
       if (line.OpCode == "CATCH") {
-        support::Result<std::string_view> flag = owner_.flagText(*operands.Two);
-        if (!flag) return std::move(flag).error();
+        support::Result<std::string_view> flag = flagText(*operands.Two);
+        if (!flag) return fail(std::move(flag).error());
         words[0] = *operands.One;
         words[1] = *flag;
         words[2] = *operands.Three;
         count = 3;
       } else if (line.OpCode == "CROAK") {
-        support::Result<std::string_view> flag = owner_.flagText(*operands.One);
-        if (!flag) return std::move(flag).error();
+        support::Result<std::string_view> flag = flagText(*operands.One);
+        if (!flag) return fail(std::move(flag).error());
         words[0] = *flag;
         words[1] = *operands.Two;
         count = 2;
@@ -94,10 +94,34 @@ class processor::rewriter : public lineSink {
     return support::Status::Ok();
   }
 
-  // Cuts the text to what was written.
-  void Finish() { out_.resize(used_); }
+  // Once the whole source has been read: the progress lines of the
+  // translations made, then the first error of a rewriting, if any; else
+  // the text cut to what was written.
+  support::Status Finish() {
+    support::ProgressLog& log = support::Progress();
+    for (const auto& [name, value] : translated_) log.Line("translated flag ", name, " to ", value);
+    if (!error_.ok()) return std::move(error_);
+    out_.resize(used_);
+    return support::Status::Ok();
+  }
 
  private:
+  support::Status fail(support::Error error) {
+    error_ = std::move(error);
+    return support::Status::Ok();
+  }
+
+  // The text a flag operand is written as: `operand` itself when it is an
+  // integer, else its value from the table.
+  support::Result<std::string_view> flagText(std::string_view operand) {
+    // A number is already what the assembler wants, whether or not a record
+    // has that value; digits past the 64-bit range can only be a name.
+    if (support::ParseInt64(operand)) return operand;
+    support::Result<std::string_view> value = owner_.flags_.GetAsString(operand);
+    if (value) translated_.emplace_back(operand, *value);
+    return value;
+  }
+
   // Where `n` more bytes go. The text is sized a little ahead of the lines,
   // so that bytes are set to zero only just before they are written, and
   // never past the room reserved for it unless the line needs more; Finish
@@ -114,31 +138,23 @@ class processor::rewriter : public lineSink {
   std::string_view source_;
   std::string& out_;
   std::size_t used_ = 0;
+  // Flag names and the value texts they were translated to, in order.
+  std::vector<std::pair<std::string_view, std::string_view>> translated_;
+  // The first error of a rewriting.
+  support::Status error_;
 };
 
-// The whole source is checked first, so that a syntax error anywhere wins
-// over any error of a line's rewriting; then it is read again and each line
-// rewritten as it is read, which costs less than keeping every line.
+// One reading: each line is rewritten as it is read, and the text is
+// dropped if the source turns out to have a syntax error.
 support::Result<std::string> processor::run(std::string_view source) const {
-  SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, nullptr));
   // Lines only lose comments and blanks, unless a value is longer than its
   // name: the source size is nearly always enough.
   std::string out;
   out.reserve(source.size());
   rewriter rewrite(*this, source, out);
-  SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, &rewrite));
-  rewrite.Finish();
+  SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, rewrite));
+  SUPPORT_RETURN_IF_ERROR(rewrite.Finish());
   return out;
 }
 
-support::Result<std::string_view> processor::flagText(std::string_view operand) const {
-  // A number is already what the assembler wants, whether or not a record
-  // has that value; digits past the 64-bit range can only be a name.
-  if (support::ParseInt64(operand)) return operand;
-  support::Result<std::string_view> value = flags_.GetAsString(operand);
-  if (!value) return value;
-  support::Progress().Line("translated flag ", operand, " to ", *value);
-  return value;
-}
-
-}  // namespace cli
+}  // namespace assembler::pre
