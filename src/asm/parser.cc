@@ -36,83 +36,118 @@ inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_
   return std::nullopt;
 }
 
-// Converts `digits` into `out` when they are there. With `Keep` false the
-// text is only checked, and a number of at most `sureDigits` decimal
-// digits, which always fits, is not read at all.
-template <bool Keep, typename T>
-support::Status convert(std::optional<std::string_view> digits, std::uint64_t max,
-                        std::size_t sureDigits, std::string_view field, std::optional<T>& out) {
-  out.reset();
-  if (!digits) return support::Status::Ok();
-  if constexpr (!Keep) {
-    if (digits->size() <= sureDigits && (digits->size() == 1 || (*digits)[0] != '0')) {
-      return support::Status::Ok();
-    }
-  }
-  if (std::optional<std::uint64_t> value = numberValue(*digits, max)) {
-    out = static_cast<T>(*value);
-    return support::Status::Ok();
-  }
+// The message of a number that does not convert.
+[[gnu::noinline]] support::Error conversionError(std::string_view field, std::string_view digits,
+                                                 std::uint64_t max) {
   // Only for the message: ParseUnsigned words every failure.
   return support::Error(
-      support::Concat(field, support::ParseUnsigned(*digits, max).error().Message()));
+      support::Concat(field, support::ParseUnsigned(digits, max).error().Message()));
+}
+
+// Converts `digits` (empty when the slot is) into `out`. With `Keep` false
+// the text is only checked, and a number of at most `sureDigits` decimal
+// digits, which always fits, is not read at all. False when it does not
+// convert.
+template <bool Keep, typename T>
+[[gnu::always_inline]] inline bool convert(std::string_view digits, std::uint64_t max,
+                                           std::size_t sureDigits, std::optional<T>& out) {
+  if (digits.empty()) {
+    out.reset();
+    return true;
+  }
+  if constexpr (!Keep) {
+    if (digits.size() <= sureDigits && (digits.size() == 1 || digits[0] != '0')) return true;
+  }
+  std::optional<std::uint64_t> value = numberValue(digits, max);
+  if (!value) return false;
+  out = static_cast<T>(*value);
+  return true;
+}
+
+// What reading one line came to.
+enum class lineRead { Line, End, Failed };
+
+// Reads the instruction line at hand into `line`; on failure `error` holds
+// the error, the rest of the text having been tokenised for an error of its
+// own, which wins. With NearEnd false the line begins before the text's
+// last line feed.
+template <bool Keep, bool NearEnd>
+[[gnu::always_inline]] inline lineRead readLine(AsmScanner& scanner, Instruction& line,
+                                                support::Status& error) {
+  using lex::internal::First;
+  Arg& arg = line.OpArg;
+  First next = scanner.Skip<NearEnd>();
+  if (next != First::Capital) {
+    const lex::Lexeme t = scanner.Scan();
+    if (t.Kind == lex::END_OF_INPUT) return lineRead::End;
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
+    return lineRead::Failed;
+  }
+  line.OpCode = scanner.TakeIdent<NearEnd>();
+  std::string_view size;
+  std::string_view flag;
+  // Operands only after a blank right after the mnemonic: LOAD1 has none.
+  const bool blank = scanner.BlankNext<NearEnd>();
+  next = scanner.Skip<NearEnd>();
+  if (!blank) {
+    arg.Sym = arg.Selector = arg.Desc = std::nullopt;
+  } else {
+    // Each slot in turn is offered the next significant token: one of the
+    // slot's kind fills it, and blanks after it go with it; any other
+    // leaves the slot empty and goes on to the next.
+    auto symbol = [&](std::optional<std::string_view>& slot) {
+      if (next != First::SymStart) {
+        slot.reset();
+        return;
+      }
+      slot = scanner.TakeSym<NearEnd>();
+      next = scanner.Skip<NearEnd>();
+    };
+    auto number = [&](std::string_view& slot) {
+      if (next != First::Digit) return;
+      slot = scanner.TakeNumber<NearEnd>();
+      next = scanner.Skip<NearEnd>();
+    };
+    symbol(arg.Sym);
+    number(size);
+    number(flag);
+    symbol(arg.Selector);
+    symbol(arg.Desc);
+  }
+  if (size.empty()) {  // most lines: nothing to convert
+    arg.Size.reset();
+    arg.Flag.reset();
+  } else if (!convert<Keep>(size, 4294967295u, 9, arg.Size)) {
+    error = scanner.Fail(scanner.Scan(), conversionError("Arg.Size: ", size, 4294967295u));
+    return lineRead::Failed;
+  } else if (!convert<Keep>(flag, 255, 2, arg.Flag)) {
+    error = scanner.Fail(scanner.Scan(), conversionError("Arg.Flag: ", flag, 255));
+    return lineRead::Failed;
+  }
+  if (next != First::LineEnd) {
+    const lex::Lexeme t = scanner.Scan();
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
+    return lineRead::Failed;
+  }
+  scanner.TakeLineEnd();
+  return lineRead::Line;
 }
 
 // Reads every line of `text`, handing each to `emit` once its line end has
-// been read; the first error ends the reading, after the rest of the text
-// has been tokenised for an error of its own, which wins. An error of
-// `emit` is returned unchanged.
+// been read; the first error ends the reading. An error of `emit` is
+// returned unchanged.
 template <bool Keep = true, typename Emit>
 support::Status readSource(std::string_view name, std::string_view text, Emit&& emit) {
   AsmScanner scanner(name, text);
   Instruction line;
-  Arg& arg = line.OpArg;
+  support::Status error;
   for (std::size_t count = 0;;) {
-    lex::Lexeme t = scanner.Significant();
-    if (t.Kind != token::Ident) {
-      if (t.Kind == lex::END_OF_INPUT) return support::Status::Ok();
-      return scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
-    }
-    line.OpCode = t.Text;
-    std::optional<std::string_view> size;
-    std::optional<std::string_view> flag;
-    // Operands only after a blank right after the mnemonic: LOAD1 has none.
-    const bool blank = scanner.BlankNext();
-    t = scanner.Significant();
-    if (!blank) {
-      arg.Sym = arg.Selector = arg.Desc = std::nullopt;
-    } else {
-      // Each slot in turn is offered the next significant token: one of the
-      // slot's kind fills it, and blanks after it go with it; any other
-      // leaves the slot empty and goes on to the next.
-      auto offer = [&](lex::TokenKind kind, std::optional<std::string_view>& slot) {
-        if (t.Kind != kind) {
-          slot.reset();
-          return;
-        }
-        slot = t.Text;
-        t = scanner.Significant();
-      };
-      offer(token::Sym, arg.Sym);
-      offer(token::Size, size);
-      offer(token::Size, flag);
-      offer(token::Sym, arg.Selector);
-      offer(token::Sym, arg.Desc);
-    }
-    if (!size) {  // most lines: nothing to convert
-      arg.Size.reset();
-      arg.Flag.reset();
-    } else {
-      support::Status converted = convert<Keep>(size, 4294967295u, 9, "Arg.Size: ", arg.Size);
-      if (converted.ok()) converted = convert<Keep>(flag, 255, 2, "Arg.Flag: ", arg.Flag);
-      if (!converted.ok()) return scanner.Fail(t, std::move(converted).error());
-    }
-    if (t.Kind != token::EOL) {
-      return scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
-    }
+    const lineRead read = scanner.NearEnd() ? readLine<Keep, true>(scanner, line, error)
+                                            : readLine<Keep, false>(scanner, line, error);
+    if (read != lineRead::Line) return error;
     SUPPORT_RETURN_IF_ERROR(emit(line));
     if (++count == lex::MAX_INSTRUCTIONS) {
-      t = scanner.Significant();
+      const lex::Lexeme t = scanner.Significant();
       return scanner.Fail(
           t, lex::TooManyIterations(scanner.PositionOf(t), "Instruction*", lex::MAX_INSTRUCTIONS));
     }

@@ -43,7 +43,17 @@ namespace internal {
 // whose pattern can begin with it. Every rule matches at least the byte it
 // begins with, so the first rule that can begin there is the one that
 // wins; a capital, which could begin Ident or Sym, begins an Ident.
-enum First : std::uint8_t { NoRule, Hash, Capital, Digit, SymStart, Blank, LineEnd, QuoteMark };
+enum First : std::uint8_t {
+  NoRule,
+  Hash,
+  Capital,
+  Digit,
+  SymStart,
+  Blank,
+  LineEnd,
+  QuoteMark,
+  End  // no byte: the end of the text
+};
 
 // The classes that the rules' repetitions run over, a bit each.
 enum Run : std::uint8_t {
@@ -115,21 +125,54 @@ class Scanner {
   Lexeme Scan() { return at_ < stop_ ? scan<false>() : scanNearEnd(); }
 
   static bool Elided(TokenKind kind) { return kind == Comment || kind == Whitespace; }
-  // The next token that is not elided. Blanks and a comment are passed
-  // over in place, by their rules, without being made into tokens.
-  [[gnu::always_inline]] Lexeme Significant() {
-    if (at_ >= stop_) return significantNearEnd();
+  // The next token that is not elided.
+  Lexeme Significant() {
+    if (NearEnd()) {
+      Skip<true>();
+    } else {
+      Skip<false>();
+    }
+    return Scan();
+  }
+  // The readers' own steps, each following the rules as Scan does, without
+  // making a token of what they pass: Skip passes over elided tokens and
+  // tells which rule the next token follows (End at the end of the text);
+  // a Take then takes that token, one of the rule its name says. From a
+  // line that begins before the text's last line feed up to its line end,
+  // no step needs to look for the end of the text: a reader asks NearEnd at
+  // the start of each line and steps with NearEnd false where it may.
+  bool NearEnd() const { return at_ >= stop_; }
+  template <bool NearEnd>
+  [[gnu::always_inline]] internal::First Skip() {
+    if (NearEnd) return skipNearEnd();
     const char* p = at_;
-    while ((internal::info(*p).Runs & internal::BLANKS) != 0) ++p;
-    // A comment runs up to a line feed, which is no blank.
-    if (*p == '#') p = lineFeed<false>(p);
+    internal::First first = internal::info(*p).Starts;
+    while (first == internal::Blank) first = internal::info(*++p).Starts;
+    if (first == internal::Hash) {
+      p = lineFeed<false>(p);
+      first = internal::LineEnd;
+    }
     at_ = p;
-    return scan<false>();
+    return first;
   }
   // Whether a blank comes next, which would start a Whitespace token.
-  bool BlankNext() const {
-    return at_ != end_ && (internal::info(*at_).Runs & internal::BLANKS) != 0;
+  template <bool NearEnd>
+  [[gnu::always_inline]] bool BlankNext() const {
+    return (!NearEnd || at_ != end_) && internal::info(*at_).Starts == internal::Blank;
   }
+  template <bool NearEnd>
+  [[gnu::always_inline]] std::string_view TakeIdent() {
+    return take<NearEnd>(internal::CAPITALS);
+  }
+  template <bool NearEnd>
+  [[gnu::always_inline]] std::string_view TakeNumber() {
+    return take<NearEnd>(NUMBER_RUN);
+  }
+  template <bool NearEnd>
+  [[gnu::always_inline]] std::string_view TakeSym() {
+    return take<NearEnd>(internal::SYM_REST);
+  }
+  [[gnu::always_inline]] void TakeLineEnd() { at_ = lineEnd(at_); }
 
   // The line of the token the last Scan gave.
   LineMark Mark() const { return {line_, lineStart_}; }
@@ -170,14 +213,25 @@ class Scanner {
     return lf == std::string_view::npos ? text.data() : text.data() + lf;
   }
 
-  // Past the text's last line feed, where the readers spend little time.
-  [[gnu::noinline]] Lexeme scanNearEnd() { return scan<true>(); }
-  [[gnu::noinline]] Lexeme significantNearEnd() {
-    Lexeme token = scan<true>();
-    while (Elided(token.Kind)) token = Scan();
-    return token;
+  static constexpr std::uint8_t NUMBER_RUN =
+      Rule3 == NumberRule::Digits ? internal::DIGITS : internal::ALNUM;
+
+  template <bool NearEnd>
+  [[gnu::always_inline]] std::string_view take(std::uint8_t set) {
+    const char* const start = at_;
+    at_ = run<NearEnd>(start + 1, set);
+    return std::string_view(start, static_cast<std::size_t>(at_ - start));
   }
 
+  // Past the text's last line feed, where the readers spend little time.
+  [[gnu::noinline]] internal::First skipNearEnd() {
+    const char* p = at_;
+    while (p != end_ && internal::info(*p).Starts == internal::Blank) ++p;
+    if (p != end_ && *p == '#') p = lineFeed<true>(p);
+    at_ = p;
+    return p == end_ ? internal::End : internal::info(*p).Starts;
+  }
+  [[gnu::noinline]] Lexeme scanNearEnd() { return scan<true>(); }
   template <bool Bounded>
   [[gnu::always_inline]] const char* run(const char* p, std::uint8_t set) const {
     while ((!Bounded || p != end_) && (internal::info(*p).Runs & set) != 0) ++p;
@@ -203,7 +257,7 @@ class Scanner {
         kind = Ident;
         break;
       case Digit:  // 3 Size: [0-9]+, or NumFirst: [0-9][a-zA-Z0-9]*
-        p = run<Bounded>(p, Rule3 == NumberRule::Digits ? DIGITS : ALNUM);
+        p = run<Bounded>(p, NUMBER_RUN);
         kind = Number;
         break;
       case SymStart:  // 4 Sym: [a-zA-Z_\*\.\^\<\>][a-zA-Z0-9_]*
@@ -221,6 +275,7 @@ class Scanner {
       case QuoteMark:  // 7 Quote: ["']
         break;
       case NoRule:
+      case End:
         return Lexeme{NO_MATCH, std::string_view(start, static_cast<std::size_t>(end_ - start))};
     }
     at_ = p;
@@ -237,6 +292,14 @@ class Scanner {
 
   // The end of a run of line feeds and carriage returns, counting its lines.
   const char* lineEnd(const char* p) {
+    // The commonest line end, one line feed alone.
+    if (*p == '\n' && (p + 1 == end_ || internal::info(p[1]).Starts != internal::LineEnd)) {
+      prevLine_ = line_;
+      prevStart_ = lineStart_;
+      ++line_;
+      lineStart_ = p + 1;
+      return p + 1;
+    }
     const char* lastLf = nullptr;
     std::size_t lines = 0;
     do {
@@ -245,7 +308,7 @@ class Scanner {
         lastLf = p;
       }
       ++p;
-    } while (p != end_ && (internal::info(*p).Runs & internal::LINE_ENDS) != 0);
+    } while (p != end_ && internal::info(*p).Starts == internal::LineEnd);
     if (lastLf != nullptr) {
       prevLine_ = line_;
       prevStart_ = lineStart_;

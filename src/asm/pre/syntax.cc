@@ -10,47 +10,72 @@
 namespace assembler::pre {
 namespace {
 
-bool isOperand(lex::TokenKind kind) { return kind == pretoken::Sym || kind == pretoken::NumFirst; }
+enum class lineRead { Line, End, Failed };
+
+// Reads the instruction line at hand into `line`, with the line it stands
+// on into `where`; on failure `error` holds the error, the rest of the
+// text having been tokenised for an error of its own, which wins. With
+// NearEnd false the line begins before the text's last line feed.
+template <bool NearEnd>
+[[gnu::always_inline]] inline lineRead readLine(PreScanner& scanner, instruction& line,
+                                                lex::LineMark& where, support::Status& error) {
+  using lex::internal::First;
+  First next = scanner.Skip<NearEnd>();
+  if (next != First::Capital) {
+    const lex::Lexeme t = scanner.Scan();
+    if (t.Kind == lex::END_OF_INPUT) return lineRead::End;
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
+    return lineRead::Failed;
+  }
+  line.OpCode = scanner.TakeIdent<NearEnd>();
+  where = scanner.Mark();
+  line.OpArg.reset();
+  // Operands need a blank right after the mnemonic: LOAD1 has none, and
+  // its "1" is left for the line end check, as is anything that is no
+  // operand. Blanks after an operand go with the next look.
+  const bool blank = scanner.BlankNext<NearEnd>();
+  next = scanner.Skip<NearEnd>();
+  // A Sym or a NumFirst word, taken into `slot`.
+  auto word = [&](std::optional<std::string_view>& slot) {
+    if (next == First::SymStart) {
+      slot = scanner.TakeSym<NearEnd>();
+    } else if (next == First::Digit) {
+      slot = scanner.TakeNumber<NearEnd>();
+    } else {
+      return false;
+    }
+    next = scanner.Skip<NearEnd>();
+    return true;
+  };
+  if (blank) {
+    arg operands;
+    if (word(operands.One)) {
+      if (word(operands.Two)) word(operands.Three);
+      line.OpArg = operands;
+    }
+  }
+  if (next != First::LineEnd) {
+    const lex::Lexeme t = scanner.Scan();
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
+    return lineRead::Failed;
+  }
+  scanner.TakeLineEnd();
+  return lineRead::Line;
+}
 
 template <typename Emit>
 support::Status readLines(std::string_view text, Emit&& emit) {
   PreScanner scanner(PREPROCESSOR_SOURCE, text);
   instruction line;
+  lex::LineMark where;
+  support::Status error;
   for (std::size_t count = 0;;) {
-    lex::Lexeme t = scanner.Significant();
-    if (t.Kind != pretoken::Ident) {
-      if (t.Kind == lex::END_OF_INPUT) return support::Status::Ok();
-      return scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
-    }
-    line.OpCode = t.Text;
-    const lex::LineMark where = scanner.Mark();
-    line.OpArg.reset();
-    // Operands need a blank right after the mnemonic: LOAD1 has none, and
-    // its "1" is left for the line end check, as is anything that is no
-    // operand. Blanks after an operand go with the next look.
-    const bool blank = scanner.BlankNext();
-    t = scanner.Significant();
-    if (blank) {
-      if (isOperand(t.Kind)) {
-        arg& operands = line.OpArg.emplace();
-        operands.One = t.Text;
-        t = scanner.Significant();
-        if (isOperand(t.Kind)) {
-          operands.Two = t.Text;
-          t = scanner.Significant();
-          if (isOperand(t.Kind)) {
-            operands.Three = t.Text;
-            t = scanner.Significant();
-          }
-        }
-      }
-    }
-    if (t.Kind != pretoken::EOL) {
-      return scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
-    }
+    const lineRead read = scanner.NearEnd() ? readLine<true>(scanner, line, where, error)
+                                            : readLine<false>(scanner, line, where, error);
+    if (read != lineRead::Line) return error;
     SUPPORT_RETURN_IF_ERROR(emit(line, where));
     if (++count == lex::MAX_INSTRUCTIONS) {
-      t = scanner.Significant();
+      const lex::Lexeme t = scanner.Significant();
       return scanner.Fail(
           t, lex::TooManyIterations(scanner.PositionOf(t), "Instruction*", lex::MAX_INSTRUCTIONS));
     }
