@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "asm/parse.h"
+#include "asm/pre/processor.h"
 #include "fuzz/fuzz.h"
-#include "processor.h"
 #include "tools/asm-list/lister.h"
 #include "tools/asm-list/positions.h"
 #include "tools/asm-list/reader.h"
@@ -33,8 +33,9 @@ class concatRows : public asmlist::RowSink {
 
 // A table with names, a value the assembler cannot read (+9), one in base 8
 // and one past 32 bits, written once to a file of its own.
-const cli::processor* table() {
-  static const std::optional<cli::processor> loaded = []() -> std::optional<cli::processor> {
+const assembler::pre::processor* table() {
+  static const std::optional<assembler::pre::processor> loaded =
+      []() -> std::optional<assembler::pre::processor> {
     char path[] = "/tmp/list_fuzzer-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return std::nullopt;
@@ -43,7 +44,7 @@ const cli::processor* table() {
     const bool written =
         write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size());
     close(fd);
-    support::Result<cli::processor> p = cli::processor::newProcessor(path);
+    support::Result<assembler::pre::processor> p = assembler::pre::processor::newProcessor(path);
     unlink(path);
     if (!written || !p) return std::nullopt;
     return std::move(*p);
@@ -53,7 +54,8 @@ const cli::processor* table() {
 
 // What asm writes for `text`, through `flags` when given; nothing when it
 // refuses the text.
-std::optional<std::string> assembled(std::string_view text, const cli::processor* flags) {
+std::optional<std::string> assembled(std::string_view text,
+                                     const assembler::pre::processor* flags) {
   std::string rewritten;
   if (flags != nullptr) {
     support::Result<std::string> r = flags->run(text);
@@ -66,7 +68,7 @@ std::optional<std::string> assembled(std::string_view text, const cli::processor
   return std::move(out.data);
 }
 
-void check(std::string_view text, const cli::processor* flags) {
+void check(std::string_view text, const assembler::pre::processor* flags) {
   concatRows rows;
   std::vector<asmlist::Diagnostic> diagnostics;
   asmlist::Lister lister(rows, diagnostics, flags != nullptr);
@@ -97,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Quiet();
   const std::string_view text = fuzz::Text(data, size);
   check(text, nullptr);
-  if (const cli::processor* flags = table()) check(text, flags);
+  if (const assembler::pre::processor* flags = table()) check(text, flags);
   return 0;
 }

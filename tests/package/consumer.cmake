@@ -76,7 +76,7 @@ if(NOT found STREQUAL "menuasm_DIR:PATH=${WORK}/prefix/lib/cmake/menuasm")
   message(FATAL_ERROR "the consumer found another menuasm: ${found}")
 endif()
 run("building the consumer" ${CMAKE_COMMAND} --build "${WORK}/build")
-run("parse_check" "${WORK}/build/parse_check")
+run("parse_check" "${WORK}/build/parse_check" "${WORK}/menus/account.csv")
 
 check_bin("${WORK}/build/flagged/account.bin" account)
 check_bin("${WORK}/build/flagged/main.bin" main)

@@ -1,7 +1,7 @@
 // The flag preprocessor: which operands are translated and how lines are
 // rewritten, every error with its position and which one wins, the progress
 // lines of translations, and loading the table.
-#include "processor.h"
+#include "asm/pre/processor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "preprocessor_syntax.h"
+#include "asm/pre/syntax.h"
 #include "support/progress.h"
 #include "support/writer.h"
 
@@ -42,8 +42,8 @@ constexpr std::string_view kTable =
 class ProcessorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    support::Result<cli::processor> made =
-        cli::processor::newProcessor(writeFile("processor_test_flags.csv", kTable));
+    support::Result<assembler::pre::processor> made =
+        assembler::pre::processor::newProcessor(writeFile("processor_test_flags.csv", kTable));
     ASSERT_TRUE(made) << made.error().Message();
     processor_.emplace(std::move(*made));
   }
@@ -80,37 +80,12 @@ class ProcessorTest : public testing::Test {
     return messages;
   }
 
-  static std::optional<cli::processor> processor_;
+  static std::optional<assembler::pre::processor> processor_;
   support::StringWriter progress_;
   support::FdWriter realStderr_{2, "/dev/stderr"};
 };
 
-std::optional<cli::processor> ProcessorTest::processor_;
-
-// The lines of a parse, a line each: mnemonic, then each operand in [].
-std::string lines(const support::Result<cli::asmAsm>& parsed) {
-  if (!parsed) return "error: " + parsed.error().Message();
-  std::string out;
-  for (const cli::instruction& line : parsed->Instructions) {
-    out.append(line.OpCode);
-    if (line.OpArg) {
-      for (const auto& word : {line.OpArg->One, line.OpArg->Two, line.OpArg->Three}) {
-        if (word) out.append(" [").append(*word).append("]");
-      }
-    } else {
-      out.append(" -");
-    }
-    out.push_back('\n');
-  }
-  return out;
-}
-
-// Lines of the common shape are read straight from their bytes, the rest by
-// the token rules; every case must read the same both ways.
-void expectSameByRules(std::string_view source) {
-  EXPECT_EQ(lines(cli::parsePreprocessorSource(source)),
-            lines(cli::internal::parsePreprocessorSourceByRules(source)));
-}
+std::optional<assembler::pre::processor> ProcessorTest::processor_;
 
 TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
   struct Case {
@@ -157,7 +132,6 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
     ASSERT_TRUE(rewritten) << rewritten.error().Message();
     EXPECT_EQ(*rewritten, c.rewritten);
     EXPECT_EQ(progress(), c.progress);
-    expectSameByRules(c.source);
   }
 }
 
@@ -190,6 +164,9 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
        "preprocessor:3:1: CATCH needs a value after its flag", ""},
       {"CATCH x blocked 1\r\tCROAK retry\n",
        "preprocessor:1:20: CROAK needs a value after its flag", "translated flag blocked to 9\n"},
+      // A syntax error later still wins over both, and no translation is told.
+      {"CATCH x blocked 1\nCATCH x\nHALT\nload\n", "preprocessor:4:1: unexpected token \"load\"",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -197,9 +174,7 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
-    expectSameByRules(c.source);
-    // After lines of the common shape, the error is found where the rules
-    // find it, two lines further down.
+    // After two good lines, the same error two lines further down.
     if (c.source[0] != '\n') {
       const std::string later = "MOVE a\r\nHALT # x\n" + std::string(c.source);
       std::string error(c.error);
@@ -215,7 +190,6 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
       ASSERT_FALSE(afterLines) << *afterLines;
       EXPECT_EQ(afterLines.error().Message(), error);
       EXPECT_EQ(progress(), c.progress);
-      expectSameByRules(later);
     }
   }
 }
@@ -246,7 +220,8 @@ TEST(NewProcessor, ReturnsTheErrorOfLoadingTheTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    support::Result<cli::processor> made = cli::processor::newProcessor(c.path);
+    support::Result<assembler::pre::processor> made =
+        assembler::pre::processor::newProcessor(c.path);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().Message(), c.error);
   }

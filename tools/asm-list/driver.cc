@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "asm/pre/processor.h"
 #include "json.h"
 #include "lister.h"
 #include "positions.h"
-#include "processor.h"
 #include "reader.h"
 #include "support/file.h"
 #include "support/progress.h"
@@ -275,9 +275,10 @@ class run {
       : settings_(s), out_(out), err_(err) {}
 
   int all() {
-    std::optional<cli::processor> table;
+    std::optional<assembler::pre::processor> table;
     if (!settings_.table.empty()) {
-      support::Result<cli::processor> loaded = cli::processor::newProcessor(settings_.table);
+      support::Result<assembler::pre::processor> loaded =
+          assembler::pre::processor::newProcessor(settings_.table);
       if (!loaded) return tableFailed(loaded.error());
       table.emplace(std::move(*loaded));
     }
@@ -326,7 +327,7 @@ class run {
     return 1;
   }
 
-  void source(std::string_view path, const cli::processor* table, bool first) {
+  void source(std::string_view path, const assembler::pre::processor* table, bool first) {
     std::vector<Diagnostic> diagnostics;
     std::string text;
     support::Result<std::string> read = support::ReadFile(path);

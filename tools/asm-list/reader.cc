@@ -16,8 +16,7 @@
 #include "asm/parser.h"
 #include "chunks.h"
 #include "lex/errors.h"
-#include "lex/instructions.h"
-#include "preprocessor_syntax.h"
+#include "asm/pre/syntax.h"
 #include "rewritten.h"
 #include "support/text.h"
 
@@ -81,7 +80,7 @@ struct window {
 
 class reader {
  public:
-  reader(std::string_view text, const cli::processor* table, Lister& lister)
+  reader(std::string_view text, const assembler::pre::processor* table, Lister& lister)
       : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
 
   void run() {
@@ -188,7 +187,7 @@ class reader {
   bool attemptTranslated(std::size_t i, std::size_t j, window& w, failure* why) {
     const std::size_t begin = chunks_[i].begin;
     const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
-    support::Result<cli::asmAsm> pre = cli::parsePreprocessorSource(piece);
+    support::Result<assembler::pre::asmAsm> pre = assembler::pre::parsePreprocessorSource(piece);
     if (!pre) {
       if (why != nullptr) *why = sourceFailure(begin, pre.error());
       return false;
@@ -200,7 +199,7 @@ class reader {
     }
     w.rewritten = std::move(*rewritten);
     const std::string_view text = w.rewritten;
-    const std::vector<cli::instruction>& source = pre->Instructions;
+    const std::vector<assembler::pre::instruction>& source = pre->Instructions;
     // One rewritten line per source instruction, each ending in a line feed.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
@@ -274,7 +273,7 @@ class reader {
   }
 
   std::string_view text_;
-  const cli::processor* table_;
+  const assembler::pre::processor* table_;
   Lister& lister_;
   std::vector<chunk> chunks_;
   std::size_t count_ = 0;
@@ -283,7 +282,7 @@ class reader {
 
 }  // namespace
 
-void ReadSource(std::string_view text, const cli::processor* table, Lister& lister) {
+void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister) {
   reader(text, table, lister).run();
 }
 

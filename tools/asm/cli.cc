@@ -6,7 +6,7 @@
 #include <string>
 
 #include "asm/parse.h"
-#include "processor.h"
+#include "asm/pre/processor.h"
 #include "support/file.h"
 #include "support/options.h"
 #include "support/progress.h"
@@ -69,7 +69,8 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
 
   // An empty -f value means no preprocessing, as if -f were not given.
   if (std::string_view table = parsed->Value("f"); !table.empty()) {
-    support::Result<processor> preprocessor = processor::newProcessor(table);
+    support::Result<assembler::pre::processor> preprocessor =
+        assembler::pre::processor::newProcessor(table);
     if (!preprocessor) return fail(err, "preprocessor load error: ", preprocessor.error());
     support::Result<std::string> rewritten = preprocessor->run(source);
     if (!rewritten) return fail(err, "preprocess error: ", rewritten.error());

@@ -2,7 +2,8 @@
 // the flag operands of CATCH and CROAK lines into their numbers before the
 // source is assembled.
 //
-//   support::Result<cli::processor> p = cli::processor::newProcessor("flags.csv");
+//   support::Result<assembler::pre::processor> p =
+//       assembler::pre::processor::newProcessor("flags.csv");
 //   if (!p) return p.error();
 //   support::Result<std::string> text = p->run(source);  // "CATCH locked 9 1\n..."
 #pragma once
@@ -12,10 +13,10 @@
 #include <utility>
 
 #include "asm/flag/flag.h"
-#include "preprocessor_syntax.h"
+#include "asm/pre/syntax.h"
 #include "support/result.h"
 
-namespace cli {
+namespace assembler::pre {
 
 class processor {
  public:
@@ -26,9 +27,10 @@ class processor {
   // The source with the flag operand of every CATCH line (its second) and
   // CROAK line (its first) replaced by the number the table gives it, one
   // instruction per line with single blanks between words; comments, empty
-  // lines and CROAK's third operand are gone. The whole source is parsed
-  // before any line is rewritten. Each translation writes the progress line
-  // "translated flag NAME to VALUE".
+  // lines and CROAK's third operand are gone. A syntax error anywhere in the
+  // source wins over an error of a line's rewriting. Each translation
+  // writes the progress line "translated flag NAME to VALUE", once the whole
+  // source has been read, and none when it has a syntax error.
   support::Result<std::string> run(std::string_view source) const;
 
  private:
@@ -36,11 +38,7 @@ class processor {
 
   explicit processor(assembler::FlagParser flags) : flags_(std::move(flags)) {}
 
-  // The text a flag operand is written as: `operand` itself when it is an
-  // integer, else its value from the table.
-  support::Result<std::string_view> flagText(std::string_view operand) const;
-
   assembler::FlagParser flags_;
 };
 
-}  // namespace cli
+}  // namespace assembler::pre
