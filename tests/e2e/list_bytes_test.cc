@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "golden.h"
-#include "spawn.h"
+#include "tests/support/files.h"
+#include "tests/support/hex.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -31,21 +32,17 @@ struct Run {
 };
 
 Run run(const std::string& binary, std::vector<std::string> argv, const fs::path& dir) {
-  e2e::Command command;
+  testsupport::Command command;
   command.binary = binary;
   command.argv = std::move(argv);
   command.cwd = dir.string();
-  command.stdoutPath = (dir / ".stdout").string();
-  command.stderrPath = (dir / ".stderr").string();
-  e2e::Outcome outcome = e2e::Spawn(command);
+  testsupport::Outcome outcome = testsupport::Run(command);
   Run r;
   r.status = outcome.signal == 0 ? outcome.status : -1;
-  r.out = e2e::ReadBytes(command.stdoutPath);
-  r.err = e2e::ReadBytes(command.stderrPath);
+  r.out = std::move(outcome.out);
+  r.err = std::move(outcome.err);
   return r;
 }
-
-int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 
 // Every "bytes" string of the JSON listing, in order, decoded.
 std::string listedBytes(const std::string& json) {
@@ -53,11 +50,10 @@ std::string listedBytes(const std::string& json) {
   std::string out;
   for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at)) {
     at += kKey.size();
-    for (; json[at] != '"'; ++at) {
-      if (json[at] == ' ') continue;
-      out.push_back(static_cast<char>(hexDigit(json[at]) * 16 + hexDigit(json[at + 1])));
-      ++at;
-    }
+    const std::size_t end = json.find('"', at);
+    support::Result<std::string> bytes = testsupport::ParseHex(json.substr(at, end - at));
+    out.append(bytes ? *bytes : "<" + bytes.error().Message() + ">");
+    at = end;
   }
   return out;
 }
@@ -109,12 +105,12 @@ bool expectSameBytes(const fs::path& dir, const std::string& source, const std::
     return !diagnostic.empty();
   }
   EXPECT_EQ(listed.status, 0) << listed.err << listed.out;
-  EXPECT_EQ(golden::HexLines(listedBytes(listed.out)), golden::HexLines(assembled.out));
+  EXPECT_EQ(testsupport::Hex(listedBytes(listed.out)), testsupport::Hex(assembled.out));
   return false;
 }
 
 TEST(ListBytes, Examples) {
-  e2e::TempDir tmp("asm-list");  // where the runs write their streams; the sources stay put
+  testsupport::TempDir tmp("asm-list");  // where the runs write their streams; the sources stay put
   ASSERT_FALSE(tmp.path().empty());
   std::error_code ec;
   int seen = 0;
@@ -139,7 +135,7 @@ TEST(ListBytes, GoldenSources) {
        it.increment(ec)) {
     if (it->path().extension() != ".txt") continue;
     support::Result<golden::Case> c =
-        golden::Interpret(golden::ReadSections(e2e::ReadBytes(it->path())));
+        golden::Interpret(golden::ReadSections(testsupport::ReadBytes(it->path())));
     if (!c || c->input || !c->stdoutTo.empty()) continue;
     std::vector<std::string> args = c->args;
     std::string table;
@@ -149,11 +145,12 @@ TEST(ListBytes, GoldenSources) {
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') continue;
     SCOPED_TRACE(it->path().string());
-    e2e::TempDir tmp("asm-list");
+    testsupport::TempDir tmp("asm-list");
     ASSERT_FALSE(tmp.path().empty());
     for (const golden::Input& in : c->inputs) {
       fs::create_directories((tmp.path() / in.path).parent_path(), ec);
-      if (in.kind == golden::Input::Kind::kFile) e2e::WriteBytes(tmp.path() / in.path, in.bytes);
+      if (in.kind == golden::Input::Kind::kFile)
+        testsupport::WriteBytes(tmp.path() / in.path, in.bytes);
       if (in.kind == golden::Input::Kind::kCopy) {
         fs::copy_file(kSourceDir / in.bytes, tmp.path() / in.path, ec);
       }
@@ -252,12 +249,12 @@ class Corpus {
 };
 
 TEST(ListBytes, GeneratedCorpus) {
-  e2e::TempDir tmp("asm-list");
+  testsupport::TempDir tmp("asm-list");
   ASSERT_FALSE(tmp.path().empty());
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
     const std::string source = Corpus(seed * 2654435761u).Source(3000);
-    ASSERT_TRUE(e2e::WriteBytes(tmp.path() / "gen.asm", source));
+    ASSERT_TRUE(testsupport::WriteBytes(tmp.path() / "gen.asm", source));
     // Every generated line is valid, so asm must take the whole source.
     ASSERT_EQ(run(ASM_BINARY, {"asm", "gen.asm"}, tmp.path()).status, 0);
     expectSameBytes(tmp.path(), "gen.asm", "");

@@ -17,6 +17,7 @@
 #include "json.h"
 #include "positions.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -78,19 +79,10 @@ TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
 // Runs asm-list in-process on sources written to a fresh directory.
 class AsmListRun : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "asm-list-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()); }
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    EXPECT_TRUE(testsupport::WriteBytes(tmp_ / name, text));
+    return tmp_ / name;
   }
   int run(std::vector<std::string> args) {
     out_ = support::StringWriter();
@@ -117,7 +109,7 @@ class AsmListRun : public testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testsupport::TempDir tmp_{"asm-list-unit"};
   support::StringWriter out_, err_;
 };
 
