@@ -1,7 +1,8 @@
 // The listing's bytes are asm's bytes: for every source that asm assembles
 // (the bundled examples, the sources of the golden cases, and a generated
 // corpus of every operand shape and menu entry form), the hex of asm-list's
-// JSON listing, taken row by row, must be exactly what asm writes.
+// JSON listing, parsed as JSON and taken row by row, must be exactly what
+// asm writes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,47 +46,77 @@ Run run(const std::string& binary, std::vector<std::string> argv, const fs::path
   return r;
 }
 
-// Every "bytes" string of the JSON listing, in order, decoded.
-std::string listedBytes(const std::string& json) {
-  static const std::string kKey = "\"bytes\": \"";
+// The listing of the one source asm-list was given, parsed as JSON; a
+// document that does not parse, or lacks the parts read here, fails.
+struct Listing {
+  nlohmann::json instructions;
+  nlohmann::json diagnostics;
+  std::int64_t errors = -1;
+};
+
+testing::AssertionResult parseListing(const std::string& text, Listing& out) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return testing::AssertionFailure() << "not JSON:\n" << text;
+  if (!doc.is_object() || !doc.contains("sources") || !doc["sources"].is_array() ||
+      doc["sources"].size() > 1 || !doc.contains("errors") || !doc["errors"].is_number()) {
+    return testing::AssertionFailure() << "not a listing of one source:\n" << text;
+  }
+  out.errors = doc["errors"].get<std::int64_t>();
+  // A table that cannot be loaded: no source is read, the error stands alone.
+  if (doc["sources"].empty()) {
+    if (!doc.contains("diagnostics") || !doc["diagnostics"].is_array()) {
+      return testing::AssertionFailure() << "no source and no diagnostics:\n" << text;
+    }
+    out.instructions = nlohmann::json::array();
+    out.diagnostics = doc["diagnostics"];
+    return testing::AssertionSuccess();
+  }
+  const nlohmann::json& source = doc["sources"][0];
+  if (!source.contains("instructions") || !source["instructions"].is_array() ||
+      !source.contains("diagnostics") || !source["diagnostics"].is_array()) {
+    return testing::AssertionFailure() << "a source without its lists:\n" << text;
+  }
+  out.instructions = source["instructions"];
+  out.diagnostics = source["diagnostics"];
+  return testing::AssertionSuccess();
+}
+
+// Every instruction's bytes, in order, decoded.
+std::string listedBytes(const Listing& listing) {
   std::string out;
-  for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at)) {
-    at += kKey.size();
-    const std::size_t end = json.find('"', at);
-    support::Result<std::string> bytes = testsupport::ParseHex(json.substr(at, end - at));
+  for (const nlohmann::json& row : listing.instructions) {
+    const bool hex = row.is_object() && row.contains("bytes") && row["bytes"].is_string();
+    support::Result<std::string> bytes =
+        hex ? testsupport::ParseHex(row["bytes"].get<std::string>())
+            : support::Result<std::string>(support::Error("no bytes"));
     out.append(bytes ? *bytes : "<" + bytes.error().Message() + ">");
-    at = end;
   }
   return out;
 }
 
 // The diagnostic that asm's positioned error becomes in the JSON listing,
-// or nothing when asm's error names no source position: "parse error:
+// or null when asm's error names no source position: "parse error:
 // file:L:C: MESSAGE" without -f, "preprocess error: preprocessor:L:C: ..."
 // (positions in the source as read) with it.
-std::string expectedDiagnostic(const std::string& err, bool translated) {
+nlohmann::json expectedDiagnostic(const std::string& err, bool translated) {
   const std::string prefix = translated ? "preprocess error: preprocessor:" : "parse error: file:";
   const std::size_t at = err.rfind(prefix);
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos) return nullptr;
   std::istringstream in(err.substr(at + prefix.size()));
   std::size_t line = 0, column = 0;
   char colon = 0, colon2 = 0, blank = 0;
-  if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return "";
+  if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return nullptr;
   in.get(blank);
   std::string message;
   std::getline(in, message);
-  std::string escaped;
-  for (char c : message) {
-    if (c == '"' || c == '\\') escaped.push_back('\\');
-    escaped.push_back(c);
-  }
-  return "\"severity\": \"error\", \"line\": " + std::to_string(line) +
-         ", \"column\": " + std::to_string(column) + ", \"message\": \"" + escaped + "\"";
+  return {{"severity", "error"}, {"line", line}, {"column", column}, {"message", message}};
 }
 
 // Runs both tools on `source` (with `table` when not empty) in `dir`. When
-// asm assembles it, the listed bytes must be asm's; when asm stops at a
-// positioned error, asm-list must report that error at that place too.
+// asm assembles it, the listed bytes must be asm's and there must be no
+// error; when asm stops at a positioned error, that error, every field of it,
+// must be one of the listing's errors; and the count of errors must be the
+// errors listed.
 // Returns whether such an error was compared.
 bool expectSameBytes(const fs::path& dir, const std::string& source, const std::string& table) {
   std::vector<std::string> args;
@@ -96,16 +128,31 @@ bool expectSameBytes(const fs::path& dir, const std::string& source, const std::
   std::vector<std::string> listArgv{"asm-list", "--json"};
   listArgv.insert(listArgv.end(), args.begin(), args.end());
   const Run listed = run(ASM_LIST_BINARY, listArgv, dir);
+  EXPECT_EQ(listed.err, "") << "--json writes everything to standard output";
+  Listing listing;
+  const testing::AssertionResult parsed = parseListing(listed.out, listing);
+  EXPECT_TRUE(parsed);
+  if (!parsed) return false;
+  nlohmann::json errors = nlohmann::json::array();
+  for (const nlohmann::json& d : listing.diagnostics) {
+    if (d.is_object() && d.contains("severity") && d["severity"] == "error") errors.push_back(d);
+  }
+  EXPECT_EQ(listing.errors, static_cast<std::int64_t>(errors.size())) << listed.out;
   if (assembled.status != 0) {
     EXPECT_EQ(listed.status, 1) << listed.out;
-    const std::string diagnostic = expectedDiagnostic(assembled.err, !table.empty());
-    if (!diagnostic.empty()) {
-      EXPECT_NE(listed.out.find(diagnostic), std::string::npos) << diagnostic << "\n" << listed.out;
+    const nlohmann::json diagnostic = expectedDiagnostic(assembled.err, !table.empty());
+    // asm may stop at a later line than the listing's first error (a bad
+    // byte is found before a bad line), so its error is one of them, whole.
+    if (!diagnostic.is_null()) {
+      EXPECT_NE(std::find(errors.begin(), errors.end(), diagnostic), errors.end())
+          << diagnostic.dump() << "\n"
+          << listed.out;
     }
-    return !diagnostic.empty();
+    return !diagnostic.is_null();
   }
-  EXPECT_EQ(listed.status, 0) << listed.err << listed.out;
-  EXPECT_EQ(testsupport::Hex(listedBytes(listed.out)), testsupport::Hex(assembled.out));
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  EXPECT_EQ(errors, nlohmann::json::array());
+  EXPECT_EQ(testsupport::Hex(listedBytes(listing)), testsupport::Hex(assembled.out));
   return false;
 }
 
