@@ -106,4 +106,38 @@ TEST_F(CliTest, NoArgumentsAtAllIsAQuietFailure) {
   EXPECT_TRUE(transcript_.writes.empty());
 }
 
+// The ways of naming the table, and the malformed command lines, as the
+// tool reports them: the option parser's rows are in options_test; these
+// show that each reaches the user with its status. tests/golden/driver/
+// bad-flag-syntax.txt runs one of them through the built binary.
+TEST_F(CliTest, TableOptionFormsAndMalformedCommandLines) {
+  const std::string prog = source("HALT\n");
+  const std::string missing = tmp_ / "missing.csv";
+  const std::string loadError =
+      "err: preprocessor load error: open " + missing + ": no such file or directory\n";
+  const std::string usage = "Usage of asm:\n  -f string\n    \tpreprocessor data to load\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // --f takes the next argument as the table, -f=VALUE the rest of its own.
+      {{"--f", missing, prog}, 1, loadError},
+      {{"-f=" + missing, prog}, 1, loadError},
+      {{"-f"}, 2, "err: flag needs an argument: -f\n" + usage},
+      {{"---f", "table.csv", prog}, 2, "err: bad flag syntax: ---f\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    transcript_.writes.clear();
+    std::vector<std::string_view> args = {"asm"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    cli::OutputWriter stdoutWriter(out_);
+    EXPECT_EQ(cli::Run(args, stdoutWriter, err_), c.status);
+    const std::vector<std::string> want = {c.err};
+    EXPECT_EQ(transcript_.writes, want);
+  }
+}
+
 }  // namespace
