@@ -165,9 +165,11 @@ def try_mutant(worker, mutant, jobs_per_build):
         r = run(["cmake", "--build", build, "-j", str(jobs_per_build)], src)
         if r.returncode != 0:
             return "no build", ""
+        # The first failing test decides; a mutant that makes a test hang is
+        # stopped by the timeout, which is far above any test's usual time.
         try:
             r = run(["ctest", "--test-dir", build, "-j", str(jobs_per_build), "-E", CTEST_EXCLUDE,
-                     "--timeout", "60"], src, timeout=900)
+                     "--timeout", "30", "--stop-on-failure"], src, timeout=900)
         except subprocess.TimeoutExpired:
             return "killed", "ctest timed out"
         if r.returncode == 0:
@@ -226,7 +228,8 @@ def main():
                 free.append(k)
 
     with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
-        for mutant, (verdict, detail) in pool.map(one, mutants):
+        for done in concurrent.futures.as_completed([pool.submit(one, m) for m in mutants]):
+            mutant, (verdict, detail) = done.result()
             path, n, new_line, what = mutant
             results.append((verdict, path, n, what, new_line, detail))
             print(f"{verdict:9} {path}:{n + 1}: {what}" + (f"  [{detail}]" if detail else ""),
@@ -237,6 +240,7 @@ def main():
         counts[r[0]] = counts.get(r[0], 0) + 1
     print(f"\n{len(results)} mutants in {time.time() - start:.0f} s: " +
           ", ".join(f"{v} {c}" for v, c in sorted(counts.items())))
+    results.sort(key=lambda r: (r[1], r[2], r[3]))
     survivors = [r for r in results if r[0] == "survived"]
     if survivors:
         print("\nsurvivors:")

@@ -116,6 +116,31 @@ class AsmListRun : public testing::Test {
 // Bad lines at the start, on both sides of the first window's edge (65,536
 // lines), in a run of them and at the very end: each is reported once, at
 // its own line, and every other line is listed.
+// Under -f, errors found in the rewritten text are shown where the source
+// as written has them: runs of blanks and tabs kept, a flag word of another
+// length, and CROAK's third word, which the rewritten line leaves out.
+TEST_F(AsmListRun, TranslatedLinesKeepTheSourcePositions) {
+  const std::string table = write("f.csv", "flag,blocked,9\nflag,retry,10\n");
+  const std::string path = write("p.asm",
+                                 "HALT\n"
+                                 "CATCH   x   blocked    1   extra\n"
+                                 "  CROAK\tretry  0   zz  yy\n"
+                                 "MOVE a $\n");
+  EXPECT_EQ(run({"-f", table, path}), 1);
+  EXPECT_EQ(err_.data, path +
+                           ":2:28: error: unexpected token \"extra\" (expected <eol>)\n"
+                           "CATCH   x   blocked    1   extra\n"
+                           "                           ^\n" +
+                           path +
+                           ":3:24: error: unexpected token \"yy\" (expected <eol>)\n"
+                           "  CROAK\tretry  0   zz  yy\n"
+                           "       \t               ^\n" +
+                           path +
+                           ":4:8: error: invalid input text \"$\\n\"\n"
+                           "MOVE a $\n"
+                           "       ^\n");
+}
+
 TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
   const std::size_t bad[] = {0, 65535, 65536, 65537, 100000, 100001, 100002, 140000};
   std::string text;
