@@ -136,6 +136,11 @@ def prepare_worker(k, jobs_per_build):
         shutil.rmtree(src)
     top = lambda d, names: [n for n in names if d == ROOT and (n.startswith("build") or n == ".git")]
     shutil.copytree(ROOT, src, ignore=top, symlinks=True)
+    # The copy keeps the times of the tree; a file left mutated by a run that
+    # was stopped would have an object newer than the restored file, so the
+    # mutated files are always built afresh.
+    for path in FILES:
+        os.utime(os.path.join(src, path), None)
     if not os.path.exists(os.path.join(build, "build.ninja")):
         r = run(["cmake", "-S", src, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release"],
                 src)

@@ -133,6 +133,25 @@ TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
   EXPECT_EQ(read("flags.csv"), table);
 }
 
+// With fd 0 closed, the files the tool opens get descriptor 0, which is a
+// descriptor like any other: the source and the table are read as usual.
+TEST_F(HostileTest, ClosedStdinStillReadsTheFiles) {
+  write("prog.asm", "CATCH a blocked 1\n");
+  write("flags.csv", "flag,blocked,9\n");
+  testsupport::Command command;
+  command.binary = ASM_BINARY;
+  command.argv = {"asm", "-f", "flags.csv", "prog.asm"};
+  command.cwd = tmp_.path().string();
+  command.in = testsupport::Redirect::Closed();
+  testsupport::Outcome r = testsupport::Run(command);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("\x00\x01\x01"
+                               "a\x01\x09\x01",
+                               7));
+  EXPECT_TRUE(r.err.ends_with(" parsed total 7 bytes\n")) << r.err;
+}
+
 TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
   write("prog.asm", "LOAD foo 32\nHALT\n");
   const std::time_t started = std::time(nullptr);
