@@ -16,12 +16,14 @@ function(run what)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# The bytes of a .hex file of examples/: hex pairs, blanks and # comments.
+# The bytes of a .hex file of examples/: hex pairs, blanks, # comments and
+# the "+" that starts a line going on with the write above.
 function(expected_hex path out_var)
   file(STRINGS "${path}" lines)
   set(hex "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
+    string(REGEX REPLACE "^[ \t]*[+]" "" line "${line}")
     string(REGEX REPLACE "[ \t]" "" line "${line}")
     string(APPEND hex "${line}")
   endforeach()

@@ -17,6 +17,7 @@
 #include "json.h"
 #include "positions.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -78,19 +79,10 @@ TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
 // Runs asm-list in-process on sources written to a fresh directory.
 class AsmListRun : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "asm-list-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()); }
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    EXPECT_TRUE(testsupport::WriteBytes(tmp_ / name, text));
+    return tmp_ / name;
   }
   int run(std::vector<std::string> args) {
     out_ = support::StringWriter();
@@ -117,13 +109,38 @@ class AsmListRun : public testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testsupport::TempDir tmp_{"asm-list-unit"};
   support::StringWriter out_, err_;
 };
 
 // Bad lines at the start, on both sides of the first window's edge (65,536
 // lines), in a run of them and at the very end: each is reported once, at
 // its own line, and every other line is listed.
+// Under -f, errors found in the rewritten text are shown where the source
+// as written has them: runs of blanks and tabs kept, a flag word of another
+// length, and CROAK's third word, which the rewritten line leaves out.
+TEST_F(AsmListRun, TranslatedLinesKeepTheSourcePositions) {
+  const std::string table = write("f.csv", "flag,blocked,9\nflag,retry,10\n");
+  const std::string path = write("p.asm",
+                                 "HALT\n"
+                                 "CATCH   x   blocked    1   extra\n"
+                                 "  CROAK\tretry  0   zz  yy\n"
+                                 "MOVE a $\n");
+  EXPECT_EQ(run({"-f", table, path}), 1);
+  EXPECT_EQ(err_.data, path +
+                           ":2:28: error: unexpected token \"extra\" (expected <eol>)\n"
+                           "CATCH   x   blocked    1   extra\n"
+                           "                           ^\n" +
+                           path +
+                           ":3:24: error: unexpected token \"yy\" (expected <eol>)\n"
+                           "  CROAK\tretry  0   zz  yy\n"
+                           "       \t               ^\n" +
+                           path +
+                           ":4:8: error: invalid input text \"$\\n\"\n"
+                           "MOVE a $\n"
+                           "       ^\n");
+}
+
 TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
   const std::size_t bad[] = {0, 65535, 65536, 65537, 100000, 100001, 100002, 140000};
   std::string text;

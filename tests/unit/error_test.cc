@@ -10,9 +10,9 @@
 
 #include "asm/encoder.h"
 #include "asm/parser.h"
+#include "asm/pre/processor.h"
 #include "decode.h"
 #include "lex/errors.h"
-#include "asm/pre/processor.h"
 #include "support/result.h"
 #include "support/writer.h"
 

@@ -140,9 +140,13 @@ TEST(Batcher, RefusesBadEntries) {
        "unknown menu instruction: FOO",
        "menu processor add FOO 'x' 'y' ''"},
       {{"FOO", {}}, "unknown menu instruction: FOO", ""},
+      // Only the four mnemonics as written: no other case, no abbreviation.
       {{"Down", {.Size = 1, .Selector = "a"}},
        "unknown menu instruction: Down",
        "menu processor add Down '1' 'a' ''"},
+      {{"PREV", {.Size = 1, .Selector = "a"}},
+       "unknown menu instruction: PREV",
+       "menu processor add PREV '1' 'a' ''"},
       // Lines without the fields an entry is read from.
       {{"UP", {}}, "menu entry UP needs a choice and a display text: [Arg]", ""},
       {{"UP", {.Sym = "foo"}},
@@ -228,22 +232,6 @@ TEST(Batcher, PassesOnTheWritersError) {
   support::Result<std::size_t> n = batcher.Exit(out);
   ASSERT_FALSE(n.ok());
   EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
-}
-
-TEST(BatchCode, LooksUpTheFourMnemonicsExactly) {
-  namespace menu = assembler::menu;
-  struct Case {
-    std::string_view mnemonic;
-    menu::BatchCode code;
-  };
-  const Case cases[] = {
-      {"DOWN", 256}, {"UP", 257}, {"NEXT", 258}, {"PREVIOUS", 259},
-      {"down", 0},   {"PREV", 0}, {"HALT", 0},   {"", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mnemonic);
-    EXPECT_EQ(menu::lookupBatchCode(c.mnemonic), c.code);
-  }
 }
 
 // Runs of menu lines in a whole source: each block goes out in one write

@@ -15,17 +15,22 @@
 #include "asm/pre/syntax.h"
 #include "support/progress.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
+#include "tests/support/stamps.h"
 
 namespace {
 
 std::int64_t fixedClock() { return 0; }
 
+// A directory for the tables of this test binary, gone when it ends.
+const testsupport::TempDir& tables() {
+  static const testsupport::TempDir dir("processor-test");
+  return dir;
+}
+
 std::string writeFile(std::string_view name, std::string_view text) {
-  std::string path = testing::TempDir() + std::string(name);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return path;
+  EXPECT_TRUE(testsupport::WriteBytes(tables() / name, text));
+  return tables() / name;
 }
 
 // 12 and the 20-digit name show that a number is never looked up while a
@@ -65,17 +70,7 @@ class ProcessorTest : public testing::Test {
   // without their timestamps.
   std::string progress() {
     support::Progress().Flush();
-    std::string messages;
-    std::string_view rest = progress_.data;
-    constexpr std::string_view kStamp = "1970/01/01 00:00:00 ";
-    while (!rest.empty()) {
-      const std::size_t lf = rest.find('\n');
-      const std::size_t end = lf == std::string_view::npos ? rest.size() : lf + 1;
-      std::string_view line = rest.substr(0, end);
-      if (line.starts_with(kStamp)) line.remove_prefix(kStamp.size());
-      messages.append(line);
-      rest.remove_prefix(end);
-    }
+    std::string messages = testsupport::DropStamps(progress_.data);
     progress_.data.clear();
     return messages;
   }
@@ -208,8 +203,7 @@ TEST_F(ProcessorTest, AcceptsAtMost999999Instructions) {
 }
 
 TEST(NewProcessor, ReturnsTheErrorOfLoadingTheTable) {
-  const std::string missing = testing::TempDir() + "processor_test_missing.csv";
-  std::remove(missing.c_str());
+  const std::string missing = tables() / "missing.csv";
   struct Case {
     std::string path, error;
   };

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "asm/parser.h"
+#include "asm/pre/syntax.h"
 #include "chunks.h"
 #include "lex/errors.h"
-#include "asm/pre/syntax.h"
 #include "rewritten.h"
 #include "support/text.h"
 

@@ -1,16 +1,16 @@
-// Files of the end-to-end tests: whole-file reads and writes, and a fresh
-// directory under TMPDIR for one run's inputs and streams.
+// Files of the tests: whole-file reads and writes, and a fresh directory
+// under TMPDIR that goes away with everything in it.
 //
-//   e2e::TempDir tmp("asm-e2e");
-//   e2e::WriteBytes(tmp.path() / "prog.asm", "HALT\n");
-//   std::string out = e2e::ReadBytes(tmp.path() / ".stdout");
+//   testsupport::TempDir tmp("asm-e2e");
+//   testsupport::WriteBytes(tmp.path() / "prog.asm", "HALT\n");
+//   std::string out = testsupport::ReadBytes(tmp.path() / "stdout");
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace testsupport {
 
 // The whole file, empty when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& path);
@@ -27,9 +27,11 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  // path() / name as a string, for the APIs that take one.
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
 };
 
-}  // namespace e2e
+}  // namespace testsupport

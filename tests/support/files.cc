@@ -1,14 +1,13 @@
-// Whole-file reads and writes and temporary directories for the end-to-end
-// tests.
-#include "files.h"
+#include "tests/support/files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-namespace e2e {
+namespace testsupport {
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,8 +30,15 @@ TempDir::TempDir(std::string_view prefix) {
 }
 
 TempDir::~TempDir() {
+  if (path_.empty()) return;
+  // A test may have taken the permission bits away from a file or directory
+  // inside; give them back so that everything can go.
   std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  for (std::filesystem::recursive_directory_iterator it(path_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+  }
+  std::filesystem::remove_all(path_, ec);
 }
 
-}  // namespace e2e
+}  // namespace testsupport
