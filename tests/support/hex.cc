@@ -17,10 +17,11 @@ int digit(char c) {
 std::string Hex(std::string_view bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 0xf]);
+    out.push_back(digits[c >> 4u]);
+    out.push_back(digits[c & 0xfu]);
   }
   return out;
 }
