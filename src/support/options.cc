@@ -25,7 +25,11 @@ std::string_view ParsedOptions::Value(std::string_view name) const {
 }
 
 void Options::AddString(std::string name, std::string help) {
-  options_.push_back(Option{std::move(name), std::move(help)});
+  options_.push_back(Option{std::move(name), std::move(help), false});
+}
+
+void Options::AddBool(std::string name, std::string help) {
+  options_.push_back(Option{std::move(name), std::move(help), true});
 }
 
 const Options::Option* Options::find(std::string_view name) const {
@@ -59,13 +63,21 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
       hasValue = true;
     }
     ++i;
-    if (find(name) == nullptr) {
+    const Option* option = find(name);
+    if (option == nullptr) {
       // Help is built in unless an option of that name takes its place.
       if (name == "h" || name == "help") {
         parsed.Help = true;
         return parsed;
       }
       return optionError(ErrorKind::OptionUndefined, name);
+    }
+    if (option->isSwitch) {
+      if (hasValue && value != "true" && value != "false") {
+        return optionError(ErrorKind::OptionSyntax, arg);
+      }
+      parsed.Given.emplace_back(name, hasValue ? value : std::string_view("true"));
+      continue;
     }
     if (!hasValue) {
       // The next argument is the value even when it starts with a dash, so
@@ -82,7 +94,7 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
 std::string Options::Usage(std::string_view program) const {
   std::string out = Concat("Usage of ", program, ":\n");
   for (const Option& option : options_) {
-    out.append("  -").append(option.name).append(" string\n");
+    out.append("  -").append(option.name).append(option.isSwitch ? "\n" : " string\n");
     out.append("    \t").append(option.help).append("\n");
   }
   return out;

@@ -37,20 +37,24 @@ class Options {
  public:
   // Registers an option with a text value, empty by default.
   void AddString(std::string name, std::string help);
+  // Registers a switch: it takes no value of its own (only "=true" or
+  // "=false"), and its value is "true" when given alone.
+  void AddBool(std::string name, std::string help);
 
   // Reads `args`, the arguments without the program name. The error texts
   // are "flag provided but not defined: -NAME", "flag needs an argument:
   // -NAME" and "bad flag syntax: ARG".
   Result<ParsedOptions> Parse(std::span<const std::string_view> args) const;
 
-  // "Usage of PROGRAM:\n", then per option "  -NAME string\n" and
-  // "    \tHELP\n".
+  // "Usage of PROGRAM:\n", then per option "  -NAME string\n" ("  -NAME\n"
+  // for a switch) and "    \tHELP\n".
   std::string Usage(std::string_view program) const;
 
  private:
   struct Option {
     std::string name;
     std::string help;
+    bool isSwitch = false;
   };
   const Option* find(std::string_view name) const;
 

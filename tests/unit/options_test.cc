@@ -112,6 +112,45 @@ TEST(Options, RegisteredHelpNameIsAnOrdinaryOption) {
   EXPECT_TRUE(options.Parse(Args{"-help"})->Help);
 }
 
+// A switch never takes the next argument as its value, so the file after it
+// stays an operand; only "=true" and "=false" may be written onto it.
+TEST(Options, Switches) {
+  support::Options options;
+  options.AddBool("w", "write the result back");
+  options.AddString("f", "preprocessor data to load");
+  struct Case {
+    Args args;
+    std::string_view wOrError;  // value of -w, or the error
+    Args positional;
+  };
+  const Case cases[] = {
+      {{"-w", "a.asm"}, "true", {"a.asm"}},
+      {{"--w", "-f", "t.csv", "a.asm"}, "true", {"a.asm"}},
+      {{"-w=false", "a.asm"}, "false", {"a.asm"}},
+      {{"-w", "-w=false", "-w"}, "true", {}},
+      {{"a.asm"}, "", {"a.asm"}},
+      {{"-w", "-", "-w"}, "true", {"-", "-w"}},
+      {{"-w=yes", "a.asm"}, "bad flag syntax: -w=yes", {}},
+      {{"-w="}, "bad flag syntax: -w=", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    support::Result<support::ParsedOptions> parsed = options.Parse(c.args);
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().Message(), c.wOrError);
+      continue;
+    }
+    EXPECT_EQ(parsed->Value("w"), c.wOrError);
+    EXPECT_EQ(parsed->Positional, c.positional);
+  }
+  EXPECT_EQ(options.Usage("fmt"),
+            "Usage of fmt:\n"
+            "  -w\n"
+            "    \twrite the result back\n"
+            "  -f string\n"
+            "    \tpreprocessor data to load\n");
+}
+
 TEST(Options, UsageSummary) {
   EXPECT_EQ(toolOptions().Usage("./asm"),
             "Usage of ./asm:\n"
