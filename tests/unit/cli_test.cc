@@ -75,9 +75,8 @@ class CliTest : public testing::Test {
 
 TEST_F(CliTest, ProgressLinesComeBeforeTheBytesTheyAnnounce) {
   std::string path = source("LOAD foo 32\nMOVE bar\nHALT\n");
-  cli::OutputWriter stdoutWriter(out_);
   const std::vector<std::string_view> args = {"asm", path};
-  EXPECT_EQ(cli::Run(args, stdoutWriter, err_), 0);
+  EXPECT_EQ(cli::Run(args, out_, err_), 0);
   unlink(path.c_str());
   const std::vector<std::string> expected = {
       "err: 1970/01/01 00:00:00 preprocessor done\n"
@@ -98,9 +97,8 @@ TEST_F(CliTest, ProgressLinesComeBeforeTheBytesTheyAnnounce) {
 
 TEST_F(CliTest, NoArgumentsAtAllIsAQuietFailure) {
   // execve allows an empty argv; there is then not even a program name.
-  cli::OutputWriter stdoutWriter(out_);
-  EXPECT_EQ(cli::Run({}, stdoutWriter, err_), 1);
-  EXPECT_EQ(cli::Run(std::vector<std::string_view>{"asm"}, stdoutWriter, err_), 1);
+  EXPECT_EQ(cli::Run({}, out_, err_), 1);
+  EXPECT_EQ(cli::Run(std::vector<std::string_view>{"asm"}, out_, err_), 1);
   EXPECT_TRUE(transcript_.writes.empty());
 }
 
