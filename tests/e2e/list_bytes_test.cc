@@ -62,28 +62,21 @@ std::string listedBytes(const std::string& json) {
   return out;
 }
 
-// The diagnostic that asm's positioned error becomes in the JSON listing,
-// or nothing when asm's error names no source position: "parse error:
-// file:L:C: MESSAGE" without -f, "preprocess error: preprocessor:L:C: ..."
-// (positions in the source as read) with it.
+// The head of the diagnostic that asm's positioned error becomes in the
+// JSON listing, or nothing when asm's error names no source position:
+// "parse error: file:L:C: MESSAGE" without -f, "preprocess error:
+// preprocessor:L:C: ..." (positions in the source as read) with it. The
+// listing words the error its own way and may place it at the word that is
+// wrong rather than at the token where reading stopped, on the same line.
 std::string expectedDiagnostic(const std::string& err, bool translated) {
   const std::string prefix = translated ? "preprocess error: preprocessor:" : "parse error: file:";
   const std::size_t at = err.rfind(prefix);
   if (at == std::string::npos) return "";
   std::istringstream in(err.substr(at + prefix.size()));
   std::size_t line = 0, column = 0;
-  char colon = 0, colon2 = 0, blank = 0;
+  char colon = 0, colon2 = 0;
   if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return "";
-  in.get(blank);
-  std::string message;
-  std::getline(in, message);
-  std::string escaped;
-  for (char c : message) {
-    if (c == '"' || c == '\\') escaped.push_back('\\');
-    escaped.push_back(c);
-  }
-  return "\"severity\": \"error\", \"line\": " + std::to_string(line) +
-         ", \"column\": " + std::to_string(column) + ", \"message\": \"" + escaped + "\"";
+  return "\"severity\": \"error\", \"line\": " + std::to_string(line) + ", \"column\": ";
 }
 
 // Runs both tools on `source` (with `table` when not empty) in `dir`. When

@@ -145,16 +145,12 @@ TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
     const std::size_t i = bad[k];
     if (i % 2) {
       expected.push_back(path + ":" + std::to_string(i + 1) +
-                         ":1: error: unexpected token \"load\"");
+                         ":1: error: mnemonics are written in capitals: 'LOAD'");
       continue;
     }
-    // asm's sample: 16 characters of the rest of the text, then "...".
-    const std::size_t at = starts[k] + 6;
-    std::string sample;
-    for (char c : text.substr(at, 16)) sample.append(c == '\n' ? "\\n" : std::string(1, c));
-    if (text.size() - at > 16) sample.append("...");
-    expected.push_back(path + ":" + std::to_string(i + 1) + ":7: error: invalid input text \"" +
-                       sample + "\"");
+    expected.push_back(path + ":" + std::to_string(i + 1) +
+                       ":7: error: invalid character '-' in '-b': outside a comment only "
+                       "letters, digits, blanks and _ * . ^ < > may stand");
   }
   EXPECT_EQ(errors(), expected);
   EXPECT_EQ(rows(), 140001 - std::size(bad));
@@ -171,8 +167,8 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
   // comment, so the next token is the end of input.
   EXPECT_EQ(errors(),
             (std::vector<std::string>{
-                over + ":1:1: error: unexpected token \"load\"",
-                over + ":1000002:8: error: too many iterations of Instruction* (> 1000000)",
+                over + ":1:1: error: mnemonics are written in capitals: 'LOAD'",
+                over + ":1000002:8: error: too many instructions: at most 999999 are read",
             }));
   EXPECT_EQ(rows(), 1000000u);
 }
@@ -183,12 +179,18 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
 // cannot be encoded must both leave the batch open.
 TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
   struct Case {
-    std::string_view bad, message;
+    std::string_view bad, diagnostic;
   };
   const Case cases[] = {
-      {"UP foo 0 back", "target is only valid for DOWN"},
-      {"HALT 5", "no encoding for HALT [Arg] Size: 5"},
-      {"MOVE 1 foo", "no encoding for MOVE [Arg] Size: 1 Selector: foo"},
+      {"UP foo 0 back",
+       "\"line\": 2, \"column\": 4, \"message\": \"only DOWN takes a target; write UP CHOICE "
+       "DISPLAY\""},
+      {"HALT 5",
+       "\"line\": 2, \"column\": 1, \"message\": \"HALT cannot be written with the operands "
+       "'5'\""},
+      {"MOVE 1 foo",
+       "\"line\": 2, \"column\": 1, \"message\": \"MOVE cannot be written with the operands '1 "
+       "foo'\""},
   };
   auto bytes = [](const std::string& json) {
     std::string out;
@@ -207,9 +209,7 @@ TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
         write("menu.asm", "DOWN foo 1 to_foo\n" + std::string(c.bad) + "\nUP 0 back\nHALT\n");
     EXPECT_EQ(run({"--json", path}), 1);
     EXPECT_EQ(bytes(out_.data), expected);
-    EXPECT_NE(out_.data.find("\"line\": 2, \"column\": 1, \"message\": \"" +
-                             std::string(c.message) + "\""),
-              std::string::npos);
+    EXPECT_NE(out_.data.find(c.diagnostic), std::string::npos) << out_.data;
   }
 }
 
