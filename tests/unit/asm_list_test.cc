@@ -9,18 +9,106 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostic.h"
 #include "driver.h"
 #include "json.h"
 #include "positions.h"
+#include "suggest.h"
 #include "support/writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Suggestions: swaps and single slips are near, a short word gets no wild
+// guess, and the first of equally near names wins.
+TEST(AsmListSuggest, NearestKnownName) {
+  const std::vector<std::string_view> known = {"MOVE", "LOAD", "DOWN", "NOOP", "locked", "lock"};
+  struct Case {
+    std::string_view word;
+    std::optional<std::string_view> near;
+  };
+  const Case cases[] = {
+      {"MOEV", "MOVE"},      {"DOWNN", "DOWN"},      {"LAOD", "LOAD"},   {"lockd", "locked"},
+      {"FOO", std::nullopt}, {"X", std::nullopt},    {"", std::nullopt}, {"lockedd", "locked"},
+      {"MOVEXY", "MOVE"},    {"NOPE", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(asmlist::Nearest(c.word, known), c.near);
+  }
+  EXPECT_EQ(asmlist::EditDistance("ab", "ba"), 1u);
+  EXPECT_EQ(asmlist::EditDistance("kitten", "sitting"), 3u);
+}
+
+// -W switches read in order, the last word on a warning winning; -Werror
+// reaches only the warnings that no -Wno-error= exempts.
+TEST(AsmListWarnings, PolicyFromSwitches) {
+  using asmlist::Diagnostic;
+  using asmlist::Warning;
+  struct Case {
+    std::vector<std::string_view> words;
+    std::optional<Diagnostic::Level> octal, dropped;  // nothing: dropped
+  };
+  const auto E = Diagnostic::Level::Error;
+  const auto W = Diagnostic::Level::Warning;
+  const Case cases[] = {
+      {{}, W, W},
+      {{"no-leading-zero"}, std::nullopt, W},
+      {{"no-leading-zero", "leading-zero"}, W, W},
+      {{"error"}, E, E},
+      {{"error", "no-error=leading-zero"}, W, E},
+      {{"error=leading-zero"}, E, W},
+      {{"no-leading-zero", "error=leading-zero"}, E, W},
+      {{"error=leading-zero", "no-leading-zero"}, std::nullopt, W},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    asmlist::WarningPolicy policy;
+    for (std::string_view w : c.words) ASSERT_TRUE(policy.Set(w));
+    Diagnostic octal = Diagnostic::Warn(Warning::LeadingZero, 0, "");
+    Diagnostic dropped = Diagnostic::Warn(Warning::DroppedOperand, 0, "");
+    EXPECT_EQ(policy.Apply(octal) ? std::optional(octal.Severity) : std::nullopt, c.octal);
+    EXPECT_EQ(policy.Apply(dropped) ? std::optional(dropped.Severity) : std::nullopt, c.dropped);
+  }
+  asmlist::WarningPolicy policy;
+  EXPECT_FALSE(policy.Set("leading-zeros"));
+  EXPECT_FALSE(policy.Set("error=nothing"));
+}
+
+// Colour follows the terminal unless NO_COLOR is set; an explicit choice
+// wins over both.
+TEST(AsmListColor, TerminalNoColorAndChoice) {
+  struct Case {
+    std::string_view option;
+    bool terminal, noColor, coloured;
+  };
+  const Case cases[] = {
+      {"", true, false, true},
+      {"", false, false, false},
+      {"", true, true, false},
+      {"--color=always", false, true, true},
+      {"--color=never", true, false, false},
+      {"--color=auto", true, false, true},
+  };
+  const std::string path = ::testing::TempDir() + "/asm_list_color.asm";
+  std::ofstream(path) << "MOVE foo 32\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.terminal ? " terminal" : "") +
+                 (c.noColor ? " NO_COLOR" : ""));
+    support::StringWriter out, err;
+    std::vector<std::string_view> args{"asm-list"};
+    if (!c.option.empty()) args.push_back(c.option);
+    args.push_back(path);
+    EXPECT_EQ(asmlist::Run(args, out, err, {c.terminal, c.noColor}), 0);
+    EXPECT_EQ(err.data.find("\x1b[") != std::string::npos, c.coloured) << err.data;
+  }
+}
 
 TEST(AsmListJson, EscapesEveryByteAReaderNeeds) {
   struct Case {

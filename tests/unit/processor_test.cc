@@ -206,9 +206,10 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
       constexpr std::string_view kSource = "preprocessor:";
       if (error.starts_with(kSource)) {
         const std::size_t colon = error.find(':', kSource.size());
-        error = std::string(kSource) +
-                std::to_string(std::stoul(error.substr(kSource.size(), colon - kSource.size())) + 2) +
-                error.substr(colon);
+        error =
+            std::string(kSource) +
+            std::to_string(std::stoul(error.substr(kSource.size(), colon - kSource.size())) + 2) +
+            error.substr(colon);
       }
       support::Result<std::string> afterLines = processor_->run(later);
       ASSERT_FALSE(afterLines) << *afterLines;
