@@ -88,7 +88,9 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
       // A family's word may hold "=" itself: -Werror=octal.
       const std::string_view whole = arg.substr(dashes);
       if (const Option* family = findPrefix(whole)) {
-        parsed.Given.emplace_back(family->name, whole.substr(family->name.size()));
+        // Both texts are views into the argument, as every other given one.
+        const std::size_t n = family->name.size();
+        parsed.Given.emplace_back(whole.substr(0, n), whole.substr(n));
         continue;
       }
       // Help is built in unless an option of that name takes its place.

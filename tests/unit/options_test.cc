@@ -143,6 +143,15 @@ TEST(Options, SwitchesFamiliesAndInterleavedOperands) {
     EXPECT_EQ(parsed->Given, c.given);
     EXPECT_EQ(parsed->Positional, c.positional);
   }
+  // What was given points into the arguments, so it outlives the table.
+  const Args glued{"-Wno-octal"};
+  support::Result<support::ParsedOptions> alone = [&] {
+    support::Options table;
+    table.AddPrefix("W", "warnings");
+    return table.Parse(glued);
+  }();
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->Given, (Given{{"W", "no-octal"}}));
   struct Bad {
     Args args;
     support::ErrorKind kind;
