@@ -1,9 +1,8 @@
-# Install rules and the Debian package: the asm and asm-fmt tools, the
-# assembler's static libraries with their headers, a relocatable CMake
+# Install rules and the Debian package: the asm, asm-list and asm-fmt tools,
+# the assembler's static libraries with their headers, a relocatable CMake
 # package (the menuasm::* targets and the build functions menuasm_assemble
-# and menuasm_format_check), and the documents (man
-# pages, README, language reference, examples, copyright, changelog) under
-# the prefix. asm-list installs itself from its own folder.
+# and menuasm_format_check), and the documents (man pages, README, language
+# reference, examples, copyright, changelog) under the prefix.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -23,6 +22,7 @@ foreach(lib IN LISTS MENUASM_LIBRARIES)
   add_library(menuasm::${lib} ALIAS ${lib})
 endforeach()
 add_executable(menuasm::asm ALIAS asm)
+add_executable(menuasm::asm-list ALIAS asm-list)
 add_executable(menuasm::asm-fmt ALIAS asm-fmt)
 # And the build functions, which such a project gets from no find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
@@ -36,7 +36,7 @@ endif()
 # The headers need C++20 in the code that includes them too.
 target_compile_features(support INTERFACE cxx_std_20)
 
-install(TARGETS asm asm-fmt EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS asm asm-list asm-fmt EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)

@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "explain.h"
 #include "fmt/format.h"
 #include "positions.h"
+#include "render.h"
 #include "rewrite.h"
 #include "support/file.h"
 #include "support/options.h"
@@ -45,18 +47,16 @@ std::string fileProblem(std::string_view path, const support::Error& error) {
   }
 }
 
-// The assembler's first error in asm-list's form: the place in `path`, the
-// message, and the source line with a caret under the column.
+// The assembler's first error as asm-list shows it: in its words, at its
+// place in `path`, with the source line and a caret under the column.
 std::string refusal(std::string_view path, std::string_view text, const support::Error& error) {
   const support::ErrorFields& f = error.Fields();
-  if (!f.Positioned) return support::Concat(path, ": error: ", error.Description(), "\n");
-  std::string out(path);
-  out.push_back(':');
-  support::AppendUint(out, f.Line);
-  out.push_back(':');
-  support::AppendUint(out, f.Column);
-  out.append(": error: ").append(error.Description()).push_back('\n');
-  out.append(asmlist::Positions(text).Excerpt(f.Offset));
+  const asmlist::Diagnostic d =
+      asmlist::ExplainRead(error, f.Positioned ? f.Offset : 0, asmlist::Context{text, nullptr});
+  asmlist::Positions positions(text);
+  std::string out;
+  asmlist::AppendDiagnostic(out, d, asmlist::Places{path, &positions, {}, nullptr},
+                            asmlist::Style{});
   return out;
 }
 
