@@ -69,9 +69,9 @@ class run {
     const bool stdinput = path == "-";
     const std::string_view shown = stdinput ? kStdinName : path;
     support::Result<std::string> text = support::ReadFile(stdinput ? "/dev/stdin" : path);
-    if (!text) return fail(fileProblem(shown, text.error()));
+    if (!text) return report(fileProblem(shown, text.error()));
     support::Result<std::string> formatted = fmt::Format(*text);
-    if (!formatted) return fail(refusal(shown, *text, formatted.error()));
+    if (!formatted) return report(refusal(shown, *text, formatted.error()));
     switch (how_) {
       case mode::check:
         if (*formatted == *text) return true;
@@ -82,7 +82,7 @@ class run {
         if (stdinput) return print(*formatted);
         if (*formatted == *text) return true;
         if (support::Status done = Rewrite(path, *formatted); !done.ok()) {
-          return fail(support::Concat(path, ": error: ", done.error().Message(), "\n"));
+          return report(support::Concat(path, ": error: ", done.error().Message(), "\n"));
         }
         return true;
       case mode::print:
@@ -94,7 +94,8 @@ class run {
   int status() const { return status_; }
 
  private:
-  bool fail(const std::string& message) {
+  // A file that failed: the run goes on with the next one.
+  bool report(const std::string& message) {
     (void)err_.Write(message);
     status_ = 1;
     return true;
