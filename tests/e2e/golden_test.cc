@@ -72,9 +72,25 @@ testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
   return testing::AssertionSuccess();
 }
 
-// Runs the case in `goldenPath` with `binary` (asm-list's cases write
-// text) and compares, or with `update` rewrites the file from the run.
-void runCase(const fs::path& goldenPath, bool listing, bool update) {
+// The tool a case runs, by its area: asm, whose bytecode is compared write
+// by write, or asm-list (list/) or asm-fmt (fmt/), which write text.
+struct tool {
+  const char* binary;
+  const char* name;
+  bool text;
+};
+const tool kAsm{ASM_BINARY, "asm", false};
+
+tool toolFor(const std::string& casePath) {
+  if (casePath.rfind("list/", 0) == 0) return {ASM_LIST_BINARY, "asm-list", true};
+  if (casePath.rfind("fmt/", 0) == 0) return {ASM_FMT_BINARY, "asm-fmt", true};
+  return kAsm;
+}
+
+// Runs the case in `goldenPath` with `run` and compares, or with `update`
+// rewrites the file from the run.
+void runCase(const fs::path& goldenPath, const tool& run, bool update) {
+  const bool listing = run.text;
   golden::File file = golden::ReadSections(testsupport::ReadBytes(goldenPath));
   support::Result<golden::Case> c = golden::Interpret(file);
   ASSERT_TRUE(c) << goldenPath.string() << ": " << c.error().Message();
@@ -94,8 +110,8 @@ void runCase(const fs::path& goldenPath, bool listing, bool update) {
   ASSERT_TRUE(prepare(*c, work));
 
   testsupport::Command command;
-  command.binary = listing ? ASM_LIST_BINARY : ASM_BINARY;
-  command.argv.push_back(listing ? "asm-list" : "asm");
+  command.binary = run.binary;
+  command.argv.push_back(run.name);
   command.argv.insert(command.argv.end(), c->args.begin(), c->args.end());
   command.cwd = work.string();
   if (c->input) {
@@ -150,8 +166,7 @@ class GoldenFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenFile, Run) {
   const char* update = getenv("GOLDEN_UPDATE");
-  // Cases of the list/ area run the listing tool, which writes text.
-  runCase(kGoldenDir / GetParam(), GetParam().rfind("list/", 0) == 0,
+  runCase(kGoldenDir / GetParam(), toolFor(GetParam()),
           update != nullptr && std::string_view(update) == "1");
 }
 
@@ -265,11 +280,11 @@ TEST(GoldenUpdate, RewritesOnlyWhatTheRunContradicts) {
     ASSERT_FALSE(tmp.path().empty());
     const fs::path path = tmp.path() / "case.txt";
     ASSERT_TRUE(testsupport::WriteBytes(path, c.before));
-    runCase(path, false, true);
+    runCase(path, kAsm, true);
     EXPECT_EQ(testsupport::ReadBytes(path), c.after);
     // The rewritten case passes, and a second update changes nothing.
-    runCase(path, false, false);
-    runCase(path, false, true);
+    runCase(path, kAsm, false);
+    runCase(path, kAsm, true);
     EXPECT_EQ(testsupport::ReadBytes(path), c.after);
   }
 }

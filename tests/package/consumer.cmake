@@ -2,7 +2,8 @@
 # prefix, moves the prefix elsewhere (it must not depend on where it was
 # installed), then configures and builds tests/package/consumer against it
 # with the same generator and compiler, runs its program and checks the .bin
-# files that menuasm_assemble() made, and what a touch makes Ninja redo.
+# files that menuasm_assemble() made, the layout checks of
+# menuasm_format_check(), and what a touch makes Ninja redo.
 #
 #   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DMAKE=... -DCXX=...
 #         -DCONFIG=... -P consumer.cmake
@@ -77,6 +78,7 @@ file(GLOB examples "${SOURCE}/examples/*.asm" "${SOURCE}/examples/*.csv")
 file(COPY ${examples} DESTINATION "${WORK}/menus")
 file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\nMOEV x\n")
 file(WRITE "${WORK}/menus/warned.asm" "MOVE foo 32\nHALT\n")
+file(WRITE "${WORK}/menus/tidy.asm" "MOVE main  # enter main\nHALT\n")
 
 run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/staged")
 file(RENAME "${WORK}/staged" "${WORK}/prefix")
@@ -134,6 +136,16 @@ set(want "${WORK}/menus/warned.asm:1:10: error: number '32' is written as the te
 string(CONCAT want ${want})
 if(rc EQUAL 0 OR NOT lines STREQUAL want OR EXISTS "${WORK}/build/strict/warned.bin")
   message(FATAL_ERROR "WERROR should fail warned.asm with\n  ${want}\nthe build said (${rc}):\n${out}")
+endif()
+
+# A layout check that fails names the file that would change, and only it.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target messy_layout
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(FIND "${out}" "${WORK}/menus/main.asm\n" main_at)
+string(FIND "${out}" "tidy.asm\n" tidy_at)
+if(rc EQUAL 0 OR main_at EQUAL -1 OR NOT tidy_at EQUAL -1)
+  message(FATAL_ERROR "the layout check of main.asm should fail and name it alone; "
+                      "the build said (${rc}):\n${out}")
 endif()
 
 if(NOT GENERATOR MATCHES "Ninja")
