@@ -75,7 +75,7 @@ support::Status addFlag(FlagParser& table, std::span<const std::string_view> fie
 
 FlagParser NewFlagParser() { return FlagParser(); }
 
-support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
+support::Result<std::int64_t> FlagParser::Load(std::string_view path, RecordSink* seen) {
   std::string name(path);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return support::SystemError("open", path, errno);
@@ -89,6 +89,7 @@ support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
     if (!more) return std::move(more).error();
     if (!*more) return records;
     std::span<const std::string_view> fields = reader.Fields();
+    if (seen != nullptr) seen->Take(fields, reader.RecordLine());
     if (fields[0] == "flag") SUPPORT_RETURN_IF_ERROR(addFlag(*this, fields, records, room));
     ++records;
   }
