@@ -171,7 +171,8 @@ TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
       {"CATCH", "catch"},
       {"", "HALT\n"},  // at the start
   };
-  for (const std::size_t lines : {1, 2, 3, 5, 2048}) {
+  for (const std::size_t lines :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{2048}}) {
     SCOPED_TRACE(lines);
     std::string text = source;
     lsp::Checker checker(lines);
