@@ -2,7 +2,7 @@
 # libraries with their headers, a relocatable CMake package (the menuasm::*
 # targets and the build function menuasm_assemble), and the documents (man
 # pages, README, language reference, examples, copyright, changelog) under
-# the prefix. asm-list installs itself from its own folder.
+# the prefix.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -22,6 +22,7 @@ foreach(lib IN LISTS MENUASM_LIBRARIES)
   add_library(menuasm::${lib} ALIAS ${lib})
 endforeach()
 add_executable(menuasm::asm ALIAS asm)
+add_executable(menuasm::asm-list ALIAS asm-list)
 # And menuasm_assemble(), which such a project gets from no find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
 
@@ -33,7 +34,7 @@ endif()
 # The headers need C++20 in the code that includes them too.
 target_compile_features(support INTERFACE cxx_std_20)
 
-install(TARGETS asm EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS asm asm-list EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)

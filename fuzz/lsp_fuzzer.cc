@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain.h"
 #include "fuzz/fuzz.h"
 #include "lsp/checker.h"
 #include "lsp/frame.h"
@@ -30,7 +31,8 @@ std::vector<std::string> whole(std::string_view text) {
     void Take(const asmlist::Row&) override {}
   } rows;
   std::vector<asmlist::Diagnostic> diagnostics;
-  asmlist::Lister lister(rows, diagnostics, false);
+  const asmlist::Context context{text, nullptr};
+  asmlist::Lister lister(rows, diagnostics, context);
   asmlist::ReadSource(text, nullptr, lister);
   lister.Finish(text.size());
   std::stable_sort(diagnostics.begin(), diagnostics.end(),

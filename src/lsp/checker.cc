@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "asm/tokens.h"
+#include "explain.h"
 #include "lex/scanner.h"
 #include "reader.h"
 
@@ -22,21 +23,17 @@ class blockRows : public asmlist::RowSink {
   void Take(const asmlist::Row& row) override {
     if (also_ != nullptr) also_->Take(row);
     if (finishing) openAtEnd = true;
-    bytes = row.ByteOffset + row.Bytes.size();
     if (row.What == asmlist::Row::Kind::MenuEntry) {
       if (open.Entries++ == 0) open.First = row.SourceOffset;
       return;
     }
     if (row.What != asmlist::Row::Kind::MenuBlock) return;
     open.Close = row.SourceOffset;
-    open.ByteOffset = row.ByteOffset;
-    open.Size = row.Bytes.size();
     batches.push_back(open);
     open = Batch{};
   }
   bool finishing = false;
   bool openAtEnd = false;
-  std::size_t bytes = 0;
   std::vector<Batch> batches;
 
  private:
@@ -128,8 +125,9 @@ Checker::block Checker::read(std::string_view text, std::size_t begin, std::size
   b.begin = begin;
   b.end = end;
   blockRows rows(also);
-  asmlist::Lister lister(rows, b.diagnostics, table_ != nullptr);
-  asmlist::ReadSource(piece, table_, lister);
+  const asmlist::Context context{piece, table_};
+  asmlist::Lister lister(rows, b.diagnostics, context);
+  asmlist::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
   rows.finishing = true;
   lister.Finish(piece.size());
   std::stable_sort(b.diagnostics.begin(), b.diagnostics.end(),
@@ -137,13 +135,12 @@ Checker::block Checker::read(std::string_view text, std::size_t begin, std::size
                      return x.Offset < y.Offset;
                    });
   b.batches = std::move(rows.batches);
-  b.bytes = rows.bytes;
   b.clean = !rows.openAtEnd;
   scanWords(piece, b.symbols, b.lines);
   return b;
 }
 
-void Checker::Reset(std::string_view text, const assembler::pre::processor* table) {
+void Checker::Reset(std::string_view text, const asmlist::Table* table) {
   table_ = table;
   blocks_.clear();
   reread(text, 0, text.size(), 0, 0);
@@ -208,16 +205,17 @@ std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
   std::vector<Diagnostic> out;
   for (const block& b : blocks_) {
     for (const asmlist::Diagnostic& d : b.diagnostics) {
+      // The table's own diagnostics are published on the table.
+      if (d.File != asmlist::In::Source) continue;
       const std::size_t at = std::min(b.begin + d.Offset, text.size());
-      Diagnostic out1{d.Severity == asmlist::Diagnostic::Level::Error, at, TokenEnd(text, at),
-                      d.Message};
-      // A byte that no rule takes: its message samples the text after it,
-      // which may run on past the block.
-      if (at < text.size() && lex::internal::info(text[at]).Starts == lex::internal::NoRule) {
-        lex::Token token;
-        token.Kind = lex::NO_MATCH;
-        token.Text = text.substr(at);
-        out1.Message = lex::InvalidInput(token).Description();
+      Diagnostic out1{d.Severity == asmlist::Diagnostic::Level::Error,
+                      at,
+                      TokenEnd(text, at),
+                      d.Message,
+                      d.Name ? asmlist::NameOf(*d.Name) : std::string_view(),
+                      d.Notes};
+      for (asmlist::Note& n : out1.Notes) {
+        if (n.File == asmlist::In::Source) n.Offset += b.begin;
       }
       out.push_back(std::move(out1));
     }
@@ -227,15 +225,12 @@ std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
 
 std::vector<Batch> Checker::Batches() const {
   std::vector<Batch> out;
-  std::size_t bytes = 0;
   for (const block& b : blocks_) {
     for (Batch batch : b.batches) {
       batch.First += b.begin;
       batch.Close += b.begin;
-      batch.ByteOffset += bytes;
       out.push_back(batch);
     }
-    bytes += b.bytes;
   }
   return out;
 }
@@ -257,6 +252,13 @@ class rangeRows : public asmlist::RowSink {
             std::size_t bytes)
       : piece_(piece), from_(from), to_(to), base_(base), bytes_(bytes) {}
   void Take(const asmlist::Row& row) override {
+    // A block's lines follow it, each at the entry that made it, earlier
+    // batches' entries too: their bytes are the block's.
+    if (row.What == asmlist::Row::Kind::MenuLine) {
+      if (collecting_) out.back().Bytes.append(row.Bytes);
+      return;
+    }
+    collecting_ = false;
     const bool inside = row.SourceOffset >= from_ && row.SourceOffset < to_;
     const bool closesEntry = row.What == asmlist::Row::Kind::MenuBlock && entryOpen_;
     if (row.What == asmlist::Row::Kind::MenuEntry && inside) entryOpen_ = true;
@@ -275,6 +277,7 @@ class rangeRows : public asmlist::RowSink {
       info.FlagValue.assign(row.Translated->Value);
     }
     out.push_back(std::move(info));
+    collecting_ = row.What == asmlist::Row::Kind::MenuBlock;
   }
   std::vector<RowInfo> out;
 
@@ -282,22 +285,18 @@ class rangeRows : public asmlist::RowSink {
   std::string_view piece_;
   std::size_t from_, to_, base_, bytes_;
   bool entryOpen_ = false;
+  bool collecting_ = false;  // the last row kept is a block, whose lines come next
 };
 
 }  // namespace
 
 std::vector<RowInfo> Checker::RowsIn(std::string_view text, std::size_t from,
                                      std::size_t to) const {
-  std::size_t bytes = 0;
   for (const block& b : blocks_) {
-    if (from >= b.end && b.end != text.size()) {
-      bytes += b.bytes;
-      continue;
-    }
-    const std::string_view piece = text.substr(b.begin, b.end - b.begin);
-    rangeRows rows(piece, from - std::min(from, b.begin), to - std::min(to, b.begin), b.begin,
-                   bytes);
-    (void)read(text, b.begin, b.end, &rows);
+    if (from >= b.end && b.end != text.size()) continue;
+    const std::string_view piece = text.substr(0, b.end);
+    rangeRows rows(piece, from, to, 0, 0);
+    (void)read(text, 0, b.end, &rows);
     return std::move(rows.out);
   }
   return {};

@@ -7,7 +7,7 @@
 // instructions is read whole, as asm-list reads it.
 //
 //   lsp::Checker checker;
-//   checker.Reset(text, table);                 // table: a flag preprocessor, or null
+//   checker.Reset(text, table);                 // table: asm-list's flag table, or null
 //   checker.Edit(newText, from, oldTo, newTo);  // bytes [from, oldTo) became [from, newTo)
 //   for (const lsp::Diagnostic& d : checker.Diagnostics(newText)) use(d);
 #pragma once
@@ -18,8 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/pre/processor.h"
+#include "diagnostic.h"
 #include "lister.h"
+#include "table.h"
 
 namespace lsp {
 
@@ -28,12 +29,14 @@ struct Diagnostic {
   std::size_t Offset = 0;  // the token it is about: [Offset, End)
   std::size_t End = 0;
   std::string Message;
+  std::string_view Code;             // a warning's name
+  std::vector<asmlist::Note> Notes;  // offsets in the source or the table
 };
 
 // A menu batch: its entries from First, closed by the line at Close (or
-// the end of the source), becoming Size bytes at ByteOffset.
+// the end of the source).
 struct Batch {
-  std::size_t First = 0, Close = 0, Entries = 0, ByteOffset = 0, Size = 0;
+  std::size_t First = 0, Close = 0, Entries = 0;
 };
 
 // A listed row, placed in the whole source and the whole bytecode.
@@ -56,7 +59,7 @@ class Checker {
 
   // Reads `text` from scratch, through `table` when given (it must outlive
   // the checker's use of it, or the next Reset).
-  void Reset(std::string_view text, const assembler::pre::processor* table);
+  void Reset(std::string_view text, const asmlist::Table* table);
   // The text is now `text`, whose bytes [from, newTo) replaced [from, oldTo).
   void Edit(std::string_view text, std::size_t from, std::size_t oldTo, std::size_t newTo);
 
@@ -66,7 +69,9 @@ class Checker {
   // The symbol words of the source, sorted, each once.
   std::vector<std::string> Symbols() const;
   // The rows listed for the source's bytes [from, to), and for a menu entry
-  // among them the block of its batch.
+  // among them the block of its batch. Every block repeats the entries of
+  // the batches before it, so bytes are placed by reading the source from
+  // its start up to the end of the block that holds `from`.
   std::vector<RowInfo> RowsIn(std::string_view text, std::size_t from, std::size_t to) const;
   std::size_t BlockCount() const { return blocks_.size(); }
 
@@ -74,9 +79,8 @@ class Checker {
   struct block {
     std::size_t begin = 0, end = 0;
     std::vector<asmlist::Diagnostic> diagnostics;  // offsets from begin
-    std::vector<Batch> batches;                    // offsets from begin and from the block's bytes
+    std::vector<Batch> batches;                    // offsets from begin
     std::vector<std::string> symbols;
-    std::size_t bytes = 0;
     std::size_t lines = 0;  // lines with a token: at least as many as its instructions
     bool clean = true;      // no batch open at its end
   };
@@ -90,7 +94,7 @@ class Checker {
   void wholeIfTooLong(std::string_view text);
 
   std::size_t blockLines_;
-  const assembler::pre::processor* table_ = nullptr;
+  const asmlist::Table* table_ = nullptr;
   std::vector<block> blocks_;
 };
 

@@ -193,6 +193,25 @@ json Server::definition(const document& d, std::size_t at) const {
   return nullptr;
 }
 
+json Server::diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+                            const std::string& path) const {
+  json j = {{"range", RangeJson(file, at, TokenEnd(file.Text(), at), encoding_)},
+            {"severity", d.Severity == asmlist::Diagnostic::Level::Error ? 1 : 2},
+            {"source", "asm-lsp"},
+            {"message", d.Message}};
+  if (d.Name) j["code"] = std::string(asmlist::NameOf(*d.Name));
+  json related = json::array();
+  for (const asmlist::Note& n : d.Notes) {
+    if (n.File != asmlist::In::Table) continue;
+    related.push_back(
+        {{"location",
+          {{"uri", UriOfPath(path)}, {"range", RangeJson(file, n.Offset, n.Offset, encoding_)}}},
+         {"message", n.Message}});
+  }
+  if (!related.empty()) j["relatedInformation"] = std::move(related);
+  return j;
+}
+
 json Server::symbols(const document& d) const {
   json out = json::array();
   const Document& doc = *d.text;
@@ -204,7 +223,6 @@ json Server::symbols(const document& d) const {
     json range = RangeJson(doc, b.First, end, encoding_);
     out.push_back(
         {{"name", std::move(name)},
-         {"detail", hexOffset(b.ByteOffset)},
          {"kind", kSymbolNamespace},
          {"range", range},
          {"selectionRange", RangeJson(doc, b.First, TokenEnd(doc.Text(), b.First), encoding_)}});
@@ -215,26 +233,22 @@ json Server::symbols(const document& d) const {
 void Server::Publish() {
   for (auto& [path, t] : tables_) {
     if (!t->Changed()) continue;
-    *t = FlagTable::Load(path);
+    t = FlagTable::Load(path);
     dirtyTables_.insert(path);
     for (auto& [uri, d] : documents_) {
       if (d.isTable || d.table != path) continue;
-      d.checker.Reset(d.text->Text(), t->Processor());
+      d.checker.Reset(d.text->Text(), t->Loaded());
       dirty_.insert(uri);
     }
   }
   for (const std::string& path : dirtyTables_) {
     auto t = tables_.find(path);
     json list = json::array();
-    if (t != tables_.end() && t->second->Problem() && !t->second->Problem()->Missing) {
-      const TableProblem& p = *t->second->Problem();
-      const std::size_t line = p.Line > 0 ? p.Line - 1 : 0;
-      const std::size_t column = p.Column > 0 ? p.Column - 1 : 0;
-      list.push_back(
-          {{"range", {{"start", ToJson({line, column})}, {"end", ToJson({line, column + 1})}}},
-           {"severity", 1},
-           {"source", "asm-lsp"},
-           {"message", p.Message}});
+    if (t != tables_.end()) {
+      const Document table(std::string(t->second->Table().Text()));
+      for (const asmlist::Diagnostic& d : t->second->Diagnostics()) {
+        list.push_back(diagnosticJson(table, d.Positioned ? d.Offset : 0, d, path));
+      }
     }
     notify("textDocument/publishDiagnostics",
            {{"uri", UriOfPath(path)}, {"diagnostics", std::move(list)}});
@@ -245,11 +259,34 @@ void Server::Publish() {
     if (it == documents_.end()) continue;
     const Document& doc = *it->second.text;
     json list = json::array();
-    for (const Diagnostic& diagnostic : it->second.checker.Diagnostics(doc.Text())) {
-      list.push_back({{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
-                      {"severity", diagnostic.Error ? 1 : 2},
-                      {"source", "asm-lsp"},
-                      {"message", diagnostic.Message}});
+    const document& d = it->second;
+    auto t = tables_.find(d.table);
+    std::optional<Document> table;
+    for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
+      json j = {{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
+                {"severity", diagnostic.Error ? 1 : 2},
+                {"source", "asm-lsp"},
+                {"message", diagnostic.Message}};
+      if (!diagnostic.Code.empty()) j["code"] = std::string(diagnostic.Code);
+      json related = json::array();
+      for (const asmlist::Note& n : diagnostic.Notes) {
+        if (n.File == asmlist::In::Source) {
+          related.push_back(
+              {{"location",
+                {{"uri", uri},
+                 {"range", RangeJson(doc, n.Offset, TokenEnd(doc.Text(), n.Offset), encoding_)}}},
+               {"message", n.Message}});
+          continue;
+        }
+        if (t == tables_.end()) continue;
+        if (!table) table.emplace(std::string(t->second->Table().Text()));
+        related.push_back({{"location",
+                            {{"uri", UriOfPath(d.table)},
+                             {"range", RangeJson(*table, n.Offset, n.Offset, encoding_)}}},
+                           {"message", n.Message}});
+      }
+      if (!related.empty()) j["relatedInformation"] = std::move(related);
+      list.push_back(std::move(j));
     }
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", std::move(list)}});
   }

@@ -1,28 +1,14 @@
-// Loading a workspace's flag table twice over: once as the preprocessor the
-// checks use, once record by record for what an editor shows of a flag.
+// Loading a workspace's flag table twice over: once as asm-list loads it,
+// for the checks and the table's diagnostics, once as the flag loader
+// stores it, for what an editor shows of a flag and where it stands.
 #include "lsp/flags.h"
 
 #include <sys/stat.h>
 
 #include "asm/flag/flag.h"
+#include "support/numbers.h"
 
 namespace lsp {
-namespace {
-
-class records : public assembler::RecordSink {
- public:
-  void Take(std::span<const std::string_view> fields, int line) override {
-    lastLine = line;
-    if (fields.empty() || fields[0] != "flag" || fields.size() < 3) return;
-    FlagRecord r{std::string(fields[1]), std::string(fields[2]),
-                 fields.size() > 3 ? std::string(fields[3]) : std::string(), line};
-    all.push_back(std::move(r));
-  }
-  std::vector<FlagRecord> all;
-  int lastLine = 0;
-};
-
-}  // namespace
 
 FlagTable::stamp FlagTable::stampOf(const std::string& path) {
   struct stat st {};
@@ -30,44 +16,34 @@ FlagTable::stamp FlagTable::stampOf(const std::string& path) {
   return {true, st.st_ino, st.st_size, st.st_mtim};
 }
 
-FlagTable FlagTable::Load(std::string path) {
-  FlagTable table;
-  table.path_ = std::move(path);
-  table.stamp_ = stampOf(table.path_);
-  records seen;
+std::unique_ptr<FlagTable> FlagTable::Load(std::string path) {
+  auto t = std::make_unique<FlagTable>();
+  t->path_ = std::move(path);
+  t->stamp_ = stampOf(t->path_);
+  t->missing_ = !t->stamp_.exists;
+  if (t->missing_) return t;
+  t->table_.Load(t->path_, t->diagnostics_);
+  if (t->table_.Processor() == nullptr) return t;
   assembler::FlagParser parser = assembler::NewFlagParser();
-  support::Result<std::int64_t> loaded = parser.Load(table.path_, &seen);
-  if (!loaded) {
-    const support::Error& e = loaded.error();
-    TableProblem p;
-    p.Message = e.Description();
-    p.Missing = e.Kind() == support::ErrorKind::OpenFailed;
-    if (e.Kind() == support::ErrorKind::FlagSyntax) {
-      p.Line = e.Fields().Line;
-      p.Column = e.Fields().Column;
-    } else if (!p.Missing && e.Kind() != support::ErrorKind::ReadFailed) {
-      p.Line = static_cast<std::size_t>(seen.lastLine);
+  assembler::LoadNotes notes;
+  if (!parser.Load(t->path_, &notes)) return t;
+  for (const auto& [name, line] : notes.Flags) {
+    FlagRecord r{name, {}, {}, line};
+    if (support::Result<std::string_view> value = parser.GetAsString(name)) r.Value = *value;
+    if (std::optional<std::int64_t> n = support::ParseInt64(r.Value)) {
+      if (std::optional<std::string_view> d =
+              parser.flagDescription.Find(static_cast<std::uint32_t>(*n))) {
+        r.Description = *d;
+      }
     }
-    table.problem_ = std::move(p);
-    return table;
-  }
-  support::Result<assembler::pre::processor> processor =
-      assembler::pre::processor::newProcessor(table.path_);
-  if (!processor) {
-    // Changed between the two loads: the next check sees the change.
-    table.problem_ = TableProblem{0, 0, processor.error().Description(), false};
-    return table;
-  }
-  table.processor_.emplace(std::move(*processor));
-  for (FlagRecord& r : seen.all) {
-    auto [it, added] = table.byName_.try_emplace(r.Name, table.records_.size());
+    auto [it, added] = t->byName_.try_emplace(r.Name, t->records_.size());
     if (added) {
-      table.records_.push_back(std::move(r));
+      t->records_.push_back(std::move(r));
     } else {
-      table.records_[it->second] = std::move(r);
+      t->records_[it->second] = std::move(r);
     }
   }
-  return table;
+  return t;
 }
 
 const FlagRecord* FlagTable::Find(std::string_view name) const {

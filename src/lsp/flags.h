@@ -1,23 +1,24 @@
-// The flag table of a workspace: the flag preprocessor that the checks run
-// through, and each flag's record (value, description and the line it
-// stands on) for hovers, completions and "go to definition". A table that
-// does not load keeps its error, placed in the file where it can be.
+// The flag table of a workspace: asm-list's view of it (the preprocessor
+// that the checks run through, and the table's own diagnostics, placed in
+// its text), and each flag's record (value, description and the line it
+// stands on) for hovers, completions and "go to definition".
 //
-//   lsp::FlagTable table = lsp::FlagTable::Load("/src/flags.csv");
-//   if (const lsp::FlagRecord* r = table.Find("blocked")) use(r->Value, r->Line);
-//   if (table.Changed()) table = lsp::FlagTable::Load(table.Path());
+//   std::unique_ptr<lsp::FlagTable> table = lsp::FlagTable::Load("/src/flags.csv");
+//   if (const lsp::FlagRecord* r = table->Find("blocked")) use(r->Value, r->Line);
+//   if (table->Changed()) table = lsp::FlagTable::Load(table->Path());
 #pragma once
 
 #include <sys/types.h>
 
 #include <ctime>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "asm/pre/processor.h"
+#include "diagnostic.h"
+#include "table.h"
 
 namespace lsp {
 
@@ -26,21 +27,17 @@ struct FlagRecord {
   int Line = 0;  // from 1
 };
 
-// Why a table did not load; Line and Column from 1, 0 where not known.
-struct TableProblem {
-  std::size_t Line = 0, Column = 0;
-  std::string Message;
-  bool Missing = false;  // the file could not be opened
-};
-
 class FlagTable {
  public:
-  static FlagTable Load(std::string path);
+  static std::unique_ptr<FlagTable> Load(std::string path);
 
   const std::string& Path() const { return path_; }
-  // Null unless the table loaded.
-  const assembler::pre::processor* Processor() const { return processor_ ? &*processor_ : nullptr; }
-  const std::optional<TableProblem>& Problem() const { return problem_; }
+  // asm-list's table, for the checks; null unless it loaded.
+  const asmlist::Table* Loaded() const { return table_.Processor() ? &table_ : nullptr; }
+  const asmlist::Table& Table() const { return table_; }
+  // The table's own errors and warnings; none for a file that is not there.
+  const std::vector<asmlist::Diagnostic>& Diagnostics() const { return diagnostics_; }
+  bool Missing() const { return missing_; }
   // The record that the table keeps for `name`: the last one of that name.
   const FlagRecord* Find(std::string_view name) const;
   const std::vector<FlagRecord>& Records() const { return records_; }
@@ -62,8 +59,9 @@ class FlagTable {
 
   std::string path_;
   stamp stamp_;
-  std::optional<assembler::pre::processor> processor_;
-  std::optional<TableProblem> problem_;
+  bool missing_ = false;
+  asmlist::Table table_;
+  std::vector<asmlist::Diagnostic> diagnostics_;
   std::vector<FlagRecord> records_;
   std::unordered_map<std::string, std::size_t> byName_;
 };

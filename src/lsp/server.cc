@@ -286,7 +286,7 @@ std::string Server::tableFor(const std::string& path) const {
 FlagTable& Server::table(const std::string& path) {
   std::unique_ptr<FlagTable>& t = tables_[path];
   if (!t) {
-    t = std::make_unique<FlagTable>(FlagTable::Load(path));
+    t = FlagTable::Load(path);
     dirtyTables_.insert(path);
   }
   return *t;
@@ -294,13 +294,11 @@ FlagTable& Server::table(const std::string& path) {
 
 void Server::retable(document& d) {
   d.table = tableFor(d.path);
-  const assembler::pre::processor* p = nullptr;
+  const asmlist::Table* p = nullptr;
   if (!d.table.empty()) {
     FlagTable& t = table(d.table);
-    p = t.Processor();
-    if (t.Problem() && t.Problem()->Missing && configuredTable_) {
-      log("flag table " + d.table + ": " + t.Problem()->Message);
-    }
+    p = t.Loaded();
+    if (t.Missing() && configuredTable_) log("flag table " + d.table + " is not there");
   }
   d.checker.Reset(d.text->Text(), p);
 }

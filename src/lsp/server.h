@@ -72,6 +72,9 @@ class Server {
   json completion(const document& d, std::size_t at) const;
   json definition(const document& d, std::size_t at) const;
   json symbols(const document& d) const;
+  // A diagnostic of the table file `path`, whose text is `file`.
+  json diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+                      const std::string& path) const;
 
   // The open source document named by params.textDocument.uri.
   document* find(const json* params);

@@ -74,9 +74,8 @@ class CliTest : public testing::Test {
 
 TEST_F(CliTest, ProgressLinesComeBeforeTheBytesTheyAnnounce) {
   std::string path = source("LOAD foo 32\nMOVE bar\nUP 0 back\nHALT\n");
-  cli::OutputWriter stdoutWriter(out_);
   const std::vector<std::string_view> args = {"asm", path};
-  EXPECT_EQ(cli::Run(args, stdoutWriter, err_), 0);
+  EXPECT_EQ(cli::Run(args, out_, err_), 0);
   const std::vector<std::string> expected = {
       "err: 1970/01/01 00:00:00 preprocessor done\n"
       "1970/01/01 00:00:00 parsing line LOAD: [Arg] Sym: foo Size: 32\n"
@@ -100,9 +99,8 @@ TEST_F(CliTest, ProgressLinesComeBeforeTheBytesTheyAnnounce) {
 
 TEST_F(CliTest, NoArgumentsAtAllIsAQuietFailure) {
   // execve allows an empty argv; there is then not even a program name.
-  cli::OutputWriter stdoutWriter(out_);
-  EXPECT_EQ(cli::Run({}, stdoutWriter, err_), 1);
-  EXPECT_EQ(cli::Run(std::vector<std::string_view>{"asm"}, stdoutWriter, err_), 1);
+  EXPECT_EQ(cli::Run({}, out_, err_), 1);
+  EXPECT_EQ(cli::Run(std::vector<std::string_view>{"asm"}, out_, err_), 1);
   EXPECT_TRUE(transcript_.writes.empty());
 }
 
@@ -133,8 +131,7 @@ TEST_F(CliTest, TableOptionFormsAndMalformedCommandLines) {
     transcript_.writes.clear();
     std::vector<std::string_view> args = {"asm"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    cli::OutputWriter stdoutWriter(out_);
-    EXPECT_EQ(cli::Run(args, stdoutWriter, err_), c.status);
+    EXPECT_EQ(cli::Run(args, out_, err_), c.status);
     const std::vector<std::string> want = {c.err};
     EXPECT_EQ(transcript_.writes, want);
   }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "asm/batcher.h"
 #include "asm/parse.h"
 #include "decode.h"
 
@@ -17,6 +19,7 @@
 namespace {
 
 using assembler::Arg;
+using assembler::Batcher;
 using assembler::Instruction;
 using testutil::BytesAre;
 using testutil::WritesAre;
@@ -231,13 +234,48 @@ TEST(ParseOne, RefusesFieldSetsWithoutEncoding) {
   }
 }
 
-TEST(ParseOne, PassesOnTheWritersError) {
-  testutil::ProgressCapture log;
-  testutil::RecordingWriter out;
-  out.failAt = 0;
-  support::Result<std::size_t> n = assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out);
-  ASSERT_FALSE(n.ok());
-  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
+// A write that fails comes back as the caller's error, unchanged, from an
+// instruction, from a menu block and from the assembly loop around both.
+TEST(Writer, ItsErrorComesBackUnchanged) {
+  struct Case {
+    std::string_view label;
+    std::function<support::Status(support::Writer&)> call;
+    std::size_t failAt;
+  };
+  const Case cases[] = {
+      {"parseOne",
+       [](support::Writer& out) {
+         return assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out).status();
+       },
+       0},
+      {"Batcher::Exit",
+       [](support::Writer& out) {
+         Batcher batcher;
+         support::Result<std::size_t> added =
+             batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"});
+         if (!added) return added.status();
+         return batcher.Exit(out).status();
+       },
+       0},
+      {"Parse, an instruction",
+       [](support::Writer& out) { return assembler::Parse("HALT\nMOVE a\nHALT\n", out).status(); },
+       1},
+      {"Parse, a menu block",
+       [](support::Writer& out) {
+         return assembler::Parse("HALT\nUP 0 back\nHALT\n", out).status();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    out.failAt = c.failAt;
+    support::Status st = c.call(out);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().Message(), "write /dev/stdout: no space left on device");
+    EXPECT_EQ(out.writes.size(), c.failAt);
+  }
 }
 
 TEST(Parse, WritesEachInstructionAsItsLineIsRead) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "logging/logging.h"
 #include "support/writer.h"
@@ -404,3 +406,29 @@ TEST_F(FlagTest, LargeFileLoadsWhole) {
 }
 
 }  // namespace
+
+// The notes a tool asks for: the file line each record began on (empty
+// lines and a quoted line end counted as lines), what was ignored, and the
+// line of the record that stopped the load.
+TEST_F(FlagTest, LoadNotesNameFileLines) {
+  assembler::FlagParser table = assembler::NewFlagParser();
+  assembler::LoadNotes notes;
+  ASSERT_TRUE(table.Load(
+      write("name,value\n\nflag,a,8\nFLAG,b,9\nflag,\"c\nd\",10\nflag;e;11\nflag,a,12\n"), &notes));
+  using Flag = std::pair<std::string, int>;
+  EXPECT_EQ(notes.Flags, (std::vector<Flag>{{"a", 3}, {"c\nd", 5}, {"a", 8}}));
+  std::vector<std::pair<int, std::string>> ignored;
+  for (const assembler::LoadNotes::Record& r : notes.Ignored) ignored.emplace_back(r.Line, r.First);
+  EXPECT_EQ(ignored,
+            (std::vector<std::pair<int, std::string>>{{1, "name"}, {4, "FLAG"}, {7, "flag;e;11"}}));
+  EXPECT_EQ(notes.FailedLine, 0);
+
+  for (std::string_view bad :
+       {"\nname\n\nflag,x\n", "x\n\n\nflag,x,7\n", "a\nb\n\nflag,x\"y,9\n"}) {
+    SCOPED_TRACE(bad);
+    assembler::LoadNotes failed;
+    assembler::FlagParser other = assembler::NewFlagParser();
+    EXPECT_FALSE(other.Load(write(std::string(bad)), &failed));
+    EXPECT_EQ(failed.FailedLine, 4);
+  }
+}

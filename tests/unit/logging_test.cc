@@ -3,9 +3,7 @@
 // progress lines on standard error.
 #include "logging/logging.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "logging/vanilla.h"
 #include "support/progress.h"
+#include "support/streams.h"
 #include "support/writer.h"
 
 namespace {
@@ -311,40 +310,31 @@ TEST_F(LoggingTest, WithDomainCopies) {
 
 std::int64_t fixedClock() { return 0; }
 
-// The default LogWriter goes to standard error; the pending progress lines
-// must go out before the record so that the stream keeps the call order.
-TEST(DefaultWriter, FlushesProgressFirst) {
-  char path[] = "/tmp/logging_test_XXXXXX";
-  int file = ::mkstemp(path);
-  ASSERT_GE(file, 0);
-  int savedErr = ::dup(2);
-  ASSERT_GE(savedErr, 0);
-  ASSERT_EQ(::dup2(file, 2), 2);
-
+// A record written through the run's standard error, where asm points
+// LogWriter, must follow the progress lines made before it, so that the
+// stream keeps the call order.
+TEST(RunWriter, RecordsFollowPendingProgressLines) {
   int savedLevel = logging::LogLevel;
   logging::LogLevel = logging::LVL_INFO;
   Vanilla logger = logging::NewVanilla();
   logging::LogLevel = savedLevel;
   ::setenv("TZ", "UTC", 1);
   support::Progress().SetClock(fixedClock);
-  support::Progress().Line("before");
-  logger.Infof("record");
-  support::Progress().Line("after");
-  support::Progress().Flush();
-
-  ::dup2(savedErr, 2);
-  ::close(savedErr);
-  std::string seen;
-  char chunk[256];
-  ::lseek(file, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(file, chunk, sizeof chunk)) > 0;)
-    seen.append(chunk, static_cast<std::size_t>(n));
-  ::close(file);
-  ::unlink(path);
-  EXPECT_EQ(maskLines(seen),
+  support::StringWriter out, err;
+  support::Writer* savedWriter = logging::LogWriter;
+  {
+    support::Streams streams(out, err);
+    logging::LogWriter = &streams.Err();
+    support::Progress().Line("before");
+    logger.Infof("record");
+    support::Progress().Line("after");
+  }
+  logging::LogWriter = savedWriter;
+  EXPECT_EQ(maskLines(err.data),
             "1970/01/01 00:00:00 before\n"
             "[I] main:logging_test.cc:N record\t\n"
             "1970/01/01 00:00:00 after\n");
+  EXPECT_EQ(err.writes, 3u);
 }
 
 }  // namespace

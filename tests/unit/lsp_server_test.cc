@@ -72,6 +72,7 @@ std::vector<std::string> diagnostics(const std::vector<json>& got, const std::st
                     std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
                     std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
                     std::to_string(d["severity"].get<int>()) + " " +
+                    (d.contains("code") ? "[" + d["code"].get<std::string>() + "] " : "") +
                     d["message"].get<std::string>());
     }
   }
@@ -157,11 +158,14 @@ TEST(LspServer, DiagnosticsFollowEditsWithTheirTokensRanges) {
   s.start();
   const std::string uri = "file:///nowhere/a.asm";
   s.open(uri, "LOAD greeting 32\nload foo\nMOVE foo 032\n");
-  EXPECT_EQ(diagnostics(s.round(), uri),
-            (std::vector<std::string>{
-                "1:0-4 1 unexpected token \"load\"",
-                "2:9-12 2 number '032' has a leading zero and is read in base 8 as 26",
-                "2:9-12 2 number '032' is written as the text \"26\", not as a number"}));
+  std::vector<json> got;
+  EXPECT_EQ(
+      diagnostics(s.round(), uri),
+      (std::vector<std::string>{
+          "1:0-4 1 mnemonics are written in capitals: 'LOAD'",
+          "2:9-12 2 [leading-zero] number '032' has a leading zero and is read in base 8 as 26",
+          "2:9-12 2 [number-as-text] number '032' is written as the text \"26\", not as a "
+          "number"}));
   // Two changes in one notification, the second on the text the first left.
   s.notify(
       "textDocument/didChange",
@@ -174,9 +178,23 @@ TEST(LspServer, DiagnosticsFollowEditsWithTheirTokensRanges) {
            {{"start", {{"line", 2}, {"character", 9}}}, {"end", {{"line", 2}, {"character", 12}}}}},
           {"text", "bar baz"}}}}});
   EXPECT_EQ(diagnostics(s.round(), uri),
-            std::vector<std::string>{"2:13-16 2 operand 'baz' is not written to the bytecode"});
+            std::vector<std::string>{
+                "2:13-16 2 [dropped-operand] operand 'baz' is not written to the bytecode"});
+  // A note becomes related information at its own place.
+  const std::string menu = "file:///nowhere/menu.asm";
+  s.open(menu, "DOWN a 1 x\nDOWN b 1 y\nHALT\n");
+  got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  const json& d = got[0]["params"]["diagnostics"].at(0);
+  EXPECT_EQ(d["code"], "duplicate-choice");
+  EXPECT_EQ(d["relatedInformation"].at(0), json({{"location",
+                                                  {{"uri", menu},
+                                                   {"range",
+                                                    {{"start", {{"line", 0}, {"character", 7}}},
+                                                     {"end", {{"line", 0}, {"character", 8}}}}}}},
+                                                 {"message", "first taken here"}}));
   s.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
-  std::vector<json> got = s.round();
+  got = s.round();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(got[0]["params"]["diagnostics"].empty());
 }
@@ -193,7 +211,8 @@ TEST(LspServer, TheFlagTableBesideTheSourceInHoversCompletionsAndDefinitions) {
   s.start();
   s.open(uri, "CATCH locked blocked 1\nCROAK nothing 1\n");
   EXPECT_EQ(diagnostics(s.round(), uri),
-            std::vector<std::string>{"1:6-13 1 no flag registered under key: nothing"});
+            std::vector<std::string>{"1:6-13 1 unknown flag 'nothing': the table " + table +
+                                     " has no such name"});
 
   s.request(2, "textDocument/hover", session::at(uri, 0, 15));
   s.request(3, "textDocument/definition", session::at(uri, 0, 14));
@@ -236,7 +255,8 @@ TEST(LspServer, TheTableNamedByTheInitOptionsAndByTheSettings) {
   s.notify("workspace/didChangeConfiguration",
            {{"settings", {{"menuasm", {{"flagTable", "two.csv"}}}}}});
   EXPECT_EQ(diagnostics(s.round(), uri),
-            std::vector<std::string>{"0:8-15 1 no flag registered under key: blocked"});
+            std::vector<std::string>{"0:8-15 1 unknown flag 'blocked': the table " +
+                                     (dir / "two.csv") + " has no such name"});
 }
 
 }  // namespace

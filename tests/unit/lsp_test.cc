@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain.h"
 #include "lsp/checker.h"
 #include "lsp/document.h"
 #include "lsp/frame.h"
@@ -116,13 +117,14 @@ TEST(LspDocument, EditsKeepTheLinesAFreshReadFinds) {
 }
 
 // What asm-list reports for the whole text, as the checker words it.
-std::vector<std::string> whole(std::string_view text, const assembler::pre::processor* table) {
+std::vector<std::string> whole(std::string_view text, const asmlist::Table* table) {
   struct none : asmlist::RowSink {
     void Take(const asmlist::Row&) override {}
   } rows;
   std::vector<asmlist::Diagnostic> diagnostics;
-  asmlist::Lister lister(rows, diagnostics, table != nullptr);
-  asmlist::ReadSource(text, table, lister);
+  const asmlist::Context context{text, table};
+  asmlist::Lister lister(rows, diagnostics, context);
+  asmlist::ReadSource(text, table != nullptr ? table->Processor() : nullptr, lister);
   lister.Finish(text.size());
   std::stable_sort(diagnostics.begin(), diagnostics.end(),
                    [](const auto& a, const auto& b) { return a.Offset < b.Offset; });
@@ -193,17 +195,19 @@ TEST(LspChecker, BlocksThroughAFlagTable) {
   testsupport::TempDir dir("lsp-test");
   const std::string path = dir / "flags.csv";
   ASSERT_TRUE(testsupport::WriteBytes(path, "flag,blocked,9\nflag,retry,10\n"));
-  support::Result<assembler::pre::processor> table = assembler::pre::processor::newProcessor(path);
-  ASSERT_TRUE(table.ok());
+  asmlist::Table table;
+  std::vector<asmlist::Diagnostic> problems;
+  table.Load(path, problems);
+  ASSERT_NE(table.Processor(), nullptr);
   std::string text =
       "CATCH x blocked 1\nDOWN a 1 to_a\nCROAK retry 1 extra\nCATCH y nothing 1\nUP 0 back\n";
   lsp::Checker checker(1);
-  checker.Reset(text, &*table);
-  EXPECT_EQ(checked(checker, text), whole(text, &*table));
+  checker.Reset(text, &table);
+  EXPECT_EQ(checked(checker, text), whole(text, &table));
   text.replace(text.find("nothing"), 7, "retry");
   checker.Edit(text, text.find("retry 1\n"), text.find("retry 1\n") + 7,
                text.find("retry 1\n") + 5);
-  EXPECT_EQ(checked(checker, text), whole(text, &*table));
+  EXPECT_EQ(checked(checker, text), whole(text, &table));
 }
 
 TEST(LspChecker, HoverRowsPlaceBytesInTheWholeBytecode) {

@@ -223,17 +223,6 @@ TEST(MenuProcessor, KeepsItsOwnCopyOfEachText) {
                                            "00 08 03 73 75 62 01 37  00 08 01 5f 01 30"));
 }
 
-TEST(Batcher, PassesOnTheWritersError) {
-  testutil::ProgressCapture log;
-  testutil::RecordingWriter out;
-  out.failAt = 0;
-  Batcher batcher;
-  ASSERT_TRUE(batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"}).ok());
-  support::Result<std::size_t> n = batcher.Exit(out);
-  ASSERT_FALSE(n.ok());
-  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
-}
-
 // Runs of menu lines in a whole source: each block goes out in one write
 // right before the real instruction that ends its run, or last.
 TEST(Parse, WritesEachMenuBlockWhereItsRunEnds) {

@@ -254,19 +254,6 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().Message(), c.error);
-    // After two good lines, the same error two lines further down.
-    if (c.text[0] != '\n') {
-      const std::string later = support::Concat("LOAD foo 1\r\nHALT # x\n", c.text);
-      std::string error(c.error);
-      if (error.starts_with("file:")) {
-        const std::size_t colon = error.find(':', 5);
-        error = support::Concat("file:", std::to_string(std::stoul(error.substr(5, colon - 5)) + 2),
-                                error.substr(colon));
-      }
-      support::Result<assembler::Asm> afterLines = assembler::parseSource("file", later);
-      ASSERT_FALSE(afterLines);
-      EXPECT_EQ(afterLines.error().Message(), error);
-    }
     // Checking alone and streaming report the same error.
     support::Status checked = assembler::checkSource("file", c.text);
     ASSERT_FALSE(checked.ok());
@@ -275,6 +262,29 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Status collected = assembler::parseSourceInto("file", c.text, collector);
     ASSERT_FALSE(collected.ok());
     EXPECT_EQ(collected.error().Message(), c.error);
+  }
+}
+
+// Lines and columns go on counting across the lines before an error: a CR
+// LF line end, a comment, a tab and a two-byte character count as the
+// positions of the reported token say.
+TEST(ParseSource, PlacesAnErrorAfterEarlierLines) {
+  struct Case {
+    std::string_view text, error;
+  };
+  const Case cases[] = {
+      {"LOAD foo 1\r\nHALT # x\nMOVE a b 7\n",
+       R"(file:3:10: unexpected token "7" (expected <eol>))"},
+      {"LOAD foo 1\r\nHALT # \xc3\xa9\n\tMOVE a-b\n", R"(file:3:8: invalid input text "-b\n")"},
+      {"HALT\n\n\nHALT\n  \n", R"(file:5:3: unexpected token "\n")"},
+      {"HALT\r\nHALT\rHALT x y z w\n", R"(file:2:17: unexpected token "w" (expected <eol>))"},
+      {"HALT\nHALT", R"(file:2:5: unexpected token "<EOF>" (expected <eol>))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().Message(), c.error);
   }
 }
 

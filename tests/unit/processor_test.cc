@@ -169,23 +169,28 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
-    // After two good lines, the same error two lines further down.
-    if (c.source[0] != '\n') {
-      const std::string later = "MOVE a\r\nHALT # x\n" + std::string(c.source);
-      std::string error(c.error);
-      constexpr std::string_view kSource = "preprocessor:";
-      if (error.starts_with(kSource)) {
-        const std::size_t colon = error.find(':', kSource.size());
-        error =
-            std::string(kSource) +
-            std::to_string(std::stoul(error.substr(kSource.size(), colon - kSource.size())) + 2) +
-            error.substr(colon);
-      }
-      support::Result<std::string> afterLines = processor_->run(later);
-      ASSERT_FALSE(afterLines) << *afterLines;
-      EXPECT_EQ(afterLines.error().Message(), error);
-      EXPECT_EQ(progress(), c.progress);
-    }
+  }
+}
+
+// Lines and columns go on counting across the lines before an error, in
+// the source as read: CR LF, a comment with a two-byte character, an empty
+// line, a tab.
+TEST_F(ProcessorTest, PlacesAnErrorAfterEarlierLines) {
+  struct Case {
+    std::string_view source, error;
+  };
+  const Case cases[] = {
+      {"MOVE a\r\nHALT # \xc3\xa9\n\n\tMOVE a 1 2 b c\n",
+       "preprocessor:4:13: unexpected token \"b\" (expected <eol>)"},
+      {"MOVE a\r\nHALT # x\n\tMOVE a-b\n", "preprocessor:3:8: invalid input text \"-b\\n\""},
+      {"MOVE a\r\nHALT\n\n  CROAK blocked\n",
+       "preprocessor:4:3: CROAK needs a value after its flag"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    support::Result<std::string> rewritten = processor_->run(c.source);
+    ASSERT_FALSE(rewritten) << *rewritten;
+    EXPECT_EQ(rewritten.error().Message(), c.error);
   }
 }
 

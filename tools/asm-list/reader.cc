@@ -63,7 +63,7 @@ numberTexts numbersOf(const Instruction& line, std::string_view text) {
 
 struct failure {
   std::size_t offset = 0;
-  std::string message;
+  support::Error error{""};
 };
 
 struct ready {
@@ -116,7 +116,7 @@ class reader {
       return true;
     }
     if (single) {
-      lister_.Error(why.offset, std::move(why.message));
+      lister_.Error(why.offset, why.error);
       return false;
     }
     const std::size_t mid = i + (j - i) / 2;
@@ -131,7 +131,7 @@ class reader {
     lex::Token token;
     token.Kind = lex::NO_MATCH;
     token.Text = text_.substr(c.badAt);
-    lister_.Error(c.badAt, lex::InvalidInput(token).Description());
+    lister_.Error(c.badAt, lex::InvalidInput(token));
   }
 
   // An error of the assembler's parse of a text whose offset `x` came from
@@ -140,7 +140,7 @@ class reader {
   template <typename Map>
   static failure asmFailure(const support::Error& error, Map&& map) {
     const support::ErrorFields& f = error.Fields();
-    return {map(f.Positioned ? f.Offset : 0), error.Description()};
+    return {map(f.Positioned ? f.Offset : 0), error};
   }
 
   bool attempt(std::size_t i, std::size_t j, window& w, failure* why) {
@@ -204,7 +204,9 @@ class reader {
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
     if (starts.size() != source.size()) {
-      if (why != nullptr) *why = {begin, "the flag preprocessor's lines do not match the source"};
+      if (why != nullptr) {
+        *why = {begin, support::Error("the flag preprocessor's lines do not match the source")};
+      }
       return false;
     }
     auto lineOf = [&](std::size_t x) {
@@ -248,7 +250,7 @@ class reader {
   // starts at `begin`; a failed lookup is placed at the flag word.
   static failure sourceFailure(std::size_t begin, const support::Error& error) {
     const support::ErrorFields& f = error.Fields();
-    return {begin + (f.Positioned ? f.Offset : 0), error.Description()};
+    return {begin + (f.Positioned ? f.Offset : 0), error};
   }
 
   void emit(std::size_t first, const window& w) {
@@ -265,10 +267,10 @@ class reader {
   void tooMany(std::size_t at) {
     while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) ++at;
     if (at < text_.size() && text_[at] == '#') at = std::min(text_.find('\n', at), text_.size());
-    std::string message = "too many iterations of Instruction* (> ";
-    support::AppendUint(message, lex::MAX_INSTRUCTIONS);
-    message.push_back(')');
-    lister_.Error(at, std::move(message));
+    support::ErrorFields f;
+    f.Text = "Instruction*";
+    f.Value = lex::MAX_INSTRUCTIONS;
+    lister_.Error(at, support::Error(support::ErrorKind::TooManyIterations, std::move(f)));
     stopped_ = true;
   }
 

@@ -38,7 +38,8 @@ class csvReader {
   std::span<const std::string_view> Fields() const {
     return std::span<const std::string_view>(fields_.data(), count_);
   }
-  // The line, from 1, on which the record just read starts.
+  // The file line, from 1, on which the record just read (or being read when
+  // Next failed) began.
   int RecordLine() const { return recordLine_; }
 
  private:

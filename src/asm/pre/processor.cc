@@ -30,9 +30,10 @@ std::string_view missingOperands(const instruction& line) {
 
 }  // namespace
 
-support::Result<processor> processor::newProcessor(std::string_view path) {
+support::Result<processor> processor::newProcessor(std::string_view path,
+                                                   assembler::LoadNotes* notes) {
   assembler::FlagParser flags = assembler::NewFlagParser();
-  support::Result<std::int64_t> loaded = flags.Load(path);
+  support::Result<std::int64_t> loaded = flags.Load(path, notes);
   if (!loaded) return std::move(loaded).error();
   return processor(std::move(flags));
 }

@@ -21,8 +21,9 @@ namespace assembler::pre {
 class processor {
  public:
   // A processor with the table of the file at `path` loaded, or the error of
-  // loading it.
-  static support::Result<processor> newProcessor(std::string_view path);
+  // loading it; `notes` as for FlagParser::Load.
+  static support::Result<processor> newProcessor(std::string_view path,
+                                                 assembler::LoadNotes* notes = nullptr);
 
   // The source with the flag operand of every CATCH line (its second) and
   // CROAK line (its first) replaced by the number the table gives it, one
