@@ -74,6 +74,20 @@ void BM_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A hover on a menu entry in the middle of the source.
+void BM_Hover(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  const std::string text = source(lines);
+  lsp::Checker checker;
+  checker.Reset(text, nullptr);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < lines / 2 / 8 * 8 + 2; ++k) at = text.find('\n', at) + 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checker.RowsIn(text, at, text.find('\n', at) + 1));
+  }
+}
+BENCHMARK(BM_Hover)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_WholeReading(benchmark::State& state) {
   const std::string text = source(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {

@@ -294,9 +294,11 @@ std::vector<RowInfo> Checker::RowsIn(std::string_view text, std::size_t from,
                                      std::size_t to) const {
   for (const block& b : blocks_) {
     if (from >= b.end && b.end != text.size()) continue;
-    const std::string_view piece = text.substr(0, b.end);
-    rangeRows rows(piece, from, to, 0, 0);
-    (void)read(text, 0, b.end, &rows);
+    const std::size_t begin = b.end <= kPlacedBytes ? 0 : b.begin;
+    const std::string_view piece = text.substr(begin, b.end - begin);
+    rangeRows rows(piece, from - std::min(from, begin), to - std::min(to, begin), begin, 0);
+    (void)read(text, begin, b.end, &rows);
+    for (RowInfo& r : rows.out) r.Placed = begin == 0;
     return std::move(rows.out);
   }
   return {};

@@ -114,6 +114,11 @@ json Server::hover(const document& d, std::size_t at) const {
   for (const RowInfo& r : rows) {
     if (!text.empty()) text.append("\n\n");
     if (r.What == asmlist::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
+      if (!r.Placed) {
+        text.append(support::Concat("its batch becomes the ", r.Text,
+                                    " (the source is too long to place it; asm-list lists it)"));
+        continue;
+      }
       text.append(support::Concat("its batch becomes the ", r.Text, " at ", hexOffset(r.ByteOffset),
                                   ": `", hexBytes(r.Bytes), "`"));
       continue;
@@ -122,8 +127,8 @@ json Server::hover(const document& d, std::size_t at) const {
       text.append("menu entry");
       continue;
     }
-    text.append(support::Concat("`", r.Text, "` at ", hexOffset(r.ByteOffset), ": `",
-                                hexBytes(r.Bytes), "`"));
+    const std::string placed = r.Placed ? " at " + hexOffset(r.ByteOffset) : std::string();
+    text.append(support::Concat("`", r.Text, "`", placed, ": `", hexBytes(r.Bytes), "`"));
   }
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", std::move(text)}}}};
