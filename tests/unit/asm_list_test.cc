@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -288,37 +289,42 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
 // cannot be encoded must both leave the batch open.
 TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
   struct Case {
-    std::string_view bad, diagnostic;
+    std::string_view bad;
+    int column;
+    std::string_view message;
   };
   const Case cases[] = {
-      {"UP foo 0 back",
-       "\"line\": 2, \"column\": 4, \"message\": \"only DOWN takes a target; write UP CHOICE "
-       "DISPLAY\""},
-      {"HALT 5",
-       "\"line\": 2, \"column\": 1, \"message\": \"HALT cannot be written with the operands "
-       "'5'\""},
-      {"MOVE 1 foo",
-       "\"line\": 2, \"column\": 1, \"message\": \"MOVE cannot be written with the operands '1 "
-       "foo'\""},
+      {"UP foo 0 back", 4, "only DOWN takes a target; write UP CHOICE DISPLAY"},
+      {"HALT 5", 1, "HALT cannot be written with the operands '5'"},
+      {"MOVE 1 foo", 1, "MOVE cannot be written with the operands '1 foo'"},
   };
-  auto bytes = [](const std::string& json) {
-    std::string out;
-    for (std::size_t at = json.find("\"bytes\""); at != std::string::npos;
-         at = json.find("\"bytes\"", at + 1)) {
-      out.append(json.substr(at, json.find('"', at + 10) - at)).push_back('|');
-    }
+  // Every row's offset and bytes, the menu block's own lines included.
+  auto bytes = [](const std::string& text) {
+    std::vector<std::string> out;
+    auto add = [&out](const nlohmann::json& rows, auto& self) -> void {
+      for (const nlohmann::json& row : rows) {
+        out.push_back(std::to_string(row["offset"].get<int>()) + " " +
+                      row.value("bytes", std::string()));
+        if (row.contains("lines")) self(row["lines"], self);
+      }
+    };
+    add(nlohmann::json::parse(text)["sources"][0]["instructions"], add);
     return out;
   };
   const std::string clean = write("clean.asm", "DOWN foo 1 to_foo\nUP 0 back\nHALT\n");
   ASSERT_EQ(run({"--json", clean}), 0);
-  const std::string expected = bytes(out_.data);
+  const std::vector<std::string> expected = bytes(out_.data);
+  ASSERT_EQ(expected.size(), 9u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad);
     const std::string path =
         write("menu.asm", "DOWN foo 1 to_foo\n" + std::string(c.bad) + "\nUP 0 back\nHALT\n");
     EXPECT_EQ(run({"--json", path}), 1);
     EXPECT_EQ(bytes(out_.data), expected);
-    EXPECT_NE(out_.data.find(c.diagnostic), std::string::npos) << out_.data;
+    const nlohmann::json diagnostic = {
+        {"severity", "error"}, {"line", 2}, {"column", c.column}, {"message", c.message}};
+    EXPECT_EQ(nlohmann::json::parse(out_.data)["sources"][0]["diagnostics"],
+              nlohmann::json::array({diagnostic}));
   }
 }
 
