@@ -1,8 +1,9 @@
-# Install rules and the Debian package: the asm tool, the assembler's static
-# libraries with their headers, a relocatable CMake package (the menuasm::*
-# targets and the build function menuasm_assemble), and the documents (man
-# pages, README, language reference, examples, copyright, changelog) under
-# the prefix. asm-list and asm-dis install themselves from their own folders.
+# Install rules and the Debian package: the asm, asm-list, asm-fmt and
+# asm-dis tools, the assembler's static libraries with their headers, a
+# relocatable CMake package (the menuasm::* targets and the build functions
+# menuasm_assemble and menuasm_format_check), and the documents (man pages,
+# README, language reference, examples, copyright, changelog) under the
+# prefix. asm-lsp installs itself from its own folder.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -15,15 +16,19 @@ set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
 
 # The libraries in link order, from the assembler down to support. They go to
 # lib/menuasm/, where their short names (libsupport.a) clash with nothing.
-set(MENUASM_LIBRARIES dis asmcore asm_flag asm_encoder asm_syntax vm lex logging support)
+set(MENUASM_LIBRARIES fmt dis asmcore asm_pre asm_flag asm_encoder asm_syntax vm lex logging support)
 
 # The same names inside this build, for projects that add it as a subdirectory.
 foreach(lib IN LISTS MENUASM_LIBRARIES)
   add_library(menuasm::${lib} ALIAS ${lib})
 endforeach()
 add_executable(menuasm::asm ALIAS asm)
-# And menuasm_assemble(), which such a project gets from no find_package.
+add_executable(menuasm::asm-list ALIAS asm-list)
+add_executable(menuasm::asm-fmt ALIAS asm-fmt)
+add_executable(menuasm::asm-dis ALIAS asm-dis)
+# And the build functions, which such a project gets from no find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/MenuasmFormatCheck.cmake)
 
 # Code built with the sanitizers needs their runtimes wherever it is linked,
 # so the package carries the link option along.
@@ -33,7 +38,7 @@ endif()
 # The headers need C++20 in the code that includes them too.
 target_compile_features(support INTERFACE cxx_std_20)
 
-install(TARGETS asm EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS asm asm-list asm-fmt asm-dis EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)
@@ -51,6 +56,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
               ${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmake
               cmake/MenuasmAssemble.cmake
+              cmake/MenuasmFormatCheck.cmake
         DESTINATION ${MENUASM_CMAKE_DIR})
 install(PROGRAMS cmake/menuasm-run.sh DESTINATION ${MENUASM_CMAKE_DIR})
 
@@ -72,10 +78,17 @@ function(menuasm_gzip source output)
 endfunction()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
+             ${PROJECT_SOURCE_DIR}/man/asm-fmt.1
              ${PROJECT_SOURCE_DIR}/man/asm-dis.1
              ${PROJECT_SOURCE_DIR}/README.md)
 
-foreach(page asm asm-list asm-dis)
+set(menuasm_pages asm asm-list asm-fmt asm-dis)
+if(ASM_BUILD_LSP)
+  list(APPEND menuasm_pages asm-lsp)
+  # The editor packages that start asm-lsp.
+  install(DIRECTORY editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/menuasm/editors)
+endif()
+foreach(page IN LISTS menuasm_pages)
   menuasm_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${menuasm_doc_build}/${page}.1.gz)
   install(FILES ${menuasm_doc_build}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -107,10 +120,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
        "per line, into the menu machine's bytecode; asm-list lists and checks\n"
-       "such programs, with every error and warning; asm-dis prints bytecode\n"
-       "back as a source that assembles to the same bytes. The package also holds the\n"
-       "assembler's static libraries with their headers, a CMake package and a\n"
-       "CMake function that assembles menu sources as part of a build.")
+       "such programs, with every error and warning; asm-fmt writes them in one\n"
+       "canonical layout; asm-dis prints bytecode back as a source that\n"
+       "assembles to the same bytes. The package also holds the assembler's\n"
+       "static libraries with their headers, a CMake package, and CMake\n"
+       "functions that assemble menu sources and check their layout as part of\n"
+       "a build.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -112,36 +112,63 @@ TEST(Options, RegisteredHelpNameIsAnOrdinaryOption) {
   EXPECT_TRUE(options.Parse(Args{"-help"})->Help);
 }
 
-TEST(Options, SwitchesTakeNoValue) {
+// The companion tools' options: switches without a value, a glued family
+// (-Wname, -Werror=name), options after the operands, a lone dash as an
+// operand; "--" still ends the options.
+TEST(Options, SwitchesFamiliesAndInterleavedOperands) {
   support::Options options;
-  options.AddBool("raw", "plain lines");
   options.AddString("f", "table");
+  options.AddBool("json", "json");
+  options.AddPrefix("W", "warnings");
+  options.Interleave();
+  using Given = std::vector<std::pair<std::string_view, std::string_view>>;
   struct Case {
     Args args;
-    bool raw;
+    Given given;
     Args positional;
   };
   const Case cases[] = {
-      {{"x.bin"}, false, {"x.bin"}},
-      {{"--raw", "x.bin"}, true, {"x.bin"}},
-      {{"-raw", "-f", "t", "x.bin"}, true, {"x.bin"}},
-      // The argument after a switch is not its value.
-      {{"--raw", "-f", "--raw"}, true, {}},
-      {{"--raw", "--raw", "--", "--raw"}, true, {"--raw"}},
+      {{"a.asm", "--json", "-", "-f", "t.csv", "b.asm"},
+       {{"json", "true"}, {"f", "t.csv"}},
+       {"a.asm", "-", "b.asm"}},
+      {{"-Wno-octal", "--Werror=octal", "-Werror", "x"},
+       {{"W", "no-octal"}, {"W", "error=octal"}, {"W", "error"}},
+       {"x"}},
+      {{"a", "--", "--json", "-Wx"}, {}, {"a", "--json", "-Wx"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
     support::Result<support::ParsedOptions> parsed = options.Parse(c.args);
     ASSERT_TRUE(parsed) << parsed.error().Message();
-    EXPECT_EQ(parsed->Has("raw"), c.raw);
+    EXPECT_EQ(parsed->Given, c.given);
     EXPECT_EQ(parsed->Positional, c.positional);
   }
-  EXPECT_EQ(options.Parse(Args{"--raw", "-f", "--raw"})->Value("f"), "--raw");
-  support::Result<support::ParsedOptions> bad = options.Parse(Args{"--raw=yes", "x.bin"});
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().Message(), "bad flag syntax: --raw=yes");
-  EXPECT_EQ(options.Usage("asm-dis"),
-            "Usage of asm-dis:\n  -raw\n    \tplain lines\n  -f string\n    \ttable\n");
+  // What was given points into the arguments, so it outlives the table.
+  const Args glued{"-Wno-octal"};
+  support::Result<support::ParsedOptions> alone = [&] {
+    support::Options table;
+    table.AddPrefix("W", "warnings");
+    return table.Parse(glued);
+  }();
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->Given, (Given{{"W", "no-octal"}}));
+  struct Bad {
+    Args args;
+    support::ErrorKind kind;
+    std::string_view detail;
+  };
+  const Bad bad[] = {
+      {{"--json=1"}, support::ErrorKind::OptionSyntax, "takes no value"},
+      {{"-W"}, support::ErrorKind::OptionUndefined, "-W"},
+      {{"x", "--f"}, support::ErrorKind::OptionNeedsValue, "--f"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(joined(b.args));
+    support::Result<support::ParsedOptions> parsed = options.Parse(b.args);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().Kind(), b.kind);
+    EXPECT_EQ(parsed.error().Fields().Detail, b.detail);
+  }
 }
 
 TEST(Options, UsageSummary) {

@@ -105,11 +105,11 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   }
   const std::string& bytes = *read;
   dis::Settings settings;
-  settings.Raw = parsed->Has("raw");
-  settings.Strict = parsed->Has("strict");
+  settings.Raw = parsed->Value("raw") == "true";
+  settings.Strict = parsed->Value("strict") == "true";
 
   Output output(out);
-  if (parsed->Has("json")) {
+  if (parsed->Value("json") == "true") {
     JsonListing json(name, bytes, output);
     const dis::Outcome outcome = dis::Disassemble(bytes, settings, json);
     json.Finish(outcome);

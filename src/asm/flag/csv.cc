@@ -149,6 +149,7 @@ support::Result<bool> csvReader::Next() {
   } while (line_ == "\n");
 
   const int recordLine = lineNo_;
+  recordLine_ = recordLine;
   std::size_t at = 0;  // index into line_ of the field being read
   // The end of the line's text, before its line feed.
   std::size_t content = line_.size() - (line_.ends_with('\n') ? 1 : 0);
