@@ -1,9 +1,10 @@
-// Fuzz target: any bytes either fail to disassemble, with an error at an
-// offset inside them, or disassemble to a source that assembles back to
+// Fuzz target: any bytes either fail to disassemble, with an error at the
+// offset where the partial source ends, or disassemble to a source that assembles back to
 // exactly those bytes, in both forms; --strict fails or agrees.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "asm/parse.h"
 #include "dis/disassemble.h"
@@ -20,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dis::TextListing listing(bytes, source);
     const dis::Outcome outcome = dis::Disassemble(bytes, settings, listing);
     if (outcome.Error) {
-      FUZZ_CHECK(outcome.Error->Offset <= bytes.size() && outcome.Decoded <= outcome.Error->Offset,
-                 outcome.Error->Message);
-      FUZZ_CHECK(!outcome.Error->Message.empty(), "an error without a message");
+      const dis::Failure& f = *outcome.Error;
+      const std::string message = dis::Describe(f);
+      // The partial source ends where the error is.
+      FUZZ_CHECK(f.Offset <= bytes.size() && outcome.Decoded == f.Offset, message);
+      FUZZ_CHECK(f.Why != dis::Stop::NoOpcode || f.Found == bytes.substr(f.Offset, 2), message);
+      FUZZ_CHECK(f.Why != dis::Stop::PastEnd ||
+                     (f.Asked > f.Left && f.Offset + 1 + f.Left == bytes.size()),
+                 message);
     } else {
       FUZZ_CHECK(outcome.Decoded == bytes.size(), "bytes left over without an error");
     }

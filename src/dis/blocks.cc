@@ -11,11 +11,9 @@ namespace dis {
 namespace {
 
 bool isDisplayLine(const Reading& r) {
-  return r.MenuLine && r.Form == Operands::TwoTexts && r.Opcode != vm::INCMP;
+  return r.MenuLine && (r.Opcode == vm::MOUT || r.Opcode == vm::MNEXT || r.Opcode == vm::MPREV);
 }
-bool isMatchLine(const Reading& r) {
-  return r.MenuLine && r.Form == Operands::TwoTexts && r.Opcode == vm::INCMP;
-}
+bool isMatchLine(const Reading& r) { return r.MenuLine && r.Opcode == vm::INCMP; }
 
 // Whether the match line `match` can be the one of the entry whose display
 // line is `display`: the same choice, and the target text that the display
@@ -69,22 +67,21 @@ std::string_view entryMnemonic(const Entry& e) {
 
 }  // namespace
 
-Reading BlockFinder::lineAt(std::size_t offset) const {
-  Reading found[kMaxReadings];
-  const std::size_t n = ReadAt(bytes_, offset, found);
+const Reading& BlockFinder::lineAt(std::size_t offset) const {
+  const std::size_t n = ReadAt(bytes_, offset, found_);
   for (std::size_t i = 0; i < n; ++i) {
-    if (found[i].Form == Operands::TwoTexts) return found[i];
+    if (found_[i].MenuLine) return found_[i];
   }
-  return found[0];
+  return found_[0];
 }
 
 bool BlockFinder::plain(const Reading& line) {
   if (!line.Plain) {
-    std::string why =
-        support::Concat(Mnemonic(line.Opcode), " \"", line.First, "\" \"", line.Second,
-                        "\" is written only by a menu entry, and no menu block "
-                        "holds it here");
-    failed_ = Failure{line.Offset, std::move(why)};
+    Failure f;
+    f.Why = Stop::EntryOnly;
+    f.Offset = line.Offset;
+    f.Line = line;
+    failed_ = f;
     return false;
   }
   std::string text;
@@ -123,7 +120,7 @@ bool BlockFinder::takeInRun(const Reading& line) {
     display_.push_back(line.Offset);
     return true;
   }
-  if (line.Opcode == vm::HALT && line.Form == Operands::None && !display_.empty()) {
+  if (line.Opcode == vm::HALT && line.MenuLine && !display_.empty()) {
     halt_ = line.Offset;
     return true;
   }
@@ -142,7 +139,12 @@ bool BlockFinder::Note(const Ambiguity& note) {
     return true;
   }
   Finish();
-  if (!failed_) failed_ = Failure{note.Offset, AmbiguityText(note)};
+  if (failed_) return false;
+  Failure f;
+  f.Why = Stop::Ambiguous;
+  f.Offset = note.Offset;
+  f.Note = note;
+  failed_ = f;
   return false;
 }
 
@@ -167,7 +169,7 @@ std::optional<MenuBlock> BlockFinder::blockAt(std::size_t start) const {
   assembler::menu::MenuProcessor menu;
   for (std::size_t j = 0; j < k; ++j) {
     const Reading display = lineAt(display_[start + j]);
-    const Reading match = lineAt(match_[j]);
+    const Reading& match = lineAt(match_[j]);
     if (!pairs(display, match)) return std::nullopt;
     block.Entries.push_back(entryOf(display, match));
     const Entry& e = block.Entries.back();

@@ -45,7 +45,8 @@ class BlockFinder : public LineSink {
   bool plain(const Reading& line);
   bool plainAt(std::size_t offset);
   bool allPlain(const std::vector<std::size_t>& offsets) const;
-  Reading lineAt(std::size_t offset) const;
+  // The line the cutting took at `offset`, which holds until the next call.
+  const Reading& lineAt(std::size_t offset) const;
 
   std::string_view bytes_;
   const Settings& settings_;
@@ -57,6 +58,7 @@ class BlockFinder : public LineSink {
   std::optional<Failure> failed_;
   std::size_t decoded_ = 0;
   std::size_t lines_ = 0;
+  mutable Reading found_[kMaxReadings];  // lineAt's
 };
 
 }  // namespace dis

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/text.h"
-
 namespace dis {
 namespace {
 
@@ -25,11 +23,11 @@ class bits {
 // `goal`.
 void markLeadingTo(std::string_view bytes, std::size_t goal, bits& good) {
   good.set(goal);
-  Reading found[kMaxReadings];
+  std::size_t ends[kMaxReadings];
   for (std::size_t p = goal; p-- > 0;) {
-    const std::size_t n = ReadAt(bytes, p, found);
+    const std::size_t n = EndsAt(bytes, p, ends);
     for (std::size_t i = 0; i < n; ++i) {
-      if (found[i].End <= goal && good.get(found[i].End)) {
+      if (ends[i] <= goal && good.get(ends[i])) {
         good.set(p);
         break;
       }
@@ -42,24 +40,15 @@ std::size_t furthest(std::string_view bytes) {
   bits reached(bytes.size());
   reached.set(0);
   std::size_t last = 0;
-  Reading found[kMaxReadings];
+  std::size_t ends[kMaxReadings];
   for (std::size_t p = 0; p < bytes.size(); ++p) {
     if (!reached.get(p)) continue;
     last = p;
-    const std::size_t n = ReadAt(bytes, p, found);
-    for (std::size_t i = 0; i < n; ++i) reached.set(found[i].End);
+    const std::size_t n = EndsAt(bytes, p, ends);
+    for (std::size_t i = 0; i < n; ++i) reached.set(ends[i]);
   }
   if (reached.get(bytes.size())) last = bytes.size();
   return last;
-}
-
-void appendFound(std::string& out, std::string_view bytes, std::size_t at) {
-  if (at + 1 < bytes.size()) {
-    AppendHex(out, bytes.substr(at, 2));
-    return;
-  }
-  AppendHex(out, bytes.substr(at, 1));
-  out.append(" and the end");
 }
 
 }  // namespace
@@ -100,29 +89,25 @@ CutResult Cut(std::string_view bytes, LineSink& lines) {
   return result;
 }
 
-std::string WhyNot(std::string_view bytes, std::size_t at, const std::optional<Reading>& last) {
-  std::string out;
+Failure WhyNot(std::string_view bytes, std::size_t at, const std::optional<Reading>& last) {
+  Failure f;
+  f.Offset = at;
   // A length byte right after an instruction that runs past the end is
   // more likely an operand of that instruction than a broken opcode.
   if (last && last->End == at && at < bytes.size()) {
     const std::size_t n = static_cast<unsigned char>(bytes[at]);
     const std::size_t left = bytes.size() - at - 1;
     if (n > left) {
-      out.append("an operand of ").append(Mnemonic(last->Opcode)).append(" at ");
-      AppendOffset(out, last->Offset);
-      out.append(" runs past the end: its length byte ");
-      AppendHex(out, bytes.substr(at, 1));
-      out.append(" asks for ");
-      support::AppendUint(out, n);
-      out.append(n == 1 ? " byte, " : " bytes, ");
-      support::AppendUint(out, left);
-      out.append(left == 1 ? " is left" : " are left");
-      return out;
+      f.Why = Stop::PastEnd;
+      f.Line = *last;
+      f.Asked = n;
+      f.Left = left;
+      return f;
     }
   }
-  out.append("expected an opcode (00 00 to 00 0c), found ");
-  appendFound(out, bytes, at);
-  return out;
+  f.Why = Stop::NoOpcode;
+  f.Found = bytes.substr(at, 2);
+  return f;
 }
 
 }  // namespace dis

@@ -6,7 +6,7 @@
 // passes are linear in the bytes, whatever they hold.
 //
 //   dis::CutResult cut = dis::Cut(bytes, lines);  // lines: a dis::LineSink
-//   if (!cut.Complete) report(cut.Stop, dis::WhyNot(bytes, cut.Stop, cut.Last));
+//   if (!cut.Complete) report(dis::WhyNot(bytes, cut.Stop, cut.Last));
 #pragma once
 
 #include <cstddef>
@@ -43,6 +43,6 @@ CutResult Cut(std::string_view bytes, LineSink& lines);
 
 // Why no instruction can begin at `at`, the furthest offset reached, after
 // the instruction `last`.
-std::string WhyNot(std::string_view bytes, std::size_t at, const std::optional<Reading>& last);
+Failure WhyNot(std::string_view bytes, std::size_t at, const std::optional<Reading>& last);
 
 }  // namespace dis

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,11 +48,25 @@ struct Ambiguity {
   std::size_t Other = 0;
 };
 
-// Where decoding stopped, and why: "expected an opcode (00 00 to 00 0c),
-// found 07 01".
+// Why decoding stopped, as data; Describe words it.
+enum class Stop : std::uint8_t {
+  NoOpcode,   // no instruction begins at Offset; Found: the bytes there
+  PastEnd,    // the length byte at Offset, after the instruction Line, asks
+              // for Asked bytes, and Left are left
+  EntryOnly,  // Line, at Offset, is a display or match line that only a
+              // menu entry writes, and no menu block holds it
+  Ambiguous,  // under Settings::Strict: Note, at Offset
+};
+
+// Its texts point into the bytes decoded, as a Reading's do.
 struct Failure {
-  std::size_t Offset = 0;
-  std::string Message;
+  Stop Why = Stop::NoOpcode;
+  std::size_t Offset = 0;  // where decoding stopped
+  std::string_view Found;  // NoOpcode: two bytes, or the last one
+  Reading Line;            // PastEnd, EntryOnly
+  std::size_t Asked = 0;   // PastEnd
+  std::size_t Left = 0;    // PastEnd
+  Ambiguity Note;          // Ambiguous
 };
 
 class Sink {
@@ -80,6 +95,9 @@ support::Result<std::string> ToSource(std::string_view bytes, const Settings& se
 // "ambiguous cutting: the instruction at 0x0008 ends at 0x000e here and
 // could end at 0x000f"
 std::string AmbiguityText(const Ambiguity& note);
+// "expected an opcode (00 00 to 00 0c), found 07 01", and the like: the
+// words of each Stop, made here only.
+std::string Describe(const Failure& failure);
 
 // "0x0012": at least four hex digits.
 void AppendOffset(std::string& out, std::size_t offset);

@@ -58,7 +58,7 @@ support::Result<std::string> ToSource(std::string_view bytes, const Settings& se
   if (outcome.Error) {
     std::string message;
     AppendOffset(message, outcome.Error->Offset);
-    message.append(": ").append(outcome.Error->Message);
+    message.append(": ").append(Describe(*outcome.Error));
     return support::Error(std::move(message));
   }
   return text;

@@ -2,10 +2,7 @@
 // what the text form says, lines, blocks, notes and errors alike, whatever
 // bytes the path holds.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -14,26 +11,17 @@
 #include "decode.h"
 #include "driver.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 class AsmDisRun : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "asm-dis-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string path = tmp_ / name;
+    EXPECT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
     return path;
   }
   int run(std::vector<std::string> args) {
@@ -44,7 +32,7 @@ class AsmDisRun : public testing::Test {
     return asmdis::Run(views, out_, err_);
   }
 
-  fs::path dir_;
+  testsupport::TempDir tmp_{"asm-dis-unit"};
   support::StringWriter out_, err_;
 };
 
@@ -117,7 +105,7 @@ TEST_F(AsmDisRun, JsonPathThatIsNotUtf8) {
   ASSERT_EQ(run({"--json", path}), 0);
   const json doc = json::parse(out_.data, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out_.data;
-  EXPECT_EQ(doc["file"], (dir_ / "we\xef\xbf\xbdird.bin").string());
+  EXPECT_EQ(doc["file"], tmp_ / "we\xef\xbf\xbdird.bin");
 }
 
 }  // namespace

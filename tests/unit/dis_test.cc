@@ -36,11 +36,13 @@ class recorder : public dis::Sink {
 struct run {
   recorder got;
   dis::Outcome outcome;
+  std::string error;  // the words of outcome.Error, made while its bytes are there
 };
 
 run decode(std::string_view bytes, dis::Settings settings = {}) {
   run r;
   r.outcome = dis::Disassemble(bytes, settings, r.got);
+  if (r.outcome.Error) r.error = dis::Describe(*r.outcome.Error);
   return r;
 }
 
@@ -88,7 +90,7 @@ TEST(Dis, EachInstructionAsItsSimplestSource) {
     SCOPED_TRACE(c.hex);
     const std::string bytes = Bytes(c.hex);
     run r = decode(bytes);
-    ASSERT_FALSE(r.outcome.Error) << r.outcome.Error->Message;
+    ASSERT_FALSE(r.outcome.Error) << r.error;
     EXPECT_EQ(r.got.lines, c.source);
     EXPECT_TRUE(r.got.notes.empty());
     EXPECT_EQ(assemble(r.got.lines), bytes);
@@ -96,30 +98,35 @@ TEST(Dis, EachInstructionAsItsSimplestSource) {
 }
 
 TEST(Dis, StopsAtTheFirstOffsetNothingReads) {
+  using enum dis::Stop;
   struct Case {
     std::string_view hex;
     std::size_t offset;
+    dis::Stop why;
     std::string_view message, before;
   };
   const Case cases[] = {
-      {"07 00", 0, "expected an opcode (00 00 to 00 0c), found 07 00", ""},
-      {"00 0d", 0, "expected an opcode (00 00 to 00 0c), found 00 0d", ""},
-      {"00 07 00", 2, "expected an opcode (00 00 to 00 0c), found 00 and the end", "HALT\n"},
-      {"00 07 05 00 00 00 00 00 00 07", 2, "expected an opcode (00 00 to 00 0c), found 05 00",
+      {"07 00", 0, NoOpcode, "expected an opcode (00 00 to 00 0c), found 07 00", ""},
+      {"00 0d", 0, NoOpcode, "expected an opcode (00 00 to 00 0c), found 00 0d", ""},
+      {"00 07 00", 2, NoOpcode, "expected an opcode (00 00 to 00 0c), found 00 and the end",
        "HALT\n"},
-      {"00 06 09 6d 61 69", 2,
+      {"00 07 05 00 00 00 00 00 00 07", 2, NoOpcode,
+       "expected an opcode (00 00 to 00 0c), found 05 00", "HALT\n"},
+      {"00 06 09 6d 61 69", 2, PastEnd,
        "an operand of MOVE at 0x0000 runs past the end: its length byte 09 asks for 9 bytes, 3 "
        "are left",
        "MOVE\n"},
       // A symbol the source cannot write: a capital first, a blank inside.
-      {"00 06 03 46 6f 6f", 2, "expected an opcode (00 00 to 00 0c), found 03 46", "MOVE\n"},
-      {"00 06 03 61 20 62", 2, "expected an opcode (00 00 to 00 0c), found 03 61", "MOVE\n"},
+      {"00 06 03 46 6f 6f", 2, NoOpcode, "expected an opcode (00 00 to 00 0c), found 03 46",
+       "MOVE\n"},
+      {"00 06 03 61 20 62", 2, NoOpcode, "expected an opcode (00 00 to 00 0c), found 03 61",
+       "MOVE\n"},
       // A match line with an empty target, outside a menu block.
-      {"00 07 00 08 00 01 31", 2,
+      {"00 07 00 08 00 01 31", 2, EntryOnly,
        "INCMP \"\" \"1\" is written only by a menu entry, and no menu block holds it here",
        "HALT\n"},
       // "*" first and a symbol second is the other order for all but MOUT.
-      {"00 0b 01 2a 03 66 6f 6f", 0,
+      {"00 0b 01 2a 03 66 6f 6f", 0, EntryOnly,
        "MNEXT \"*\" \"foo\" is written only by a menu entry, and no menu block holds it here", ""},
   };
   for (const Case& c : cases) {
@@ -127,7 +134,8 @@ TEST(Dis, StopsAtTheFirstOffsetNothingReads) {
     run r = decode(Bytes(c.hex));
     ASSERT_TRUE(r.outcome.Error);
     EXPECT_EQ(r.outcome.Error->Offset, c.offset);
-    EXPECT_EQ(r.outcome.Error->Message, c.message);
+    EXPECT_EQ(r.outcome.Error->Why, c.why);
+    EXPECT_EQ(r.error, c.message);
     EXPECT_EQ(r.got.lines, c.before);
     EXPECT_EQ(r.outcome.Decoded, c.offset);
   }
@@ -157,7 +165,8 @@ TEST(Dis, TwoCuttingsGiveANoteOrUnderStrictAnError) {
   strict.Strict = true;
   run s = decode(bytes, strict);
   ASSERT_TRUE(s.outcome.Error);
-  EXPECT_EQ(s.outcome.Error->Message,
+  EXPECT_EQ(s.outcome.Error->Why, dis::Stop::Ambiguous);
+  EXPECT_EQ(s.error,
             "ambiguous cutting: the instruction at 0x0000 ends at 0x0004 here and could end at "
             "0x0005");
   EXPECT_EQ(s.outcome.Decoded, 0u);
@@ -205,7 +214,7 @@ TEST(Dis, MenuBlocksAsTheirEntries) {
       dis::Settings settings;
       settings.Raw = raw;
       run r = decode(bytes, settings);
-      ASSERT_FALSE(r.outcome.Error) << r.outcome.Error->Message;
+      ASSERT_FALSE(r.outcome.Error) << r.error;
       EXPECT_EQ(r.got.lines, raw ? c.raw : c.entries) << (raw ? "--raw" : "entries");
       support::Result<std::string> source = dis::ToSource(bytes, settings);
       ASSERT_TRUE(source);
@@ -232,13 +241,7 @@ TEST(Dis, ListingCommentsGiveOffsetsAndBytes) {
             "bytes, 0 are left");
 }
 
-TEST(Dis, SymbolAndNumberTexts) {
-  for (std::string_view ok : {"a", "_", "*", ".bar", "^x", "<", ">", "fooBar_9", "z"}) {
-    EXPECT_TRUE(dis::IsSymbolText(ok)) << ok;
-  }
-  for (std::string_view no : {"", "Foo", "9a", "a.b", "a-b", "a b", "\xc3\xa9", "**"}) {
-    EXPECT_FALSE(dis::IsSymbolText(no)) << no;
-  }
+TEST(Dis, NumberTexts) {
   for (std::string_view ok : {"0", "7", "4294967295"}) EXPECT_TRUE(dis::IsNumberText(ok)) << ok;
   for (std::string_view no : {"", "01", "4294967296", "99999999999", "1a", "-1"}) {
     EXPECT_FALSE(dis::IsNumberText(no)) << no;

@@ -9,6 +9,7 @@
 #include "dis/disassemble.h"
 #include "dis/listing.h"
 #include "json.h"
+#include "lex/scanner.h"
 #include "output.h"
 #include "support/file.h"
 #include "support/options.h"
@@ -29,7 +30,8 @@ constexpr std::string_view kUsage =
     "  --json      print the decoding as one JSON document\n"
     "  -h, --help  print this summary\n";
 
-constexpr std::size_t kMostLines = 999999;
+// asm stops with an error at the millionth instruction line of a source.
+constexpr std::size_t kMostLines = lex::MAX_INSTRUCTIONS - 1;
 
 support::Options options() {
   support::Options o;
@@ -123,18 +125,19 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   if (outcome.Error) {
     notes.append(name).push_back(':');
     dis::AppendOffset(notes, outcome.Error->Offset);
-    notes.append(": error: ").append(outcome.Error->Message).push_back('\n');
+    notes.append(": error: ").append(dis::Describe(*outcome.Error)).push_back('\n');
     notes.append(name).append(": note: the source printed is partial: it writes the first ");
     support::AppendUint(notes, outcome.Decoded);
     notes.append(" of ");
     support::AppendUint(notes, bytes.size());
     notes.append(" bytes\n");
   }
-  // The parser stops at its millionth instruction line.
   if (outcome.Lines > kMostLines) {
     notes.append(name).append(": note: the source has ");
     support::AppendUint(notes, outcome.Lines);
-    notes.append(" lines, more than the 999999 that asm reads in one source\n");
+    notes.append(" lines, more than the ");
+    support::AppendUint(notes, kMostLines);
+    notes.append(" that asm reads in one source\n");
   }
   errors.Flush();
   return status;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "explain.h"
-#include "json.h"
 #include "lister.h"
 #include "positions.h"
 #include "reader.h"
 #include "render.h"
 #include "suggest.h"
 #include "support/file.h"
+#include "support/json.h"
 #include "support/options.h"
 #include "support/progress.h"
 #include "support/text.h"
@@ -173,7 +173,7 @@ class run {
     }
     if (settings_.json) {
       out_.buffer().append("{\"version\": ");
-      AppendJsonString(out_.buffer(), kVersion);
+      support::AppendJsonString(out_.buffer(), kVersion);
       out_.buffer().append(", \"sources\": [");
     } else {
       reportTable();
@@ -244,7 +244,7 @@ class run {
     if (settings_.json) {
       std::string& out = out_.buffer();
       out.append("{\"version\": ");
-      AppendJsonString(out, kVersion);
+      support::AppendJsonString(out, kVersion);
       out.append(", \"sources\": []");
       jsonTable(out);
       out.append(", \"errors\": ");
@@ -269,7 +269,7 @@ class run {
     if (settings_.json) {
       std::string& out = out_.buffer();
       out.append(first ? "\n  {\"path\": " : ",\n  {\"path\": ");
-      AppendJsonString(out, shown);
+      support::AppendJsonString(out, shown);
       out.append(", \"instructions\": [");
     }
     TextRows asText(out_, shown, positions);

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "json.h"
+#include "support/json.h"
 #include "support/text.h"
 
 namespace asmlist {
@@ -180,12 +180,12 @@ void JsonRows::Take(const Row& row) {
     out.push_back('"');
   }
   out.append(", \"text\": ");
-  AppendJsonString(out, row.Text);
+  support::AppendJsonString(out, row.Text);
   if (row.Translated) {
     out.append(", \"flag\": {\"name\": ");
-    AppendJsonString(out, row.Translated->Name);
+    support::AppendJsonString(out, row.Translated->Name);
     out.append(", \"value\": ");
-    AppendJsonString(out, row.Translated->Value);
+    support::AppendJsonString(out, row.Translated->Value);
     out.push_back('}');
   }
   if (row.What == Row::Kind::MenuBlock) {
@@ -222,7 +222,7 @@ void jsonPlace(std::string& out, In file, std::size_t offset, bool positioned, c
   const bool inTable = file == In::Table;
   if (withPath) {
     out.append("\"path\": ");
-    AppendJsonString(out, inTable ? places.TablePath : places.SourcePath);
+    support::AppendJsonString(out, inTable ? places.TablePath : places.SourcePath);
     out.append(", ");
   }
   Positions* positions = inTable ? places.Table : places.Source;
@@ -246,7 +246,7 @@ void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& p
       .append("\", ");
   jsonPlace(out, d.File, d.Offset, d.Positioned, places, false);
   out.append("\"message\": ");
-  AppendJsonString(out, d.Message);
+  support::AppendJsonString(out, d.Message);
   if (d.Name) {
     out.append(", \"warning\": \"").append(NameOf(*d.Name)).push_back('"');
   }
@@ -257,7 +257,7 @@ void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& p
       out.append(i == 0 ? "{" : ", {");
       jsonPlace(out, n.File, n.Offset, true, places, n.File != d.File || withPath);
       out.append("\"message\": ");
-      AppendJsonString(out, n.Message);
+      support::AppendJsonString(out, n.Message);
       out.push_back('}');
     }
     out.push_back(']');
