@@ -25,6 +25,7 @@ void markLeadingTo(std::string_view bytes, std::size_t goal, bits& good) {
   good.set(goal);
   std::size_t ends[kMaxReadings];
   for (std::size_t p = goal; p-- > 0;) {
+    if (!OpcodeAt(bytes, p)) continue;
     const std::size_t n = EndsAt(bytes, p, ends);
     for (std::size_t i = 0; i < n; ++i) {
       if (ends[i] <= goal && good.get(ends[i])) {
@@ -63,9 +64,13 @@ CutResult Cut(std::string_view bytes, LineSink& lines) {
     good.clear();
     markLeadingTo(bytes, goal, good);
   }
-  Reading found[kMaxReadings];
+  // The readings of this offset and of the one before, whose chosen one is
+  // the last instruction: it is copied once, at the end.
+  Reading readings[2][kMaxReadings];
+  const Reading* last = nullptr;
   std::size_t p = 0;
-  while (p < goal) {
+  for (std::size_t turn = 0; p < goal; turn ^= 1) {
+    Reading(&found)[kMaxReadings] = readings[turn];
     const std::size_t n = ReadAt(bytes, p, found);
     const Reading* chosen = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
@@ -81,9 +86,10 @@ CutResult Cut(std::string_view bytes, LineSink& lines) {
     }
     if (other != nullptr && !lines.Note(Ambiguity{p, chosen->End, other->End})) break;
     if (!lines.Take(*chosen)) break;
-    result.Last = *chosen;
+    last = chosen;
     p = chosen->End;
   }
+  if (last != nullptr) result.Last = *last;
   result.Stop = p;
   result.Complete = p == bytes.size();
   return result;

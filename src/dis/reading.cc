@@ -173,10 +173,6 @@ struct candidate {
 // The readings of one offset while they are worked out: for each end
 // offset, the simplest row that reads the bytes up to it, and whether a
 // menu block's line ends there.
-bool opcodeAt(std::string_view bytes, std::size_t at) {
-  return bytes.size() - at >= 2 && byteAt(bytes, at) == 0 &&
-         byteAt(bytes, at + 1) <= vm::internal::MAX;
-}
 
 class instruction;
 void rowsOf(vm::Opcode opcode, instruction& in);
@@ -272,7 +268,7 @@ bool IsNumberText(std::string_view text) {
 std::string_view Mnemonic(vm::Opcode opcode) { return vm::internal::opcodeTable[opcode].mnemonic; }
 
 std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxReadings]) {
-  if (!opcodeAt(bytes, at)) return 0;
+  if (!OpcodeAt(bytes, at)) return 0;
   instruction in(bytes, at);
   const std::size_t n = in.Gather();
   // Shortest first.
@@ -312,7 +308,7 @@ std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxRe
 }
 
 std::size_t EndsAt(std::string_view bytes, std::size_t at, std::size_t (&ends)[kMaxReadings]) {
-  if (!opcodeAt(bytes, at)) return 0;
+  if (!OpcodeAt(bytes, at)) return 0;
   instruction in(bytes, at);
   const std::size_t n = in.Gather();
   for (std::size_t i = 0; i < n; ++i) ends[i] = in.Kept[i].end;

@@ -41,6 +41,13 @@ struct Reading {
 // bytes.
 inline constexpr std::size_t kMaxReadings = 5;
 
+// Whether an opcode of the table begins at `at`: 00 and a byte up to the
+// highest. Inline, as the passes ask it at nearly every offset.
+inline bool OpcodeAt(std::string_view bytes, std::size_t at) {
+  return bytes.size() - at >= 2 && bytes[at] == '\0' &&
+         static_cast<unsigned char>(bytes[at + 1]) <= vm::internal::MAX;
+}
+
 // The readings of the instruction at `at` that some source writes, shortest
 // first. 0 when no opcode begins at `at`.
 std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxReadings]);
