@@ -10,7 +10,6 @@
 #include "dis/listing.h"
 #include "json.h"
 #include "lex/scanner.h"
-#include "output.h"
 #include "support/file.h"
 #include "support/options.h"
 #include "support/text.h"
@@ -44,7 +43,8 @@ support::Options options() {
 // The text listing, handed to standard output in large writes.
 class textOut : public dis::Sink {
  public:
-  textOut(std::string_view bytes, Output& out, Output& notes, std::string_view name)
+  textOut(std::string_view bytes, support::OutputBuffer& out, support::OutputBuffer& notes,
+          std::string_view name)
       : listing_(bytes, out.Buffer()), out_(out), notes_(notes), name_(name) {}
   void Line(const dis::Reading& line, std::string_view text) override {
     listing_.Line(line, text);
@@ -65,12 +65,12 @@ class textOut : public dis::Sink {
 
  private:
   dis::TextListing listing_;
-  Output& out_;
-  Output& notes_;
+  support::OutputBuffer& out_;
+  support::OutputBuffer& notes_;
   std::string_view name_;
 };
 
-int finish(Output& out, support::Writer& err, int status) {
+int finish(support::OutputBuffer& out, support::Writer& err, int status) {
   out.Flush();
   if (!out.Failed()) return status;
   (void)err.Write(support::Concat("asm-dis: error: ", out.Failed()->Message(), "\n"));
@@ -110,14 +110,14 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   settings.Raw = parsed->Value("raw") == "true";
   settings.Strict = parsed->Value("strict") == "true";
 
-  Output output(out);
+  support::OutputBuffer output(out);
   if (parsed->Value("json") == "true") {
     JsonListing json(name, bytes, output);
     const dis::Outcome outcome = dis::Disassemble(bytes, settings, json);
     json.Finish(outcome);
     return finish(output, err, outcome.Error ? 1 : 0);
   }
-  Output errors(err);
+  support::OutputBuffer errors(err);
   textOut text(bytes, output, errors, name);
   const dis::Outcome outcome = dis::Disassemble(bytes, settings, text);
   const int status = finish(output, err, outcome.Error ? 1 : 0);

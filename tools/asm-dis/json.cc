@@ -94,7 +94,7 @@ std::string_view stopName(dis::Stop why) {
 
 }  // namespace
 
-JsonListing::JsonListing(std::string_view path, std::string_view bytes, Output& out)
+JsonListing::JsonListing(std::string_view path, std::string_view bytes, support::OutputBuffer& out)
     : bytes_(bytes), out_(out) {
   std::string& buffer = out_.Buffer();
   buffer.append("{\"file\": ");

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "dis/disassemble.h"
-#include "output.h"
+#include "support/writer.h"
 
 namespace asmdis {
 
 class JsonListing : public dis::Sink {
  public:
-  JsonListing(std::string_view path, std::string_view bytes, Output& out);
+  JsonListing(std::string_view path, std::string_view bytes, support::OutputBuffer& out);
   void Line(const dis::Reading& line, std::string_view text) override;
   void Block(const dis::MenuBlock& block) override;
   void Note(const dis::Ambiguity& note) override { notes_.push_back(note); }
@@ -29,7 +29,7 @@ class JsonListing : public dis::Sink {
   void next();
 
   std::string_view bytes_;
-  Output& out_;
+  support::OutputBuffer& out_;
   std::vector<dis::Ambiguity> notes_;
   bool first_ = true;
 };

@@ -109,21 +109,13 @@ void appendOne(std::string& out, In file, std::size_t offset, bool positioned, b
 
 }  // namespace
 
-void Output::flush() {
-  if (!data_.empty() && !failed_) {
-    support::Result<std::size_t> wrote = to_.Write(data_);
-    if (!wrote) failed_ = std::move(wrote).error();
-  }
-  data_.clear();
-}
-
 TextRows::TextRows(Output& out, std::string_view path, Positions& positions)
     : out_(out), path_(path), positions_(positions) {
   locationWidth_ = path.size() + 2 + support::UintText(positions.LineCount()).size() + 3;
 }
 
 void TextRows::Take(const Row& row) {
-  std::string& out = out_.buffer();
+  std::string& out = out_.Buffer();
   std::size_t start = out.size();
   const LineColumn at = positions_.At(row.SourceOffset);
   out.append(path_).push_back(':');
@@ -153,11 +145,11 @@ void TextRows::Take(const Row& row) {
     appendHex(out, row.Bytes.substr(k, kBytesPerLine));
     out.push_back('\n');
   }
-  out_.maybeFlush();
+  out_.MaybeFlush();
 }
 
 void JsonRows::Take(const Row& row) {
-  std::string& out = out_.buffer();
+  std::string& out = out_.Buffer();
   if (row.What == Row::Kind::MenuLine && inBlock_) {
     out.append(firstLine_ ? "\n      {" : ",\n      {");
     firstLine_ = false;
@@ -195,11 +187,11 @@ void JsonRows::Take(const Row& row) {
   } else {
     out.push_back('}');
   }
-  out_.maybeFlush();
+  out_.MaybeFlush();
 }
 
 bool JsonRows::Close() {
-  if (inBlock_) out_.buffer().append(firstLine_ ? "]}" : "\n    ]}");
+  if (inBlock_) out_.Buffer().append(firstLine_ ? "]}" : "\n    ]}");
   inBlock_ = false;
   return first_;
 }
