@@ -24,11 +24,11 @@ Outcome Disassemble(std::string_view bytes, const Settings& settings, Sink& sink
 
 std::string AmbiguityText(const Ambiguity& note) {
   std::string out = "ambiguous cutting: the instruction at ";
-  AppendOffset(out, note.Offset);
+  support::AppendHexOffset(out, note.Offset);
   out.append(" ends at ");
-  AppendOffset(out, note.End);
+  support::AppendHexOffset(out, note.End);
   out.append(" here and could end at ");
-  AppendOffset(out, note.Other);
+  support::AppendHexOffset(out, note.Other);
   return out;
 }
 
@@ -39,18 +39,18 @@ std::string Describe(const Failure& failure) {
     case Stop::NoOpcode: {
       const char last[2] = {0, static_cast<char>(vm::internal::MAX)};
       out.append("expected an opcode (00 00 to ");
-      AppendHex(out, std::string_view(last, 2));
+      support::AppendHexBytes(out, std::string_view(last, 2));
       out.append("), found ");
-      AppendHex(out, failure.Found);
+      support::AppendHexBytes(out, failure.Found);
       if (failure.Found.size() < 2) out.append(" and the end");
       return out;
     }
     case Stop::PastEnd: {
       const char length = static_cast<char>(failure.Asked);
       out.append("an operand of ").append(Mnemonic(line.Opcode)).append(" at ");
-      AppendOffset(out, line.Offset);
+      support::AppendHexOffset(out, line.Offset);
       out.append(" runs past the end: its length byte ");
-      AppendHex(out, std::string_view(&length, 1));
+      support::AppendHexBytes(out, std::string_view(&length, 1));
       out.append(" asks for ");
       support::AppendUint(out, failure.Asked);
       out.append(failure.Asked == 1 ? " byte, " : " bytes, ");
@@ -65,34 +65,6 @@ std::string Describe(const Failure& failure) {
       return AmbiguityText(failure.Note);
   }
   return out;
-}
-
-void AppendOffset(std::string& out, std::size_t offset) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = kHex[offset & 0xf];
-    offset >>= 4;
-  } while (offset != 0);
-  out.append("0x");
-  for (int pad = n; pad < 4; ++pad) out.push_back('0');
-  while (n > 0) out.push_back(digits[--n]);
-}
-
-void AppendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  if (bytes.empty()) return;
-  // Sized once and filled in place: the listing writes every byte so.
-  const std::size_t at = out.size();
-  out.resize(at + 3 * bytes.size() - 1, ' ');
-  char* to = out.data() + at;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    to[0] = kHex[b >> 4];
-    to[1] = kHex[b & 0xf];
-    to += 3;
-  }
 }
 
 }  // namespace dis

@@ -99,9 +99,4 @@ std::string AmbiguityText(const Ambiguity& note);
 // words of each Stop, made here only.
 std::string Describe(const Failure& failure);
 
-// "0x0012": at least four hex digits.
-void AppendOffset(std::string& out, std::size_t offset);
-// "00 06 03 66 6f 6f"
-void AppendHex(std::string& out, std::string_view bytes);
-
 }  // namespace dis

@@ -16,9 +16,9 @@ void TextListing::comment(std::size_t start) {
 }
 
 void TextListing::place(const Reading& line) {
-  AppendOffset(out_, line.Offset);
+  support::AppendHexOffset(out_, line.Offset);
   out_.append("  ");
-  AppendHex(out_, bytes_.substr(line.Offset, line.End - line.Offset));
+  support::AppendHexBytes(out_, bytes_.substr(line.Offset, line.End - line.Offset));
 }
 
 void TextListing::Line(const Reading& line, std::string_view text) {
@@ -39,9 +39,9 @@ void TextListing::Block(const MenuBlock& block) {
       out_.append("menu block of ");
       support::AppendUint(out_, block.End - block.Offset);
       out_.append(" bytes at ");
-      AppendOffset(out_, block.Offset);
+      support::AppendHexOffset(out_, block.Offset);
       out_.append(", HALT at ");
-      AppendOffset(out_, block.Halt);
+      support::AppendHexOffset(out_, block.Halt);
       out_.append("; ");
     }
     place(e.Display);
@@ -57,7 +57,7 @@ support::Result<std::string> ToSource(std::string_view bytes, const Settings& se
   const Outcome outcome = Disassemble(bytes, settings, listing);
   if (outcome.Error) {
     std::string message;
-    AppendOffset(message, outcome.Error->Offset);
+    support::AppendHexOffset(message, outcome.Error->Offset);
     message.append(": ").append(Describe(*outcome.Error));
     return support::Error(std::move(message));
   }

@@ -66,6 +66,21 @@ TEST(Text, DecimalAndSystemErrors) {
             "open missing.asm: no such file or directory");
 }
 
+// The listings' hex: bytes in pairs with one blank between, appended after
+// what the text holds; offsets with at least four digits.
+TEST(Text, HexBytesAndOffsets) {
+  std::string out = "at ";
+  support::AppendHexOffset(out, 0x12);
+  out.push_back(' ');
+  support::AppendHexOffset(out, 0x1c2a5);
+  out.push_back(' ');
+  support::AppendHexOffset(out, 0);
+  out.append(": ");
+  support::AppendHexBytes(out, "");
+  support::AppendHexBytes(out, std::string_view("\x00\x06\xff\x0a", 4));
+  EXPECT_EQ(out, "at 0x0012 0x1c2a5 0x0000: 00 06 ff 0a");
+}
+
 // Every length through the word-sized copies and past them, with the bytes
 // around the copy left alone.
 TEST(Text, CopyBytesCopiesExactlyThePiece) {

@@ -58,7 +58,7 @@ class textOut : public dis::Sink {
     // Bytes may hold a note every few bytes: they go out as they come.
     std::string& text = notes_.Buffer();
     text.append(name_).push_back(':');
-    dis::AppendOffset(text, note.Offset);
+    support::AppendHexOffset(text, note.Offset);
     text.append(": note: ").append(dis::AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
   }
@@ -124,7 +124,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   std::string& notes = errors.Buffer();
   if (outcome.Error) {
     notes.append(name).push_back(':');
-    dis::AppendOffset(notes, outcome.Error->Offset);
+    support::AppendHexOffset(notes, outcome.Error->Offset);
     notes.append(": error: ").append(dis::Describe(*outcome.Error)).push_back('\n');
     notes.append(name).append(": note: the source printed is partial: it writes the first ");
     support::AppendUint(notes, outcome.Decoded);

@@ -13,7 +13,7 @@ using support::AppendJsonString;
 
 void appendHex(std::string& out, std::string_view bytes) {
   out.push_back('"');
-  dis::AppendHex(out, bytes);
+  support::AppendHexBytes(out, bytes);
   out.push_back('"');
 }
 

@@ -21,29 +21,6 @@ constexpr std::string_view kCyan = "\x1b[1;36m";
 constexpr std::string_view kGreen = "\x1b[1;32m";
 constexpr std::string_view kReset = "\x1b[0m";
 
-void appendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0xf]);
-  }
-}
-
-void appendOffset(std::string& out, std::size_t offset) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = kHex[offset & 0xf];
-    offset >>= 4;
-  } while (offset != 0);
-  out.append("0x");
-  for (int pad = n; pad < 4; ++pad) out.push_back('0');
-  while (n > 0) out.push_back(digits[--n]);
-}
-
 void pad(std::string& out, std::size_t from, std::size_t width) {
   if (out.size() - from < width) out.append(width - (out.size() - from), ' ');
 }
@@ -124,10 +101,10 @@ void TextRows::Take(const Row& row) {
   support::AppendUint(out, at.Column);
   pad(out, start, locationWidth_);
   out.append("  ");
-  appendOffset(out, row.ByteOffset);
+  support::AppendHexOffset(out, row.ByteOffset);
   out.append("  ");
   const std::size_t bytesAt = out.size();
-  appendHex(out, row.Bytes.substr(0, kBytesPerLine));
+  support::AppendHexBytes(out, row.Bytes.substr(0, kBytesPerLine));
   pad(out, bytesAt, kBytesWidth);
   out.append(row.What == Row::Kind::MenuLine ? "    " : "  ").append(row.Text);
   if (row.What == Row::Kind::MenuBlock) out.push_back(':');
@@ -140,9 +117,9 @@ void TextRows::Take(const Row& row) {
   for (std::size_t k = kBytesPerLine; k < row.Bytes.size(); k += kBytesPerLine) {
     start = out.size();
     pad(out, start, locationWidth_ + 2);
-    appendOffset(out, row.ByteOffset + k);
+    support::AppendHexOffset(out, row.ByteOffset + k);
     out.append("  ");
-    appendHex(out, row.Bytes.substr(k, kBytesPerLine));
+    support::AppendHexBytes(out, row.Bytes.substr(k, kBytesPerLine));
     out.push_back('\n');
   }
   out_.MaybeFlush();
@@ -168,7 +145,7 @@ void JsonRows::Take(const Row& row) {
   out.append(", \"kind\": \"").append(kindName(row.What)).append("\"");
   if (row.What != Row::Kind::MenuBlock) {
     out.append(", \"bytes\": \"");
-    appendHex(out, row.Bytes);
+    support::AppendHexBytes(out, row.Bytes);
     out.push_back('"');
   }
   out.append(", \"text\": ");
