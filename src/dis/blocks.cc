@@ -10,23 +10,38 @@
 namespace dis {
 namespace {
 
-bool isDisplayLine(const Reading& r) {
-  return r.MenuLine && (r.Opcode == vm::MOUT || r.Opcode == vm::MNEXT || r.Opcode == vm::MPREV);
+using assembler::menu::batchCode;
+using assembler::menu::batchRow;
+
+bool isDisplay(vm::Opcode opcode) {
+  for (const batchRow& row : batchCode) {
+    if (row.display == opcode) return true;
+  }
+  return false;
 }
+bool isDisplayLine(const Reading& r) { return r.MenuLine && isDisplay(r.Opcode); }
 bool isMatchLine(const Reading& r) { return r.MenuLine && r.Opcode == vm::INCMP; }
 
+// The entry of the batcher's table that writes a display line of `display`
+// and a match line of `target`: one without a target of its own whose fixed
+// text it is (UP for "_"), else one that takes the target (DOWN); null for
+// none.
+const batchRow* entryRow(vm::Opcode display, std::string_view target) {
+  const batchRow* withTarget = nullptr;
+  for (const batchRow& row : batchCode) {
+    if (row.display != display) continue;
+    if (!row.takesTarget && row.match == target) return &row;
+    if (row.takesTarget && withTarget == nullptr) withTarget = &row;
+  }
+  return withTarget;
+}
+
 // Whether the match line `match` can be the one of the entry whose display
-// line is `display`: the same choice, and the target text that the display
-// opcode's entry puts there.
+// line is `display`: the same choice, and a target that an entry of the
+// display opcode puts there.
 bool pairs(vm::Opcode display, std::string_view choice, std::string_view target,
            std::string_view matchChoice) {
-  if (choice != matchChoice) return false;
-  if (display == vm::MNEXT) return target == ">";
-  if (display == vm::MPREV) return target == "<";
-  return true;
-}
-bool pairs(const Reading& display, const Reading& match) {
-  return pairs(display.Opcode, display.Second, match.First, match.Second);
+  return choice == matchChoice && entryRow(display, target) != nullptr;
 }
 
 // The opcode and the two texts of a line that the cutting read as two
@@ -41,28 +56,13 @@ texts textsAt(std::string_view bytes, std::size_t at) {
   return {byte(at + 1), bytes.substr(at + 3, n), bytes.substr(at + 4 + n, byte(at + 3 + n))};
 }
 
-// The entry of a display line and its match line, by the fewest operands:
-// UP for the target "_", DOWN without a target for an empty one.
-Entry entryOf(const Reading& display, const Reading& match) {
-  Entry e{std::string(), display, match};
-  const std::string_view choice = display.Second;
-  const std::string_view shown = display.First;
-  if (display.Opcode == vm::MNEXT) {
-    e.Text = support::Concat("NEXT ", choice, " ", shown);
-  } else if (display.Opcode == vm::MPREV) {
-    e.Text = support::Concat("PREVIOUS ", choice, " ", shown);
-  } else if (match.First == "_") {
-    e.Text = support::Concat("UP ", choice, " ", shown);
-  } else if (match.First.empty()) {
-    e.Text = support::Concat("DOWN ", choice, " ", shown);
-  } else {
-    e.Text = support::Concat("DOWN ", match.First, " ", choice, " ", shown);
-  }
+// The entry of a display line and its match line that pair, by the fewest
+// operands: UP for the target "_", DOWN without a target for an empty one.
+Entry entryOf(const batchRow& row, const Reading& display, const Reading& match) {
+  Entry e{std::string(row.mnemonic), display, match};
+  if (row.takesTarget && !match.First.empty()) e.Text.append(" ").append(match.First);
+  e.Text.append(" ").append(display.Second).append(" ").append(display.First);
   return e;
-}
-
-std::string_view entryMnemonic(const Entry& e) {
-  return std::string_view(e.Text).substr(0, e.Text.find(' '));
 }
 
 }  // namespace
@@ -170,11 +170,12 @@ std::optional<MenuBlock> BlockFinder::blockAt(std::size_t start) const {
   for (std::size_t j = 0; j < k; ++j) {
     const Reading display = lineAt(display_[start + j]);
     const Reading& match = lineAt(match_[j]);
-    if (!pairs(display, match)) return std::nullopt;
-    block.Entries.push_back(entryOf(display, match));
-    const Entry& e = block.Entries.back();
-    const std::string_view target = e.Text.rfind("DOWN ", 0) == 0 ? match.First : "";
-    if (!menu.Add(entryMnemonic(e), display.Second, display.First, target)) return std::nullopt;
+    const batchRow* row =
+        display.Second == match.Second ? entryRow(display.Opcode, match.First) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    block.Entries.push_back(entryOf(*row, display, match));
+    const std::string_view target = row->takesTarget ? match.First : "";
+    if (!menu.Add(row->mnemonic, display.Second, display.First, target)) return std::nullopt;
     block.End = match.End;
   }
   // The batcher's own block for these entries, byte for byte.
