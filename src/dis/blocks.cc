@@ -13,13 +13,7 @@ namespace {
 using assembler::menu::batchCode;
 using assembler::menu::batchRow;
 
-bool isDisplay(vm::Opcode opcode) {
-  for (const batchRow& row : batchCode) {
-    if (row.display == opcode) return true;
-  }
-  return false;
-}
-bool isDisplayLine(const Reading& r) { return r.MenuLine && isDisplay(r.Opcode); }
+bool isDisplayLine(const Reading& r) { return r.MenuLine && IsDisplayOpcode(r.Opcode); }
 bool isMatchLine(const Reading& r) { return r.MenuLine && r.Opcode == vm::INCMP; }
 
 // The entry of the batcher's table that writes a display line of `display`

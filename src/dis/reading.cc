@@ -159,8 +159,6 @@ void setFields(assembler::Arg& arg, std::string_view bytes, const ShapeSpec& spe
   if (extra & assembler::Bit(Field::Desc)) arg.Desc = "_";
 }
 
-bool isDisplay(vm::Opcode op) { return op == vm::MOUT || op == vm::MNEXT || op == vm::MPREV; }
-
 // What is kept for one end offset while the rows are tried.
 // Left uninitialised until used: ReadAt runs at nearly every offset.
 struct candidate {
@@ -192,7 +190,7 @@ class instruction {
     rowsOf(Opcode, *this);
     // The lines of a menu block, which the batcher writes without a row.
     if (Opcode == vm::HALT) ending(at_ + 2).menuLine = true;
-    if ((isDisplay(Opcode) || Opcode == vm::INCMP) && Slots[1].fits()) {
+    if ((IsDisplayOpcode(Opcode) || Opcode == vm::INCMP) && Slots[1].fits()) {
       const bool first = Slots[0].symbol() || (Opcode == vm::INCMP && Slots[0].text().empty());
       if (first && (Slots[1].numberText() || Slots[1].symbol())) {
         ending(Slots[1].end()).menuLine = true;

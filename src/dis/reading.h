@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "asm/ast.h"
+#include "asm/menu/menu.h"
 #include "asm/shape.h"
 #include "vm/opcodes.h"
 
@@ -61,6 +62,17 @@ bool IsNumberText(std::string_view text);
 // The plain source line of a reading whose Plain is set: the mnemonic and
 // its fields in the order a line gives them.
 void AppendPlain(std::string& out, const Reading& r);
+
+// Whether `opcode` is that of a menu entry's display line, by the batcher's
+// table (MOUT, MNEXT, MPREV).
+constexpr bool IsDisplayOpcode(vm::Opcode opcode) {
+  for (const assembler::menu::batchRow& row : assembler::menu::batchCode) {
+    if (row.display == opcode) return true;
+  }
+  return false;
+}
+static_assert(IsDisplayOpcode(vm::MOUT) && IsDisplayOpcode(vm::MPREV) &&
+              !IsDisplayOpcode(vm::INCMP));
 
 // The mnemonic of an opcode of the table.
 std::string_view Mnemonic(vm::Opcode opcode);
