@@ -221,8 +221,18 @@ bool BlockFinder::resolveRun(bool nextIsDisplay) {
   std::optional<std::size_t> start;
   std::optional<MenuBlock> block;
   if (!allLinesPlain) start = findBlock(nextIsDisplay);
-  if (start) block = blockAt(*start);
-  const std::size_t before = block ? *start : display_.size();
+  // A block that ends where the next run begins would be one batch with a
+  // block of that run: it stays plain lines where they can write it, so
+  // that the next run may be printed as entries, which it may need.
+  if (start && nextIsDisplay && display_.size() - *start == match_.size() && allPlain(display_) &&
+      allPlain(match_)) {
+    start.reset();
+  }
+  std::size_t before = display_.size();
+  if (start) {
+    block = blockAt(*start);
+    if (block) before = *start;
+  }
   for (std::size_t i = 0; i < before; ++i) {
     if (!plainAt(display_[i])) return false;
   }

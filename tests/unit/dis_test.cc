@@ -198,10 +198,16 @@ TEST(Dis, MenuBlocksAsTheirEntries) {
       // before it and the match lines after it are plain.
       {"MOUT a 1\nDOWN x 2 b\nINCMP y 2\n", "MOUT a 1\n|DOWN x 2 b\nINCMP y 2\n",
        "MOUT a 1\nMOUT b 2\nHALT\nINCMP x 2\nINCMP y 2\n"},
-      // Two blocks back to back would be one batch: the second is plain.
+      // Two blocks back to back would be one batch: the first stays plain
+      // where plain lines write it, as the second may need its entries...
       {"MOUT a 1\nHALT\nINCMP x 1\nMOUT b 2\nHALT\nINCMP y 2\n",
-       "|DOWN x 1 a\nMOUT b 2\nHALT\nINCMP y 2\n",
+       "MOUT a 1\nHALT\nINCMP x 1\n|DOWN y 2 b\n",
        "MOUT a 1\nHALT\nINCMP x 1\nMOUT b 2\nHALT\nINCMP y 2\n"},
+      {"MOUT a 1\nHALT\nINCMP x 1\nDOWN * b ch\n", "MOUT a 1\nHALT\nINCMP x 1\n|DOWN * b ch\n",
+       "MOUT a 1\nHALT\nINCMP x 1\n|DOWN * b ch\n"},
+      // ... and the second stays plain after a first that needs its entries.
+      {"DOWN * b ch\nMOUT b 2\nHALT\nINCMP y 2\n", "|DOWN * b ch\nMOUT b 2\nHALT\nINCMP y 2\n",
+       "|DOWN * b ch\nMOUT b 2\nHALT\nINCMP y 2\n"},
       // A block that would take a plain match line and touch the next block
       // leaves it between them instead: both blocks need their entries.
       {"MOUT x 2\nDOWN 2 b\nINCMP y 2\nDOWN 3 c\n", "MOUT x 2\n|DOWN 2 b\nINCMP y 2\n|DOWN 3 c\n",
