@@ -1,0 +1,49 @@
+// Runs the toolchain off the page's thread: each message is one program
+// (source and flag table), each answer what asm and asm-list made of it,
+// shaped for the panes. A module that failed (memory ran out) is made anew
+// for the next program.
+import { dump, head, places } from "./format.js";
+
+// What a pane shows at most; a 100,000-line program's log has 300,000 lines,
+// which no one reads in a page and which would take seconds to draw.
+const MAX_LINES = 5000;
+const MAX_PLACES = 1000;
+
+let instance = null;
+
+function load() {
+  // The script defines createMenuasm, which fetches menuasm.wasm from beside it.
+  if (typeof createMenuasm === "undefined") importScripts("menuasm.js");
+  instance ??= createMenuasm();
+  return instance;
+}
+
+async function run({ source, flags }) {
+  const m = await load();
+  let started = performance.now();
+  const asm = m.assemble(source, flags);
+  const asmMs = performance.now() - started;
+  started = performance.now();
+  const list = m.list(source, flags);
+  const listMs = performance.now() - started;
+  return {
+    asm: { bytes: asm.bytes, dump: dump(asm.bytes, MAX_LINES), log: head(asm.log, MAX_LINES), status: asm.status },
+    list: {
+      listing: head(list.listing, MAX_LINES),
+      diagnostics: head(list.diagnostics, MAX_LINES),
+      places: places(list.json).slice(0, MAX_PLACES),
+      status: list.status,
+    },
+    ms: { asm: asmMs, list: listMs },
+  };
+}
+
+self.onmessage = async ({ data }) => {
+  try {
+    const result = await run(data);
+    self.postMessage({ id: data.id, ...result }, [result.asm.bytes.buffer]);
+  } catch (e) {
+    instance = null;
+    self.postMessage({ id: data.id, failed: String(e?.message ?? e) });
+  }
+};
