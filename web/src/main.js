@@ -35,8 +35,12 @@ let runs = 0;
 let busy = false;
 let waiting = null;
 let bytes = new Uint8Array();
+// Changes made to the editors; the page is "done" when the results shown
+// are those of the latest one.
+let edits = 0;
 
 function changed() {
+  edits++;
   clearTimeout(timer);
   document.documentElement.dataset.state = "editing";
   timer = setTimeout(submit, PAUSE_MS);
@@ -47,7 +51,7 @@ function submit() {
   const fragment = toFragment(p);
   if (fragment.length <= MAX_FRAGMENT) history.replaceState(null, "", fragment);
   else history.replaceState(null, "", location.pathname + location.search);
-  waiting = p;
+  waiting = { ...p, edits };
   next();
 }
 
@@ -96,7 +100,7 @@ function mark(places) {
 
 function show(data) {
   const status = $("status");
-  document.documentElement.dataset.state = "done";
+  if (data.edits === edits) document.documentElement.dataset.state = "done";
   if (data.failed) {
     status.textContent = `the assembler stopped: ${data.failed}`;
     status.className = "failed";

@@ -41,9 +41,9 @@ async function run({ source, flags }) {
 self.onmessage = async ({ data }) => {
   try {
     const result = await run(data);
-    self.postMessage({ id: data.id, ...result }, [result.asm.bytes.buffer]);
+    self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer]);
   } catch (e) {
     instance = null;
-    self.postMessage({ id: data.id, failed: String(e?.message ?? e) });
+    self.postMessage({ id: data.id, edits: data.edits, failed: String(e?.message ?? e) });
   }
 };
