@@ -48,8 +48,10 @@ function changed() {
 
 function submit() {
   const p = program();
-  const fragment = toFragment(p);
-  if (fragment.length <= MAX_FRAGMENT) history.replaceState(null, "", fragment);
+  // Base64 makes four characters of three bytes, and a character is at
+  // least one byte: a longer program is not encoded only to be dropped.
+  const fragment = ((p.source.length + p.flags.length) * 4) / 3 <= MAX_FRAGMENT ? toFragment(p) : "";
+  if (fragment !== "" && fragment.length <= MAX_FRAGMENT) history.replaceState(null, "", fragment);
   else history.replaceState(null, "", location.pathname + location.search);
   waiting = { ...p, edits };
   next();
@@ -83,6 +85,9 @@ function fill(id, { text, lines }) {
 
 // asm-list's places as the editor's diagnostics: from the column to the
 // end of the word there; a place without a line marks the first line.
+// An editor with no marks before and none now is left alone, as an update
+// of a long text costs a long moment of the page's thread.
+const marked = new Map();
 function mark(places) {
   for (const [path, view] of Object.entries(views)) {
     const doc = view.state.doc;
@@ -94,6 +99,8 @@ function mark(places) {
         const word = /^\S*/.exec(line.text.slice(from - line.from))[0].length;
         return { from, to: from + word, severity: p.severity, message: p.message };
       });
+    if (marks.length === 0 && !marked.get(path)) continue;
+    marked.set(path, marks.length > 0);
     view.dispatch(setDiagnostics(view.state, marks));
   }
 }

@@ -6,7 +6,7 @@ import { dump, head, places } from "./format.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
 // which no one reads in a page and which would take seconds to draw.
-const MAX_LINES = 5000;
+const MAX_LINES = 1000;
 const MAX_PLACES = 1000;
 
 let instance = null;
