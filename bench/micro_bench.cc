@@ -21,7 +21,7 @@
 #include "asm/parse.h"
 #include "asm/parser.h"
 #include "asm/tokens.h"
-#include "lex/lexer.h"
+#include "lex/scanner.h"
 #include "support/progress.h"
 #include "vm/opcodes.h"
 
@@ -79,29 +79,19 @@ void setRates(benchmark::State& state, const std::string& text, int lines) {
 void BM_Tokenise(benchmark::State& state) {
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
-    lex::Lexer lexer(assembler::asmGrammar(), "file", text);
+    assembler::AsmScanner scanner("file", text);
     std::size_t tokens = 0;
-    for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; lexer.NextInto(t)) ++tokens;
+    for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) ++tokens;
     benchmark::DoNotOptimize(tokens);
   }
   setRates(state, text, kLines);
 }
 BENCHMARK(BM_Tokenise);
 
-void BM_TokeniseCheck(benchmark::State& state) {
-  const std::string text = mixedSource(kLines);
-  for (auto _ : state) {
-    support::Status status = lex::Check(assembler::asmGrammar(), "file", text);
-    benchmark::DoNotOptimize(status.ok());
-  }
-  setRates(state, text, kLines);
-}
-BENCHMARK(BM_TokeniseCheck);
-
 class countingSink : public assembler::InstructionSink {
  public:
   support::Status Take(const assembler::Instruction& instruction) override {
-    count += instruction.OpArg.Sym ? 2 : 1;
+    count += instruction.OpArg.Sym ? 2u : 1u;
     return support::Status::Ok();
   }
   std::size_t count = 0;
@@ -110,23 +100,23 @@ class countingSink : public assembler::InstructionSink {
 void BM_ParseCheck(benchmark::State& state) {
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
-    support::Status status = assembler::parseSourceEach("file", text, nullptr);
+    support::Status status = assembler::checkSource("file", text);
     benchmark::DoNotOptimize(status.ok());
   }
   setRates(state, text, kLines);
 }
 BENCHMARK(BM_ParseCheck);
 
-void BM_ParseEach(benchmark::State& state) {
+void BM_ParseInto(benchmark::State& state) {
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
     countingSink sink;
-    support::Status status = assembler::parseSourceEach("file", text, &sink);
+    support::Status status = assembler::parseSourceInto("file", text, sink);
     benchmark::DoNotOptimize(sink.count);
   }
   setRates(state, text, kLines);
 }
-BENCHMARK(BM_ParseEach);
+BENCHMARK(BM_ParseInto);
 
 // The shapes of the encoder, one instruction each, progress lines included.
 void BM_Encode(benchmark::State& state) {
@@ -155,7 +145,8 @@ void BM_Encode(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(total);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(
+      state.iterations() * static_cast<benchmark::IterationCount>(lines.size())));
 }
 BENCHMARK(BM_Encode);
 

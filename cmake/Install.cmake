@@ -1,8 +1,8 @@
-# Install rules and the Debian package: the asm tool, the assembler's static
-# libraries with their headers, a relocatable CMake package (the menuasm::*
-# targets and the build function menuasm_assemble), and the documents (man
-# pages, README, language reference, examples, copyright, changelog) under
-# the prefix. asm-list installs itself from its own folder.
+# Install rules and the Debian package: the asm, asm-list and asm-fmt tools,
+# the assembler's static libraries with their headers, a relocatable CMake
+# package (the menuasm::* targets and the build functions menuasm_assemble
+# and menuasm_format_check), and the documents (man pages, README, language
+# reference, examples, copyright, changelog) under the prefix.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -15,15 +15,18 @@ set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
 
 # The libraries in link order, from the assembler down to support. They go to
 # lib/menuasm/, where their short names (libsupport.a) clash with nothing.
-set(MENUASM_LIBRARIES asmcore asm_flag asm_encoder asm_syntax vm lex logging support)
+set(MENUASM_LIBRARIES fmt asmcore asm_pre asm_flag asm_encoder asm_syntax vm lex logging support)
 
 # The same names inside this build, for projects that add it as a subdirectory.
 foreach(lib IN LISTS MENUASM_LIBRARIES)
   add_library(menuasm::${lib} ALIAS ${lib})
 endforeach()
 add_executable(menuasm::asm ALIAS asm)
-# And menuasm_assemble(), which such a project gets from no find_package.
+add_executable(menuasm::asm-list ALIAS asm-list)
+add_executable(menuasm::asm-fmt ALIAS asm-fmt)
+# And the build functions, which such a project gets from no find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/MenuasmFormatCheck.cmake)
 
 # Code built with the sanitizers needs their runtimes wherever it is linked,
 # so the package carries the link option along.
@@ -33,7 +36,7 @@ endif()
 # The headers need C++20 in the code that includes them too.
 target_compile_features(support INTERFACE cxx_std_20)
 
-install(TARGETS asm EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS asm asm-list asm-fmt EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)
@@ -51,6 +54,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/menuasmConfig.cmake
               ${PROJECT_BINARY_DIR}/menuasmConfigVersion.cmake
               cmake/MenuasmAssemble.cmake
+              cmake/MenuasmFormatCheck.cmake
         DESTINATION ${MENUASM_CMAKE_DIR})
 install(PROGRAMS cmake/menuasm-run.sh DESTINATION ${MENUASM_CMAKE_DIR})
 
@@ -72,9 +76,16 @@ function(menuasm_gzip source output)
 endfunction()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
+             ${PROJECT_SOURCE_DIR}/man/asm-fmt.1
              ${PROJECT_SOURCE_DIR}/README.md)
 
-foreach(page asm asm-list)
+set(menuasm_pages asm asm-list asm-fmt)
+if(ASM_BUILD_LSP)
+  list(APPEND menuasm_pages asm-lsp)
+  # The editor packages that start asm-lsp.
+  install(DIRECTORY editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/menuasm/editors)
+endif()
+foreach(page IN LISTS menuasm_pages)
   menuasm_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${menuasm_doc_build}/${page}.1.gz)
   install(FILES ${menuasm_doc_build}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -106,9 +117,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
        "per line, into the menu machine's bytecode; asm-list lists and checks\n"
-       "such programs, with every error and warning. The package also holds the\n"
-       "assembler's static libraries with their headers, a CMake package and a\n"
-       "CMake function that assembles menu sources as part of a build.")
+       "such programs, with every error and warning; asm-fmt writes them in one\n"
+       "canonical layout. The package also holds the assembler's static\n"
+       "libraries with their headers, a CMake package, and CMake functions that\n"
+       "assemble menu sources and check their layout as part of a build.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -3,7 +3,7 @@
 # parallel and redoes only the ones whose source, flag file or asm changed.
 #
 #   find_package(menuasm REQUIRED)
-#   menuasm_assemble(menus ALL
+#   menuasm_assemble(menus ALL CHECK
 #                    SOURCES menus/main.asm menus/account.asm
 #                    FLAGS menus/flags.csv
 #                    OUTPUT_DIRECTORY bytecode)
@@ -12,6 +12,10 @@
 # bytecode/menus/account.bin. Arguments:
 #
 #   ALL               build the target with the default target
+#   CHECK             also print asm-list's warnings for each source that
+#                     assembles (the build goes on)
+#   WERROR            as CHECK, but a warning fails the source's step, for
+#                     a CI that allows none
 #   SOURCES file...   assembly sources; relative paths start at the
 #                     current source directory
 #   FLAGS file        a flag translation file, passed as -f; every output
@@ -22,8 +26,10 @@
 #
 # The target's property MENUASM_OUTPUTS lists the .bin files. The progress
 # log of each run is dropped when the run succeeds. When one fails, its
-# output is removed, the build prints the source's path and asm's message,
-# and the whole progress log stays beside the output as NAME.bin.log.
+# output is removed, the build prints every diagnostic of the source as
+# PATH:LINE:COLUMN: error: ..., the form editors and CI error parsers follow
+# (made by menuasm::asm-list, with the same flag file), and says where the
+# whole progress log was kept: beside the output, as NAME.bin.log.
 include_guard(GLOBAL)
 
 function(menuasm_assemble target)
@@ -31,7 +37,7 @@ function(menuasm_assemble target)
   # included would be missing in a sibling directory that calls
   # find_package(menuasm) again, as the include guard skips this file there.
   set(run_step "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/menuasm-run.sh")
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALL" "FLAGS;OUTPUT_DIRECTORY" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALL;CHECK;WERROR" "FLAGS;OUTPUT_DIRECTORY" "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "menuasm_assemble: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -41,6 +47,23 @@ function(menuasm_assemble target)
   if(NOT TARGET menuasm::asm)
     message(FATAL_ERROR "menuasm_assemble: the target menuasm::asm is missing; "
                         "call find_package(menuasm) first")
+  endif()
+
+  # asm-list words the diagnostics of a failed source; a package without it
+  # still builds, with asm's one message.
+  set(list "")
+  set(list_depends "")
+  if(TARGET menuasm::asm-list)
+    set(list "$<TARGET_FILE:menuasm::asm-list>")
+    set(list_depends menuasm::asm-list)
+  elseif(arg_CHECK OR arg_WERROR)
+    message(FATAL_ERROR "menuasm_assemble: CHECK and WERROR need the target menuasm::asm-list")
+  endif()
+  set(check "")
+  if(arg_WERROR)
+    set(check werror)
+  elseif(arg_CHECK)
+    set(check check)
   endif()
 
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}")
@@ -82,8 +105,9 @@ function(menuasm_assemble target)
     cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
     add_custom_command(
       OUTPUT "${output}"
-      COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${output}" "${source}" ${flags}
-      DEPENDS "${source}" ${flag_depends} menuasm::asm "${run_step}"
+      COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${list}" "${output}" "${source}"
+              "${flags}" "${check}"
+      DEPENDS "${source}" ${flag_depends} menuasm::asm ${list_depends} "${run_step}"
       COMMENT "Assembling ${shown}"
       VERBATIM)
   endforeach()

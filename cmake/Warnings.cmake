@@ -1,6 +1,7 @@
 # Warning flags for every target of the project. ASM_WERROR turns them into
 # errors (CI sets it).
-set(ASM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+set(ASM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wconversion
+    -Wsign-conversion -Wold-style-cast -Wimplicit-fallthrough -Woverloaded-virtual)
 # g++ 12 reports std::string appends as overlapping memcpy calls at -O2 and
 # above (a false positive in its own headers, GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

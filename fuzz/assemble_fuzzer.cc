@@ -16,26 +16,15 @@
 #include "asm/parser.h"
 #include "asm/shape.h"
 #include "fuzz/fuzz.h"
+#include "tests/support/writers.h"
 #include "vm/opcodes.h"
 
 namespace {
 
 namespace menu = assembler::menu;
 
-constexpr std::string_view kFullDisk = "write /dev/stdout: no space left on device";
-
-// Keeps every write apart; fails every write from `failAt` on, taking
-// nothing, as a full disk does.
-class recordingWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override {
-    if (failAt && writes.size() >= *failAt) return support::Error(std::string(kFullDisk));
-    writes.emplace_back(bytes);
-    return bytes.size();
-  }
-  std::vector<std::string> writes;
-  std::optional<std::size_t> failAt;
-};
+using testsupport::kFullDisk;
+using recordingWriter = testsupport::RecordingWriter;
 
 // What one write should be: the instruction `line` under this opcode, or
 // the block of these menu entries.

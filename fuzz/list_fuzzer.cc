@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "asm/parse.h"
+#include "asm/pre/processor.h"
 #include "fuzz/fuzz.h"
-#include "processor.h"
+#include "tools/asm-list/explain.h"
 #include "tools/asm-list/lister.h"
 #include "tools/asm-list/positions.h"
 #include "tools/asm-list/reader.h"
+#include "tools/asm-list/table.h"
 
 namespace {
 
@@ -33,27 +35,29 @@ class concatRows : public asmlist::RowSink {
 
 // A table with names, a value the assembler cannot read (+9), one in base 8
 // and one past 32 bits, written once to a file of its own.
-const cli::processor* table() {
-  static const std::optional<cli::processor> loaded = []() -> std::optional<cli::processor> {
+const asmlist::Table* table() {
+  static asmlist::Table loaded;
+  static const bool ok = [] {
     char path[] = "/tmp/list_fuzzer-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     constexpr std::string_view kTable =
         "flag,blocked,9\nflag,retry,10\nflag,plus,+9\nflag,eight,010\nflag,big,4294967296\n";
     const bool written =
         write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size());
     close(fd);
-    support::Result<cli::processor> p = cli::processor::newProcessor(path);
+    std::vector<asmlist::Diagnostic> problems;
+    loaded.Load(path, problems);
     unlink(path);
-    if (!written || !p) return std::nullopt;
-    return std::move(*p);
+    return written && loaded.Processor() != nullptr;
   }();
-  return loaded ? &*loaded : nullptr;
+  return ok ? &loaded : nullptr;
 }
 
 // What asm writes for `text`, through `flags` when given; nothing when it
 // refuses the text.
-std::optional<std::string> assembled(std::string_view text, const cli::processor* flags) {
+std::optional<std::string> assembled(std::string_view text,
+                                     const assembler::pre::processor* flags) {
   std::string rewritten;
   if (flags != nullptr) {
     support::Result<std::string> r = flags->run(text);
@@ -66,16 +70,19 @@ std::optional<std::string> assembled(std::string_view text, const cli::processor
   return std::move(out.data);
 }
 
-void check(std::string_view text, const cli::processor* flags) {
+void check(std::string_view text, const asmlist::Table* table) {
+  const assembler::pre::processor* flags = table != nullptr ? table->Processor() : nullptr;
   concatRows rows;
   std::vector<asmlist::Diagnostic> diagnostics;
-  asmlist::Lister lister(rows, diagnostics, flags != nullptr);
+  const asmlist::Context context{text, table};
+  asmlist::Lister lister(rows, diagnostics, context);
   asmlist::ReadSource(text, flags, lister);
   lister.Finish(text.size());
 
   std::size_t errors = 0;
   asmlist::Positions where(text);
   for (const asmlist::Diagnostic& d : diagnostics) {
+    FUZZ_CHECK(d.File == asmlist::In::Source, "a source's diagnostic stands in the source");
     FUZZ_CHECK(d.Offset <= text.size(), "a diagnostic stands inside the source");
     errors += d.Severity == asmlist::Diagnostic::Level::Error;
     const std::string excerpt = where.Excerpt(d.Offset);
@@ -97,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Quiet();
   const std::string_view text = fuzz::Text(data, size);
   check(text, nullptr);
-  if (const cli::processor* flags = table()) check(text, flags);
+  if (const asmlist::Table* flags = table()) check(text, flags);
   return 0;
 }

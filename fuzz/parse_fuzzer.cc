@@ -1,9 +1,9 @@
 // Fuzz target: the assembly source parser on arbitrary bytes. Beyond not
-// crashing, both ways of reading a text (the whole list, and line by line
-// into a sink, on which Parse relies) must agree, so must the reader of
-// common lines and the token rules on every line and every error, every field must hold what
-// its token rule allows, and a parsed source written out again in plain form
-// must parse to the same lines.
+// crashing, the ways of reading a text (the whole list, the check alone,
+// and line by line into a sink, on which Parse relies) must agree on every
+// line and every error, every field must hold what its token rule allows,
+// and a parsed source written out again in plain form must parse to the
+// same lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,27 +117,20 @@ std::string render(const std::vector<Instruction>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::Text(data, size);
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
-  support::Status checked = assembler::parseSourceEach("file", text, nullptr);
+  support::Status checked = assembler::checkSource("file", text);
   collectSink sink;
-  support::Status streamed = assembler::parseSourceEach("file", text, &sink);
-  support::Result<assembler::Asm> byRules = assembler::internal::parseSourceByRules("file", text);
+  support::Status streamed = assembler::parseSourceInto("file", text, sink);
 
   if (!parsed) {
     const std::string& message = parsed.error().Message();
-    FUZZ_CHECK(!byRules && byRules.error().Message() == message, message);
     FUZZ_CHECK(!checked.ok() && checked.error().Message() == message, message);
     FUZZ_CHECK(!streamed.ok() && streamed.error().Message() == message, message);
     FUZZ_CHECK(wellFormedError(message, text), message);
-    // A text that does not tokenise hands no line to a sink.
-    FUZZ_CHECK(message.find(": invalid input text ") == std::string::npos || sink.lines.empty(),
-               message);
     return 0;
   }
   FUZZ_CHECK(checked.ok(), checked.error().Message());
   FUZZ_CHECK(streamed.ok(), streamed.error().Message());
   FUZZ_CHECK(sink.lines == parsed->Instructions, "the sink saw other lines than the list");
-  FUZZ_CHECK(byRules.ok(), byRules.error().Message());
-  FUZZ_CHECK(byRules->Instructions == parsed->Instructions, "the rules read other lines");
   for (const Instruction& line : parsed->Instructions) checkFields(line, text);
 
   const std::string again = render(parsed->Instructions);

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "asm-list/driver.h"
 #include "cli.h"
-#include "driver.h"
 #include "support/progress.h"
 #include "support/writer.h"
 
@@ -76,7 +76,9 @@ class discardWriter : public support::Writer {
 };
 
 // asm-list leaves the assembler's progress lines pending in the log, as its
-// process ends there; in one module they would reach the next asm run.
+// process ends there; in one module they would reach the next asm run's
+// standard error ahead of its own lines. Between calls the log writes
+// nowhere, not to the console.
 void dropProgress() {
   static discardWriter discard;
   support::Progress().SetWriter(&discard);
@@ -87,12 +89,9 @@ val assemble(const std::string& source, const std::string& table) {
   support::StringWriter bytes, err;
   int status = 1;
   if (stage(source, table, err)) {
-    cli::OutputWriter out(bytes);
     dropProgress();
     // asm writes its progress lines and its messages to one stream, in order.
-    support::Progress().SetWriter(&err);
-    status = cli::Run(arguments("asm", table), out, err);
-    dropProgress();
+    status = cli::Run(arguments("asm", table), bytes, err);
   }
   val result = val::object();
   result.set("bytes", uint8Array(bytes.data));

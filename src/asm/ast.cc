@@ -44,8 +44,8 @@ void Arg::AppendText(std::string& out) const {
 std::optional<std::size_t> Arg::TextInto(char* out, std::size_t room) const {
   // The labels and numbers take 63 bytes at most: when the symbols leave
   // that much room, no piece needs a check of its own.
-  const std::size_t symbols = (Sym ? Sym->size() : 0) + (Selector ? Selector->size() : 0) +
-                              (Desc ? Desc->size() : 0);
+  const std::size_t symbols =
+      (Sym ? Sym->size() : 0) + (Selector ? Selector->size() : 0) + (Desc ? Desc->size() : 0);
   if (symbols <= room && room - symbols >= kMostBesideSymbols) {
     char* at = out;
     argPieces(*this, [&at](std::string_view piece) { at = support::CopyBytes(at, piece); });

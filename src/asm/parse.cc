@@ -81,7 +81,7 @@ class encodingSink : public InstructionSink {
 // line by line. Reading a line again costs less than keeping it: the records
 // of a large source took twice its size in fresh memory.
 support::Result<std::size_t> Parse(std::string_view text, support::Writer& out) {
-  SUPPORT_RETURN_IF_ERROR(parseSourceEach("file", text, nullptr));
+  SUPPORT_RETURN_IF_ERROR(checkSource("file", text));
   encodingSink sink(out);
   SUPPORT_RETURN_IF_ERROR(parseSourceInto("file", text, sink));
   return sink.Finish();

@@ -1,6 +1,6 @@
 // The assembly source parser: instruction lines of a mnemonic and up to five
 // operands in fixed slots (symbol, number, number, symbol, symbol), read by
-// hand over the engine's cursor with one token of lookahead.
+// hand over the scanner with one token of lookahead.
 #include "asm/parser.h"
 
 #include <cstddef>
@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "asm/tokens.h"
-#include "lex/cursor.h"
 #include "lex/errors.h"
-#include "lex/instructions.h"
-#include "lex/lexer.h"
-#include "lex/line_bytes.h"
-#include "lex/matchers.h"
+#include "lex/scanner.h"
 #include "support/numbers.h"
-#include "support/quote.h"
 #include "support/text.h"
 
 namespace assembler {
@@ -41,186 +36,135 @@ inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_
   return std::nullopt;
 }
 
-// Where `digits` stand: on the line of the token under the cursor, which
-// follows them with only operands, blanks and a comment in between.
-lex::Position digitsAt(const lex::Cursor& cursor, std::string_view digits) {
-  const lex::Token next = cursor.Located();
-  const std::string_view between(digits.data(),
-                                 static_cast<std::size_t>(next.Text.data() - digits.data()));
-  lex::Position pos = next.Pos;
-  pos.Offset -= between.size();
-  pos.Column -= support::CountChars(between);
-  return pos;
-}
-
-template <typename T>
-support::Status convert(const lex::Cursor& cursor, std::optional<std::string_view> digits,
-                        std::uint64_t max, std::string_view field, std::optional<T>& out) {
-  out.reset();
-  if (!digits) return support::Status::Ok();
-  if (std::optional<std::uint64_t> value = numberValue(*digits, max)) {
-    out = static_cast<T>(*value);
-    return support::Status::Ok();
-  }
+// The error of a number that does not convert, placed at its digits, which
+// stand on the line at hand.
+[[gnu::noinline]] support::Error conversionError(const AsmScanner& scanner, std::string_view field,
+                                                 std::string_view digits, std::uint64_t max) {
   // Only for the reason: ParseUnsigned tells every failure apart.
-  const support::Error failed = support::ParseUnsigned(*digits, max).error();
-  return lex::NumberError(digitsAt(cursor, *digits), field, *digits, failed.Fields().Detail);
+  const support::Error failed = support::ParseUnsigned(digits, max).error();
+  return lex::NumberError(scanner.PositionAt(scanner.Mark(), digits.data()), field, digits,
+                          failed.Fields().Detail);
 }
 
-// The operands after a mnemonic, each field of `arg` set once (it is reused
-// from line to line). Without a blank right after the mnemonic the line has
-// none; an operand that fits no slot is left for the line end check.
-support::Status parseArg(lex::Cursor& cursor, Arg& arg) {
-  std::optional<std::string_view> size;
-  std::optional<std::string_view> flag;
-  if (cursor.Peek().Kind != token::Whitespace) {
+// Converts `digits` (empty when the slot is) into `out`. With `Keep` false
+// the text is only checked, and a number of at most `sureDigits` decimal
+// digits, which always fits, is not read at all. False when it does not
+// convert.
+template <bool Keep, typename T>
+[[gnu::always_inline]] inline bool convert(std::string_view digits, std::uint64_t max,
+                                           std::size_t sureDigits, std::optional<T>& out) {
+  if (digits.empty()) {
+    out.reset();
+    return true;
+  }
+  if constexpr (!Keep) {
+    if (digits.size() <= sureDigits && (digits.size() == 1 || digits[0] != '0')) return true;
+  }
+  std::optional<std::uint64_t> value = numberValue(digits, max);
+  if (!value) return false;
+  out = static_cast<T>(*value);
+  return true;
+}
+
+// What reading one line came to.
+enum class lineRead { Line, End, Failed };
+
+// Reads the instruction line at hand into `line`; on failure `error` holds
+// the error, the rest of the text having been tokenised for an error of its
+// own, which wins. With NearEnd false the line begins before the text's
+// last line feed.
+template <bool Keep, bool NearEnd>
+[[gnu::always_inline]] inline lineRead readLine(AsmScanner& scanner, Instruction& line,
+                                                support::Status& error) {
+  using lex::internal::First;
+  Arg& arg = line.OpArg;
+  First next = scanner.Skip<NearEnd>();
+  if (next != First::Capital) {
+    const lex::Lexeme t = scanner.Scan();
+    if (t.Kind == lex::END_OF_INPUT) return lineRead::End;
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
+    return lineRead::Failed;
+  }
+  line.OpCode = scanner.TakeIdent<NearEnd>();
+  std::string_view size;
+  std::string_view flag;
+  // Operands only after a blank right after the mnemonic: LOAD1 has none.
+  const bool blank = scanner.BlankNext<NearEnd>();
+  next = scanner.Skip<NearEnd>();
+  if (!blank) {
     arg.Sym = arg.Selector = arg.Desc = std::nullopt;
   } else {
-    cursor.Advance();
-    // The slots in the order they are offered the next significant token:
-    // one of the slot's kind fills it, blanks after it included; any other
-    // leaves it empty and goes on to the next slot.
-    const lex::Lexeme* next = &cursor.PeekSignificant();
-    auto offer = [&](lex::TokenKind kind, std::optional<std::string_view>& slot) {
-      if (next->Kind != kind) {
+    // Each slot in turn is offered the next significant token: one of the
+    // slot's kind fills it, and blanks after it go with it; any other
+    // leaves the slot empty and goes on to the next.
+    auto symbol = [&](std::optional<std::string_view>& slot) {
+      if (next != First::SymStart) {
         slot.reset();
         return;
       }
-      slot = next->Text;
-      cursor.Advance();
-      next = &cursor.PeekSignificant();
+      slot = scanner.TakeSym<NearEnd>();
+      next = scanner.Skip<NearEnd>();
     };
-    offer(token::Sym, arg.Sym);
-    offer(token::Size, size);
-    offer(token::Size, flag);
-    offer(token::Sym, arg.Selector);
-    offer(token::Sym, arg.Desc);
+    auto number = [&](std::string_view& slot) {
+      if (next != First::Digit) return;
+      slot = scanner.TakeNumber<NearEnd>();
+      next = scanner.Skip<NearEnd>();
+    };
+    symbol(arg.Sym);
+    number(size);
+    number(flag);
+    symbol(arg.Selector);
+    symbol(arg.Desc);
   }
-  if (!size && !flag) {  // most lines: nothing to convert
+  if (size.empty()) {  // most lines: nothing to convert
     arg.Size.reset();
     arg.Flag.reset();
-    return support::Status::Ok();
+  } else if (!convert<Keep>(size, 4294967295u, 9, arg.Size)) {
+    // Placed before the scan moves on, which may pass the line's end.
+    support::Error failed = conversionError(scanner, "Arg.Size", size, 4294967295u);
+    error = scanner.Fail(scanner.Scan(), std::move(failed));
+    return lineRead::Failed;
+  } else if (!convert<Keep>(flag, 255, 2, arg.Flag)) {
+    // Placed before the scan moves on, which may pass the line's end.
+    support::Error failed = conversionError(scanner, "Arg.Flag", flag, 255);
+    error = scanner.Fail(scanner.Scan(), std::move(failed));
+    return lineRead::Failed;
   }
-  SUPPORT_RETURN_IF_ERROR(convert(cursor, size, 4294967295u, "Arg.Size", arg.Size));
-  return convert(cursor, flag, 255, "Arg.Flag", arg.Flag);
+  if (next != First::LineEnd) {
+    const lex::Lexeme t = scanner.Scan();
+    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
+    return lineRead::Failed;
+  }
+  scanner.TakeLineEnd();
+  return lineRead::Line;
 }
 
-// Reads a line of the common shape straight from its bytes, with the same
-// tokens and the same slots as the rule-driven reader: a mnemonic, operands
-// that fit their slots, blanks and a comment, a line end. False, with
-// nothing passed, for a line of any other shape.
-class quickLine {
- public:
-  explicit quickLine(lex::LineBytes& bytes) : bytes_(bytes) {}
-
-  // With `Keep` false the line is only checked: a number that is sure to
-  // fit is not converted, and `line` holds no numbers.
-  template <bool Keep = true>
-  bool Read(Instruction& line) {
-    using lex::LineBytes;
-    const char* p = bytes_.Mnemonic(line.OpCode);
-    if (p == nullptr) return false;
-    Arg& arg = line.OpArg;
-    const char* size = nullptr;
-    const char* sizeEnd = nullptr;
-    const char* flag = nullptr;
-    const char* flagEnd = nullptr;
-    if (LineBytes::ClassOf(p) != lex::Blank) {
-      arg.Sym = arg.Selector = arg.Desc = std::nullopt;
-    } else {
-      p = bytes_.Significant(p);
-      auto symbol = [&](std::optional<std::string_view>& slot) {
-        if (LineBytes::ClassOf(p) != lex::SymStart) {
-          slot.reset();
-          return;
-        }
-        // A Sym's bytes after its first: letters of either case, digits, '_'.
-        const char* e = LineBytes::RunOf(lex::classes::SymRest, p + 1);
-        slot = std::string_view(p, static_cast<std::size_t>(e - p));
-        p = bytes_.Significant(e);
-      };
-      auto digits = [&](const char*& from, const char*& to) {
-        if (LineBytes::ClassOf(p) != lex::Digit) return;
-        from = p;
-        to = LineBytes::RunOf(lex::Digit, p + 1);
-        p = bytes_.Significant(to);
-      };
-      symbol(arg.Sym);
-      digits(size, sizeEnd);
-      digits(flag, flagEnd);
-      symbol(arg.Selector);
-      symbol(arg.Desc);
-    }
-    p = bytes_.Significant(p);
-    if (LineBytes::ClassOf(p) != lex::LineEnd) return false;
-    if (size == nullptr) {
-      arg.Size.reset();
-    } else if (!number<Keep>(size, sizeEnd, 4294967295u, 9, arg.Size)) {
-      return false;
-    }
-    if (flag == nullptr) {
-      arg.Flag.reset();
-    } else if (!number<Keep>(flag, flagEnd, 255, 2, arg.Flag)) {
-      return false;
-    }
-    bytes_.EndLine(p);
-    return true;
-  }
-
- private:
-  // A number as convert() reads it; false for one that fails there, which
-  // is left to the rules and their message. Up to `sureDigits` decimal
-  // digits always fit.
-  template <bool Keep, typename T>
-  static bool number(const char* from, const char* to, std::uint64_t max, std::size_t sureDigits,
-                     std::optional<T>& out) {
-    const std::size_t n = static_cast<std::size_t>(to - from);
-    if constexpr (!Keep) {
-      if (n <= sureDigits && (n == 1 || *from != '0')) return true;
-    }
-    std::optional<std::uint64_t> value = numberValue(std::string_view(from, n), max);
-    if (!value) return false;
-    out = static_cast<T>(*value);
-    return true;
-  }
-
-  lex::LineBytes& bytes_;
-};
-
-// Common lines first, then the rest by the rules; `byRulesOnly` leaves all
-// of it to the rules.
+// Reads every line of `text`, handing each to `emit` once its line end has
+// been read; the first error ends the reading. An error of `emit` is
+// returned unchanged.
 template <bool Keep = true, typename Emit>
-support::Status readSource(std::string_view name, std::string_view text, Emit&& emit,
-                           bool byRulesOnly = false) {
+support::Status readSource(std::string_view name, std::string_view text, Emit&& emit) {
+  AsmScanner scanner(name, text);
   Instruction line;
-  lex::LineBytes bytes(text);
-  if (!byRulesOnly) {
-    quickLine quick(bytes);
-    while (bytes.More() && quick.Read<Keep>(line)) SUPPORT_RETURN_IF_ERROR(emit(line));
-    if (bytes.AtEnd()) return support::Status::Ok();
+  support::Status error;
+  for (std::size_t count = 0;;) {
+    const lineRead read = scanner.NearEnd() ? readLine<Keep, true>(scanner, line, error)
+                                            : readLine<Keep, false>(scanner, line, error);
+    if (read != lineRead::Line) return error;
+    SUPPORT_RETURN_IF_ERROR(emit(line));
+    if (++count == lex::MAX_INSTRUCTIONS) {
+      const lex::Lexeme t = scanner.Significant();
+      return scanner.Fail(
+          t, lex::TooManyIterations(scanner.PositionOf(t), "Instruction*", lex::MAX_INSTRUCTIONS));
+    }
   }
-  lex::Cursor cursor(asmGrammar(), name, text, bytes.Where());
-  return lex::ReadInstructions(
-      cursor, {token::Ident, token::EOL},
-      [&](std::string_view mnemonic) {
-        line.OpCode = mnemonic;
-        return parseArg(cursor, line.OpArg);
-      },
-      [&] { return emit(line); }, bytes.Count());
 }
 
 }  // namespace
 
-support::Status parseSourceEach(std::string_view name, std::string_view text,
-                                InstructionSink* sink) {
-  // Without a sink nothing is handed on early, so the parse itself can look
-  // for a later tokenising error once it fails; a sink must not see a line
-  // of a text that turns out not to tokenise.
-  if (sink == nullptr) {
-    return readSource<false>(name, text, [](const Instruction&) { return support::Status::Ok(); });
-  }
-  SUPPORT_RETURN_IF_ERROR(lex::Check(asmGrammar(), name, text));
-  return readSource(name, text, [&](const Instruction& line) { return sink->Take(line); });
+support::Status checkSource(std::string_view name, std::string_view text) {
+  // No line is kept, and numbers that fit are not read.
+  return readSource<false>(name, text, [](const Instruction&) { return support::Status::Ok(); });
 }
 
 support::Status parseSourceInto(std::string_view name, std::string_view text,
@@ -228,33 +172,14 @@ support::Status parseSourceInto(std::string_view name, std::string_view text,
   return readSource(name, text, [&](const Instruction& line) { return sink.Take(line); });
 }
 
-namespace {
-
-support::Result<Asm> parseList(std::string_view name, std::string_view text, bool byRulesOnly) {
+support::Result<Asm> parseSource(std::string_view name, std::string_view text) {
   Asm parsed;
-  support::Status status = readSource(
-      name, text,
-      [&](const Instruction& line) {
-        parsed.Instructions.push_back(line);
-        return support::Status::Ok();
-      },
-      byRulesOnly);
+  support::Status status = readSource(name, text, [&](const Instruction& line) {
+    parsed.Instructions.push_back(line);
+    return support::Status::Ok();
+  });
   if (!status.ok()) return std::move(status).error();
   return parsed;
 }
-
-}  // namespace
-
-support::Result<Asm> parseSource(std::string_view name, std::string_view text) {
-  return parseList(name, text, false);
-}
-
-namespace internal {
-
-support::Result<Asm> parseSourceByRules(std::string_view name, std::string_view text) {
-  return parseList(name, text, true);
-}
-
-}  // namespace internal
 
 }  // namespace assembler

@@ -1,37 +1,37 @@
-// The assembler's token kinds and its seven token rules, in the order they
-// are tried; internal to the parser and its tests.
+// The assembler's seven token rules, tried in this order at each position,
+// the first that matches winning and each taking the longest run it can:
 //
-//   lex::Lexer lexer(assembler::asmGrammar(), "file", text);
-//   lexer.Next().Kind == assembler::token::Ident;
+//   1 Comment     (?:#)[^\n]*                        elided
+//   2 Ident       ^[A-Z]+
+//   3 Size        [0-9]+
+//   4 Sym         [a-zA-Z_\*\.\^\<\>][a-zA-Z0-9_]*
+//   5 Whitespace  [ \t]+                             elided
+//   6 EOL         [\n\r]+
+//   7 Quote       ["']
+//
+// They are the shared scanner's rules with digits alone as the third.
+//
+//   assembler::AsmScanner scanner("file", text);
+//   scanner.Scan().Kind == assembler::token::Ident;
 #pragma once
 
-#include "lex/lexer.h"
-#include "lex/matchers.h"
+#include "lex/scanner.h"
 #include "lex/token.h"
 
 namespace assembler {
 
 namespace token {
-enum Kind : lex::TokenKind { Comment, Ident, Size, Sym, Whitespace, EOL, Quote };
+enum Kind : lex::TokenKind {
+  Comment = lex::Comment,
+  Ident = lex::Ident,
+  Size = lex::Number,
+  Sym = lex::Sym,
+  Whitespace = lex::Whitespace,
+  EOL = lex::EOL,
+  Quote = lex::Quote,
+};
 }  // namespace token
 
-// Kind, name, matcher, elided.
-inline constexpr lex::Rule asmLexer[] = {
-    {token::Comment, "Comment", lex::CommentMatcher, true},  // (?:#)[^\n]*
-    {token::Ident, "Ident", lex::IdentMatcher, false},       // ^[A-Z]+
-    {token::Size, "Size", lex::DigitsMatcher, false},        // [0-9]+
-    {token::Sym, "Sym", lex::SymMatcher, false},             // [a-zA-Z_\*\.\^\<\>][a-zA-Z0-9_]*
-    {token::Whitespace, "Whitespace", lex::WhitespaceMatcher, true},  // [ \t]+
-    {token::EOL, "EOL", lex::EolMatcher, false},                      // [\n\r]+
-    {token::Quote, "Quote", lex::QuoteMatcher, false},                // ["']
-};
-static_assert(lex::ValidRules(asmLexer));
-static_assert(std::size(asmLexer) == 7);
-
-// The tokeniser's tables of the rules, made on first use.
-inline const lex::Grammar& asmGrammar() {
-  static const lex::Grammar grammar(asmLexer);
-  return grammar;
-}
+using AsmScanner = lex::Scanner<lex::NumberRule::Digits>;
 
 }  // namespace assembler

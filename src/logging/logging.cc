@@ -2,18 +2,17 @@
 // so no code runs before main.
 #include "logging/logging.h"
 
-#include "support/progress.h"
+#include "support/writer.h"
 
 namespace logging {
 namespace {
 
-// Standard error, behind the progress log: the progress log keeps its lines
-// in a buffer, and a record written past them would appear out of order.
+// Standard error. A tool that also writes progress lines points LogWriter
+// at its ordered standard error (support::Streams) for the run.
 class standardError final : public support::Writer {
  public:
   constexpr standardError() = default;
   support::Result<std::size_t> Write(std::string_view bytes) override {
-    support::Progress().Flush();
     static support::FdWriter err(2, "/dev/stderr");
     return err.Write(bytes);
   }

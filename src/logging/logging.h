@@ -34,9 +34,9 @@ constexpr std::string_view AsString(int level) {
 // Threshold that each new logger copies; LVL_NONE keeps the tool silent.
 extern int LogLevel;
 
-// Where every record goes. By default standard error, with the progress log
-// flushed first so that both kinds of lines keep the order of the calls.
-// Tests point it at a support::StringWriter.
+// Where every record goes. By default standard error; asm points it at the
+// run's ordered standard error, so that records and progress lines keep the
+// order of the calls. Tests point it at a support::StringWriter.
 extern support::Writer* LogWriter;
 
 }  // namespace logging

@@ -9,9 +9,10 @@
 namespace support {
 namespace {
 
-Error optionError(ErrorKind kind, std::string_view text) {
+Error optionError(ErrorKind kind, std::string_view text, std::string_view detail = {}) {
   ErrorFields f;
   f.Text.assign(text);
+  f.Detail.assign(detail);
   return Error(kind, std::move(f));
 }
 
@@ -25,12 +26,30 @@ std::string_view ParsedOptions::Value(std::string_view name) const {
 }
 
 void Options::AddString(std::string name, std::string help) {
-  options_.push_back(Option{std::move(name), std::move(help)});
+  options_.push_back(Option{std::move(name), std::move(help), kind::text});
+}
+
+void Options::AddBool(std::string name, std::string help) {
+  options_.push_back(Option{std::move(name), std::move(help), kind::flag});
+}
+
+void Options::AddPrefix(std::string prefix, std::string help) {
+  options_.push_back(Option{std::move(prefix), std::move(help), kind::prefix});
 }
 
 const Options::Option* Options::find(std::string_view name) const {
   for (const Option& option : options_) {
-    if (option.name == name) return &option;
+    if (option.takes != kind::prefix && option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const Options::Option* Options::findPrefix(std::string_view name) const {
+  for (const Option& option : options_) {
+    if (option.takes == kind::prefix && name.size() > option.name.size() &&
+        name.starts_with(option.name)) {
+      return &option;
+    }
   }
   return nullptr;
 }
@@ -41,7 +60,12 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
   while (i < args.size()) {
     std::string_view arg = args[i];
     // A lone "-" is an operand by convention, never an option.
-    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg.size() < 2 || arg[0] != '-') {
+      if (!interleave_) break;
+      parsed.Positional.push_back(arg);
+      ++i;
+      continue;
+    }
     std::size_t dashes = arg[1] == '-' ? 2 : 1;
     if (dashes == 2 && arg.size() == 2) {
       ++i;  // "--" ends the options and is not itself positional
@@ -59,30 +83,44 @@ Result<ParsedOptions> Options::Parse(std::span<const std::string_view> args) con
       hasValue = true;
     }
     ++i;
-    if (find(name) == nullptr) {
+    const Option* option = find(name);
+    if (option == nullptr) {
+      // A family's word may hold "=" itself: -Werror=octal.
+      const std::string_view whole = arg.substr(dashes);
+      if (const Option* family = findPrefix(whole)) {
+        // Both texts are views into the argument, as every other given one.
+        const std::size_t n = family->name.size();
+        parsed.Given.emplace_back(whole.substr(0, n), whole.substr(n));
+        continue;
+      }
       // Help is built in unless an option of that name takes its place.
       if (name == "h" || name == "help") {
         parsed.Help = true;
         return parsed;
       }
-      return optionError(ErrorKind::OptionUndefined, name);
+      return optionError(ErrorKind::OptionUndefined, name, arg);
     }
-    if (!hasValue) {
+    if (option->takes == kind::flag) {
+      if (hasValue) return optionError(ErrorKind::OptionSyntax, arg, "takes no value");
+      value = "true";
+    } else if (!hasValue) {
       // The next argument is the value even when it starts with a dash, so
       // that -f -table.csv names a file.
-      if (i == args.size()) return optionError(ErrorKind::OptionNeedsValue, name);
+      if (i == args.size()) return optionError(ErrorKind::OptionNeedsValue, name, arg);
       value = args[i++];
     }
     parsed.Given.emplace_back(name, value);
   }
-  parsed.Positional.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  parsed.Positional.insert(parsed.Positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i),
+                           args.end());
   return parsed;
 }
 
 std::string Options::Usage(std::string_view program) const {
   std::string out = Concat("Usage of ", program, ":\n");
   for (const Option& option : options_) {
-    out.append("  -").append(option.name).append(" string\n");
+    out.append("  -").append(option.name);
+    out.append(option.takes == kind::text ? " string\n" : "\n");
     out.append("    \t").append(option.help).append("\n");
   }
   return out;

@@ -24,8 +24,7 @@ void put2(char* at, int v) {
 
 }  // namespace
 
-ProgressLog::ProgressLog()
-    : writer_(&standardError()), fdWriter_(&standardError()), clock_(systemClock) {}
+ProgressLog::ProgressLog() : writer_(&standardError()), clock_(systemClock) {}
 
 void ProgressLog::SetClock(Clock clock) {
   clock_ = clock;

@@ -1,8 +1,8 @@
 // The process-wide progress log: "YYYY/MM/DD HH:MM:SS message\n" lines in
 // local time on standard error. Lines are gathered in a buffer and written
-// out in one call by Flush, which the tool calls right before each write to
-// standard output, before any error message and at exit, so that readers of
-// both streams see the same order as if every line were written at once.
+// out in one call by Flush; support::Streams flushes it ahead of every write
+// to standard output or standard error, so that readers of both streams see
+// the same order as if every line were written at once.
 //
 //   support::Progress().Line("parsed total ", support::Decimal(total), " bytes");
 #pragma once
@@ -43,25 +43,23 @@ class ProgressLog {
   }
 
   // Writes the gathered lines in one call; errors of standard error are
-  // ignored, as there is nowhere left to report them. In line, so that the
-  // system call of a file-descriptor writer is made from the caller.
-  void Flush() {
+  // ignored, as there is nowhere left to report them.
+  void Flush() { FlushTo(*writer_); }
+  // The same to `to` instead of the log's writer. In line: it runs before
+  // every write of an instruction, and on a final writer type the system
+  // call is made from the caller.
+  template <typename To>
+  void FlushTo(To& to) {
     if (used_ == 0) return;
-    if (fdWriter_ != nullptr) {
-      (void)fdWriter_->Write(Pending());
-    } else {
-      (void)writer_->Write(Pending());
-    }
+    (void)to.Write(Pending());
     used_ = 0;
   }
 
-  void SetWriter(Writer* writer) {
+  // Where Flush writes from now on; returns the writer it replaces.
+  Writer* SetWriter(Writer* writer) {
+    Writer* previous = writer_;
     writer_ = writer;
-    fdWriter_ = nullptr;
-  }
-  void SetWriter(FdWriter* writer) {
-    writer_ = writer;
-    fdWriter_ = writer;
+    return previous;
   }
   void SetClock(Clock clock);
   // The text not yet flushed; for tests.
@@ -86,7 +84,6 @@ class ProgressLog {
   static char* put(char* at, std::string_view piece) { return CopyBytes(at, piece); }
 
   Writer* writer_;
-  FdWriter* fdWriter_;  // writer_ when it is one, else null
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message

@@ -6,11 +6,13 @@
 //   vm::OpcodeIndex("load");                                 // std::nullopt
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace vm {
 
@@ -43,65 +45,64 @@ constexpr bool denseFromZero() {
   return true;
 }
 
-// Every line looks its mnemonic up, so the lookup goes to the one row that
-// can match instead of comparing all of them: no two mnemonics agree in
-// length, first and last letter together, and this slot function keeps them
-// apart (checked below).
-inline constexpr std::size_t SLOTS = 32;
-constexpr std::size_t slotOf(std::string_view mnemonic) {
-  return (mnemonic.size() + 2 * static_cast<unsigned char>(mnemonic.front()) +
-          2 * static_cast<unsigned char>(mnemonic.back())) %
-         SLOTS;
+// A mnemonic of up to eight bytes as one number: the first four bytes and
+// the last four, overlapping when it is shorter. With the length beside it,
+// that tells any two such texts apart.
+constexpr std::uint64_t keyOf(std::string_view m) {
+  auto word = [&](std::size_t at) {
+    std::uint32_t w = 0;
+    if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        w |= std::uint32_t{static_cast<unsigned char>(m[at + i])} << (8 * i);
+      }
+    } else {
+      std::memcpy(&w, m.data() + at, 4);
+    }
+    return w;
+  };
+  if (m.size() >= 4) return word(0) | std::uint64_t{word(m.size() - 4)} << 32;
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    key |= std::uint64_t{static_cast<unsigned char>(m[i])} << (8 * i);
+  }
+  return key;
 }
 
-struct slotTable {
-  std::int8_t row[SLOTS];  // index into opcodeTable, or -1
-  bool distinct;           // no two rows in one slot
+// The rows of opcodeTable as the lookup compares them.
+struct keyRow {
+  std::size_t size;
+  std::uint64_t key;
 };
 
-constexpr slotTable makeSlots() {
-  slotTable table{};
-  table.distinct = true;
-  for (std::int8_t& row : table.row) row = -1;
-  for (std::size_t i = 0; i < std::size(opcodeTable); ++i) {
-    std::int8_t& row = table.row[slotOf(opcodeTable[i].mnemonic)];
-    if (row != -1) table.distinct = false;
-    row = static_cast<std::int8_t>(i);
+constexpr auto makeKeys() {
+  std::array<keyRow, std::size(opcodeTable)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = {opcodeTable[i].mnemonic.size(), keyOf(opcodeTable[i].mnemonic)};
   }
-  return table;
+  return keys;
 }
+inline constexpr auto opcodeKeys = makeKeys();
 
-inline constexpr slotTable opcodeSlots = makeSlots();
-static_assert(opcodeSlots.distinct, "two mnemonics share a slot: change slotOf");
+constexpr std::size_t longest() {
+  std::size_t n = 0;
+  for (const opcodeRow& row : opcodeTable) n = row.mnemonic.size() > n ? row.mnemonic.size() : n;
+  return n;
+}
+static_assert(longest() <= 8, "a mnemonic longer than eight bytes needs a longer key");
 
 }  // namespace internal
 
-namespace internal {
-
-// Whether the short texts `a` and `b` are equal. Mnemonics are three to six
-// bytes: two overlapping words compare them, where a call of memcmp would
-// cost more than the compare.
-constexpr bool sameMnemonic(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (std::is_constant_evaluated() || a.size() < 4 || a.size() > 8) return a == b;
-  std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-  std::memcpy(&a0, a.data(), 4);
-  std::memcpy(&a1, a.data() + a.size() - 4, 4);
-  std::memcpy(&b0, b.data(), 4);
-  std::memcpy(&b1, b.data() + b.size() - 4, 4);
-  return a0 == b0 && a1 == b1;
-}
-
-}  // namespace internal
-
-// The opcode of `mnemonic`; the match is exact and case-sensitive.
+// The opcode of `mnemonic`; the match is exact and case-sensitive. A scan
+// of the rows, each compared as its length and one number.
 constexpr std::optional<Opcode> OpcodeIndex(std::string_view mnemonic) {
-  if (mnemonic.empty()) return std::nullopt;
-  const int row = internal::opcodeSlots.row[internal::slotOf(mnemonic)];
-  if (row < 0 || !internal::sameMnemonic(internal::opcodeTable[row].mnemonic, mnemonic)) {
-    return std::nullopt;
+  if (mnemonic.size() > internal::longest()) return std::nullopt;
+  const std::uint64_t key = internal::keyOf(mnemonic);
+  for (std::size_t i = 0; i < internal::opcodeKeys.size(); ++i) {
+    if (internal::opcodeKeys[i].size == mnemonic.size() && internal::opcodeKeys[i].key == key) {
+      return internal::opcodeTable[i].value;
+    }
   }
-  return internal::opcodeTable[row].value;
+  return std::nullopt;
 }
 
 static_assert(std::size(internal::opcodeTable) == 13);

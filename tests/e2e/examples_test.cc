@@ -1,20 +1,18 @@
 // The bundled programs in examples/: each NAME.asm, assembled by the built
 // asm binary (with -f NAME.csv when that file exists), must give exactly
-// the bytes of NAME.hex, which is written in the golden files' hex format.
+// the writes of NAME.hex, which is written in the golden files' hex format.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "golden.h"
-#include "spawn.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -45,33 +43,25 @@ TEST_P(Example, AssemblesToItsHexFile) {
   const std::string name = GetParam();
   const fs::path hexPath = kExamplesDir / (name + ".hex");
   ASSERT_TRUE(fs::exists(hexPath)) << "every example needs its expected bytes: " << hexPath;
-  // The golden reader decodes the hex, comments and all, as a stdout section.
-  golden::File expected;
-  expected.sections.push_back({"stdout", lines(e2e::ReadBytes(hexPath))});
-  support::Result<golden::Case> decoded = golden::Interpret(expected);
-  ASSERT_TRUE(decoded) << hexPath.string() << ": " << decoded.error().Message();
+  // The golden reader takes the writes, comments and all, as a stdout block.
+  support::Result<std::vector<std::string>> expected =
+      golden::ParseWrites(lines(testsupport::ReadBytes(hexPath)));
+  ASSERT_TRUE(expected) << hexPath.string() << ": " << expected.error().Message();
 
-  const char* base = getenv("TMPDIR");
-  std::string tmp = std::string(base && *base ? base : "/tmp") + "/asm-examples-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp.data()), nullptr) << "mkdtemp: " << errno;
-  e2e::Command command;
+  testsupport::Command command;
   command.binary = ASM_BINARY;
   command.argv = {"asm"};
   if (fs::exists(kExamplesDir / (name + ".csv")))
     command.argv.insert(command.argv.end(), {"-f", name + ".csv"});
   command.argv.push_back(name + ".asm");
   command.cwd = kExamplesDir.string();
-  command.stdoutPath = tmp + "/stdout";
-  command.stderrPath = tmp + "/stderr";
-  e2e::Outcome outcome = e2e::Spawn(command);
-  const std::string out = e2e::ReadBytes(command.stdoutPath);
-  const std::string err = e2e::ReadBytes(command.stderrPath);
-  std::error_code ec;
-  fs::remove_all(tmp, ec);
+  command.out = testsupport::Redirect::Writes();
+  testsupport::Outcome outcome = testsupport::Run(command);
 
   ASSERT_TRUE(outcome.error.empty()) << outcome.error;
-  EXPECT_EQ(outcome.status, 0) << "standard error:\n" << err;
-  EXPECT_EQ(golden::HexLines(out), golden::HexLines(decoded->stdoutBytes)) << "bytes (hex)";
+  EXPECT_EQ(outcome.status, 0) << "standard error:\n" << outcome.err;
+  EXPECT_EQ(golden::WriteLines(outcome.outWrites), golden::WriteLines(*expected))
+      << "writes, one per line";
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {

@@ -4,10 +4,14 @@
 #include "golden.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "support/text.h"
+#include "tests/support/hex.h"
+#include "vm/opcodes.h"
 
 namespace golden {
 namespace {
@@ -83,23 +87,153 @@ support::Result<std::string> block(const Section& s) {
   return out;
 }
 
-support::Result<std::string> hex(const Section& s) {
-  std::string out;
-  int pending = -1;
-  for (const std::string& line : s.lines) {
-    for (char c : std::string_view(line).substr(0, line.find('#'))) {
-      if (c == ' ' || c == '\t') continue;
-      int d = hexDigit(c);
-      if (d < 0) return support::Error(support::Concat("not a hex digit: ", std::string(1, c)));
-      if (pending < 0) {
-        pending = d;
-      } else {
-        out.push_back(static_cast<char>(pending * 16 + d));
-        pending = -1;
-      }
+// One line of a `stdout` block: whether it goes on with the write above,
+// its bytes and its comment.
+struct HexLine {
+  bool continues = false;
+  std::string bytes;
+  std::string comment;
+};
+
+support::Result<HexLine> hexLine(std::string_view line) {
+  HexLine out;
+  const std::size_t hash = line.find('#');
+  std::string_view data = line.substr(0, hash);
+  if (hash != std::string_view::npos) out.comment = std::string(line.substr(hash + 1));
+  std::size_t lead = data.find_first_not_of(" \t");
+  if (lead != std::string_view::npos && data[lead] == '+') {
+    out.continues = true;
+    data.remove_prefix(lead + 1);
+  }
+  support::Result<std::string> bytes = testsupport::ParseHex(data);
+  if (!bytes) return bytes.error();
+  out.bytes = std::move(*bytes);
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") + 1 - a);
+}
+
+std::string_view mnemonic(unsigned op) {
+  for (const auto& row : vm::internal::opcodeTable) {
+    if (row.value == op) return row.mnemonic;
+  }
+  return {};
+}
+
+// An operand of one line as CheckComment reads it: the texts that may name
+// it in a comment.
+struct Operand {
+  std::string_view bytes;
+  bool flag = false;  // the last lone byte
+};
+
+support::Result<std::vector<Operand>> operands(std::string_view rest) {
+  std::vector<Operand> out;
+  while (!rest.empty()) {
+    if (rest.size() == 1) {
+      out.push_back(Operand{rest, true});
+      break;
+    }
+    const std::size_t n = static_cast<unsigned char>(rest[0]);
+    if (rest.size() - 1 < n) return support::Error("the bytes end inside an operand");
+    out.push_back(Operand{rest.substr(1, n), false});
+    rest.remove_prefix(1 + n);
+  }
+  return out;
+}
+
+// How a symbol operand reads in a comment: its text when every byte is a
+// printable character other than a blank, `#` and a comma.
+std::optional<std::string> symbolText(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  for (char c : bytes) {
+    if (c <= ' ' || c > '~' || c == '#' || c == ',') return std::nullopt;
+  }
+  return std::string(bytes);
+}
+
+std::optional<std::string> numberText(const Operand& op) {
+  if (op.bytes.empty() || op.bytes.size() > 4) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : op.bytes) v = v * 256 + static_cast<unsigned char>(c);
+  return support::UintText(v);
+}
+
+// The comment that WriteLines gives a line.
+std::string describe(std::string_view bytes) {
+  const unsigned op =
+      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
+  std::string out(mnemonic(op));
+  support::Result<std::vector<Operand>> ops = operands(bytes.substr(2));
+  for (const Operand& o : *ops) {
+    std::optional<std::string> text = o.flag ? numberText(o) : symbolText(o.bytes);
+    if (!text) text = numberText(o);
+    out.append(" ").append(text ? *text : "?");
+  }
+  return out;
+}
+
+// The lines of one menu block, each with a fixed operand count, or nothing
+// when `bytes` is not made of such lines exactly.
+std::optional<std::vector<std::string_view>> menuLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 2) return std::nullopt;
+    const unsigned op =
+        static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
+    const std::size_t start = at;
+    at += 2;
+    int count = 0;
+    if (op == vm::MOUT || op == vm::MNEXT || op == vm::MPREV || op == vm::INCMP) {
+      count = 2;
+    } else if (op != vm::HALT) {
+      return std::nullopt;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (at >= bytes.size()) return std::nullopt;
+      const std::size_t n = static_cast<unsigned char>(bytes[at++]);
+      if (bytes.size() - at < n) return std::nullopt;
+      at += n;
+    }
+    lines.push_back(bytes.substr(start, at - start));
+  }
+  return lines;
+}
+
+// The writes of a `stdout` block and, for each, the indices of its lines.
+struct Writes {
+  std::vector<std::string> bytes;
+  std::vector<std::vector<std::size_t>> lines;
+};
+
+support::Result<Writes> parseWrites(const std::vector<std::string>& lines) {
+  Writes out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto fail = [&](std::string_view why) {
+      return support::Error(support::Concat("stdout line ", support::UintText(i + 1), ": ", why));
+    };
+    support::Result<HexLine> line = hexLine(lines[i]);
+    if (!line) return fail(line.error().Message());
+    if (line->bytes.empty()) {
+      if (line->continues || !trimmed(line->comment).empty()) return fail("a comment needs bytes");
+      continue;
+    }
+    support::Status named = CheckComment(line->bytes, line->comment);
+    if (!named) return fail(named.error().Message());
+    if (line->continues) {
+      if (out.bytes.empty()) return fail("\"+\" with no write above");
+      out.bytes.back().append(line->bytes);
+      out.lines.back().push_back(i);
+    } else {
+      out.bytes.push_back(line->bytes);
+      out.lines.push_back({i});
     }
   }
-  if (pending >= 0) return support::Error("odd number of hex digits");
   return out;
 }
 
@@ -213,19 +347,23 @@ support::Result<Case> Interpret(const File& file) {
     };
     if (w.empty()) return fail("no section name");
     std::string_view kind = w[0];
-    bool single = kind == "args" || kind == "stdin" || kind == "stdout-to" || kind == "stdout" ||
-                  kind == "stdout-text" || kind == "stderr" || kind == "status" ||
-                  kind == "skip-as-root";
+    // The three ways of giving standard output count as one section.
+    const bool out = kind == "stdout" || kind == "stdout-text" || kind == "stdout-from";
+    bool single = kind == "args" || kind == "stdin" || kind == "stdout-to" || out ||
+                  kind == "stderr" || kind == "status" || kind == "skip-as-root";
+    if (out && !seen.insert("stdout*").second) return fail("standard output given twice");
     if (single && !seen.insert(kind).second) return fail("given twice");
     bool hasBlock = kind == "args" || kind == "file" || kind == "stdin" || kind == "stdout" ||
                     kind == "stdout-text" || kind == "stderr";
     if (!hasBlock && !s.lines.empty()) return fail("takes no lines");
-    std::size_t params = kind == "file"   ? (w.size() == 3 ? 2 : 1)
-                         : kind == "copy" ? 2
-                         : (kind == "dir" || kind == "stdout-to" || kind == "status") ? 1
-                                                                                      : 0;
+    std::size_t params =
+        kind == "file"   ? (w.size() == 3 ? 2 : 1)
+        : kind == "copy" ? 2
+        : (kind == "dir" || kind == "stdout-to" || kind == "status" || kind == "stdout-from") ? 1
+                                                                                              : 0;
     if (w.size() != params + 1) return fail("wrong number of words");
-    if ((kind == "file" || kind == "dir" || kind == "copy") && !safePath(w[1])) {
+    if ((kind == "file" || kind == "dir" || kind == "copy" || kind == "stdout-from") &&
+        !safePath(w[1])) {
       return fail("path must be relative and stay inside the working directory");
     }
 
@@ -260,9 +398,12 @@ support::Result<Case> Interpret(const File& file) {
     } else if (kind == "skip-as-root") {
       c.skipAsRoot = true;
     } else if (kind == "stdout") {
-      support::Result<std::string> bytes = hex(s);
-      if (!bytes) return fail(bytes.error().Message());
-      c.stdoutBytes = std::move(*bytes);
+      support::Result<std::vector<std::string>> writes = ParseWrites(s.lines);
+      if (!writes) return fail(writes.error().Message());
+      c.stdoutWrites = std::move(*writes);
+      for (const std::string& one : c.stdoutWrites) c.stdoutBytes.append(one);
+    } else if (kind == "stdout-from") {
+      c.stdoutFrom = std::string(w[1]);
     } else if (kind == "stdout-text") {
       support::Result<std::string> bytes = block(s);
       if (!bytes) return fail(bytes.error().Message());
@@ -280,24 +421,99 @@ support::Result<Case> Interpret(const File& file) {
       return fail("unknown section");
     }
   }
-  if (!c.stdoutTo.empty() && !c.stdoutBytes.empty()) {
+  if (!c.stdoutTo.empty() && (!c.stdoutBytes.empty() || !c.stdoutFrom.empty())) {
     return support::Error("stdout is not captured when it goes to a file");
   }
   return c;
 }
 
+support::Result<std::vector<std::string>> ParseWrites(const std::vector<std::string>& lines) {
+  support::Result<Writes> writes = parseWrites(lines);
+  if (!writes) return writes.error();
+  return std::move(writes->bytes);
+}
+
+support::Status CheckComment(std::string_view bytes, std::string_view comment) {
+  if (bytes.size() < 2) return support::Error("a line holds at least an opcode");
+  const unsigned op =
+      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
+  const std::string_view name = mnemonic(op);
+  if (name.empty()) return support::Error(support::Concat("no opcode ", support::UintText(op)));
+  support::Result<std::vector<Operand>> ops = operands(bytes.substr(2));
+  if (!ops) return ops.error();
+  std::vector<std::string_view> said;
+  for (std::string_view word : words(trimmed(comment))) {
+    while (!word.empty() && (word.back() == ',' || word.back() == ':' || word.back() == ';')) {
+      word.remove_suffix(1);
+    }
+    said.push_back(word);
+  }
+  if (said.empty() || said[0] != name) {
+    return support::Error(support::Concat("the comment must start with ", name));
+  }
+  // In any order, since a comment may give the operands as the source
+  // writes them (INCMP * next is written next, then *); each word names one.
+  std::vector<bool> used(said.size(), false);
+  for (const Operand& o : *ops) {
+    const std::optional<std::string> text = o.flag ? std::nullopt : symbolText(o.bytes);
+    const std::optional<std::string> number = numberText(o);
+    std::size_t at = 1;
+    while (at < said.size() && (used[at] || (said[at] != text && said[at] != number))) ++at;
+    if (at == said.size()) {
+      return support::Error(
+          support::Concat("the comment does not name the operand ",
+                          text ? *text : (number ? *number : testsupport::Hex(o.bytes))));
+    }
+    used[at] = true;
+  }
+  return support::Status::Ok();
+}
+
+std::vector<std::string> WriteLines(const std::vector<std::string>& writes) {
+  std::vector<std::string> out;
+  for (const std::string& w : writes) {
+    std::optional<std::vector<std::string_view>> parts = menuLines(w);
+    if (!parts || parts->size() < 2) parts = std::vector<std::string_view>{w};
+    for (std::size_t i = 0; i < parts->size(); ++i) {
+      std::string_view part = (*parts)[i];
+      std::string line = (i == 0 ? "" : "+ ") + testsupport::Hex(part);
+      const std::string comment =
+          part.size() >= 2 && CheckComment(part, describe(part)).ok() ? describe(part) : "?";
+      line.resize(std::max<std::size_t>(line.size() + 2, 40), ' ');
+      out.push_back(line + "# " + comment);
+    }
+  }
+  return out;
+}
+
 bool SetExpected(File& file, const Actual& actual) {
   bool changed = false;
   support::Result<Case> now = Interpret(file);
-  std::string stdoutNow = now ? now->stdoutBytes : std::string();
   std::string stderrNow = now ? now->stderrText : std::string();
 
-  if (stdoutNow != actual.stdoutBytes) {
-    const char* kind = actual.stdoutIsText ? "stdout-text" : "stdout";
-    Section* s = find(file, kind);
-    if (s == nullptr) s = &insert(file, kind, {"stderr", "status"});
-    s->lines = actual.stdoutIsText ? escapeLines(actual.stdoutBytes)
-                                   : splitLines(HexLines(actual.stdoutBytes));
+  if (actual.stdoutIsText) {
+    if (!now || now->stdoutBytes != actual.stdoutBytes) {
+      Section* s = find(file, "stdout-text");
+      if (s == nullptr) s = &insert(file, "stdout-text", {"stderr", "status"});
+      s->lines = escapeLines(actual.stdoutBytes);
+      changed = true;
+    }
+  } else if (find(file, "stdout-from") == nullptr &&
+             (!now || now->stdoutWrites != actual.stdoutWrites)) {
+    // Writes that agree with the old ones keep their lines, comments and all.
+    Section* s = find(file, "stdout");
+    if (s == nullptr) s = &insert(file, "stdout", {"stderr", "status"});
+    support::Result<Writes> old = parseWrites(s->lines);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < actual.stdoutWrites.size(); ++i) {
+      const std::string& w = actual.stdoutWrites[i];
+      if (old && i < old->bytes.size() && old->bytes[i] == w) {
+        for (std::size_t at : old->lines[i]) lines.push_back(s->lines[at]);
+      } else {
+        for (std::string& line : WriteLines({w})) lines.push_back(std::move(line));
+      }
+    }
+    s->lines = std::move(lines);
     changed = true;
   }
   if (stderrNow != actual.stderrText) {
@@ -321,44 +537,6 @@ std::string Render(const File& file) {
   for (const Section& s : file.sections) {
     out.append(kHeader).append(s.header).push_back('\n');
     for (const std::string& line : s.lines) out.append(line).push_back('\n');
-  }
-  return out;
-}
-
-std::string MaskStamps(std::string_view text, std::time_t from, std::time_t to) {
-  std::set<std::string, std::less<>> stamps;
-  for (std::time_t t = from; t <= to; ++t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    stamps.insert(buf);
-  }
-  std::string out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view line = text.substr(start, end - start);
-    std::string_view stamp = line.substr(0, kStampMask.size());
-    if (line.size() > kStampMask.size() && line[kStampMask.size()] == ' ' && stamps.count(stamp)) {
-      out.append(kStampMask).append(line.substr(kStampMask.size()));
-    } else {
-      out.append(line);
-    }
-    start = end;
-  }
-  return out;
-}
-
-std::string HexLines(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(bytes[i]));
-    out.append(pair);
-    out.push_back(i % 16 == 15 || i + 1 == bytes.size() ? '\n' : ' ');
   }
   return out;
 }

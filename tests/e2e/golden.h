@@ -6,6 +6,13 @@
 //   golden::File file = golden::ReadSections(text);
 //   support::Result<golden::Case> c = golden::Interpret(file);
 //   golden::SetExpected(file, actual);  // then write golden::Render(file)
+//
+// Standard output in hex is a list of writes: a line of hex is one write
+// call of the tool, and a line that starts with "+" goes on with the write
+// above, for a write that holds several instructions (a menu block). Every
+// line carries a comment that names the instruction its bytes hold
+// (CheckComment), so that a comment cannot sit beside bytes it does not
+// describe.
 #pragma once
 
 #include <ctime>
@@ -45,35 +52,47 @@ struct Case {
   std::optional<std::string> input;  // standard input through a pipe
   std::string stdoutTo;              // a path to open as standard output
   bool skipAsRoot = false;
-  std::string stdoutBytes;
-  bool stdoutIsText = false;  // given as a `stdout-text` block, not as hex
-  std::string stderrText;     // timestamps written as kStampMask
+  std::vector<std::string> stdoutWrites;  // hex: one entry per write call
+  std::string stdoutBytes;                // all of standard output
+  bool stdoutIsText = false;              // given as a `stdout-text` block, not as hex
+  std::string stdoutFrom;     // `stdout-from`: a file of the source tree holds the writes
+  std::string stderrText;     // timestamps written as testsupport::kStampMask
   std::optional<int> status;  // absent until the update switch fills it in
 };
 
 struct Actual {
-  std::string stdoutBytes;
-  bool stdoutIsText = false;  // the tool writes text: record it as `stdout-text`
-  std::string stderrText;     // already masked
+  std::vector<std::string> stdoutWrites;  // each write call apart
+  std::string stdoutBytes;                // for a tool that writes text
+  bool stdoutIsText = false;              // the tool writes text: record it as `stdout-text`
+  std::string stderrText;                 // already masked
   int status = 0;
 };
 
-inline constexpr std::string_view kStampMask = "YYYY/MM/DD HH:MM:SS";
-
 File ReadSections(std::string_view text);
 support::Result<Case> Interpret(const File& file);
+
+// The writes of a `stdout` block (or of a file named by `stdout-from`);
+// fails naming the line of a malformed one, or of a line whose comment
+// CheckComment refuses.
+support::Result<std::vector<std::string>> ParseWrites(const std::vector<std::string>& lines);
+
+// Whether `comment` names the instruction of `bytes`, one line's bytes: its
+// first word is the mnemonic of the opcode in the first two bytes, the rest
+// of the bytes decode as operands (each a length byte and that many bytes,
+// and a last lone byte as the flag byte), and each operand is named by a
+// word of its own among the later words, in any order: a symbol by its text,
+// a number operand or the flag byte in decimal. Words may end in a comma, a
+// colon or a semicolon; further words are free text.
+support::Status CheckComment(std::string_view bytes, std::string_view comment);
+
+// Lines of a `stdout` block for `writes`: a menu block is split at its
+// lines, and each line gets a comment that CheckComment accepts.
+std::vector<std::string> WriteLines(const std::vector<std::string>& writes);
 
 // Replaces the expected sections that `actual` contradicts; sections that
 // already agree keep their layout and comments. Returns whether anything
 // changed.
 bool SetExpected(File& file, const Actual& actual);
 std::string Render(const File& file);
-
-// Replaces the timestamp at the start of each line by kStampMask when it is
-// a local time from `from` to `to`; any other text stays as it is.
-std::string MaskStamps(std::string_view text, std::time_t from, std::time_t to);
-
-// Bytes as lower-case hex pairs, 16 to a line.
-std::string HexLines(std::string_view bytes);
 
 }  // namespace golden

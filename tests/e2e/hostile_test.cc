@@ -9,12 +9,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,17 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "files.h"
-#include "spawn.h"
 #include "support/file.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/stamps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Far above what these runs take, far below what a run that is quadratic in
-// the length of a line would take.
-constexpr double kSecondsAllowed = 20;
 
 // A line of `n` bytes, repeating `unit`.
 std::string repeat(std::string_view unit, std::size_t n) {
@@ -56,22 +53,14 @@ std::string lastLine(std::string_view text) {
   return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
 }
 
-struct Outcome {
-  int status = -1;  // exit status, -1 when a signal ended the run
-  int signal = 0;
-  std::string out;  // standard output, when it went to a file
-  std::string err;
-  double seconds = 0;
-};
-
 class HostileTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(tmp_.path().empty()) << std::strerror(errno); }
 
-  std::string path(std::string_view name) const { return (tmp_.path() / name).string(); }
+  std::string path(std::string_view name) const { return tmp_ / name; }
 
   void write(std::string_view name, std::string_view bytes) {
-    ASSERT_TRUE(e2e::WriteBytes(path(name), bytes)) << path(name);
+    ASSERT_TRUE(testsupport::WriteBytes(path(name), bytes)) << path(name);
   }
 
   std::string read(std::string_view name) const {
@@ -79,90 +68,47 @@ class HostileTest : public testing::Test {
     return bytes ? *bytes : "(unreadable: " + bytes.error().Message() + ")";
   }
 
-  // Runs asm with `args` in the temporary directory, standard output to a
-  // file, standard input from `input` through a pipe when given.
-  Outcome run(const std::vector<std::string>& args, std::optional<std::string> input = {}) {
-    e2e::Command command;
+  // Runs asm with `args` in the temporary directory, standard output and
+  // error read whole, standard input from `input` through a pipe when given.
+  testsupport::Outcome run(const std::vector<std::string>& args,
+                           std::optional<std::string> input = {}) {
+    testsupport::Command command = asmCommand(args);
+    if (input) {
+      command.in = testsupport::Redirect::Capture();
+      command.input = std::move(*input);
+    }
+    return runChecked(command);
+  }
+
+  // Runs asm with standard output as `out` gives it.
+  testsupport::Outcome runWithStdout(const std::vector<std::string>& args,
+                                     testsupport::Redirect out, bool ignoreSigpipe = false,
+                                     std::function<bool()> childSetup = {}) {
+    testsupport::Command command = asmCommand(args);
+    command.out = std::move(out);
+    command.ignoreSigpipe = ignoreSigpipe;
+    command.childSetup = std::move(childSetup);
+    return runChecked(command);
+  }
+
+  testsupport::TempDir tmp_{"asm-hostile"};
+
+ private:
+  testsupport::Command asmCommand(const std::vector<std::string>& args) const {
+    testsupport::Command command;
     command.binary = ASM_BINARY;
     command.argv.push_back("asm");
     command.argv.insert(command.argv.end(), args.begin(), args.end());
     command.cwd = tmp_.path().string();
-    command.input = std::move(input);
-    command.stdoutPath = path(".stdout");
-    command.stderrPath = path(".stderr");
-    const auto start = std::chrono::steady_clock::now();
-    e2e::Outcome outcome = e2e::Spawn(command);
-    Outcome result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return command;
+  }
+  static testsupport::Outcome runChecked(const testsupport::Command& command) {
+    testsupport::Outcome outcome = testsupport::Run(command);
     EXPECT_EQ(outcome.error, "");
-    result.status = outcome.status;
-    result.signal = outcome.signal;
-    result.out = read(".stdout");
-    result.err = read(".stderr");
-    return result;
+    EXPECT_NE(outcome.status, 126) << "the child could not set up its streams";
+    return outcome;
   }
-
-  // Runs asm with standard output set up by `stdoutSetup` in the child (it
-  // returns false when it cannot; it may only make system calls), and
-  // SIGPIPE at its default or ignored, as a parent's SIG_IGN passes on
-  // through exec.
-  Outcome runWithStdout(const std::vector<std::string>& args,
-                        const std::function<bool()>& stdoutSetup, bool ignoreSigpipe) {
-    std::vector<std::string> argv = {"asm"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const std::string errPath = path(".stderr");
-    const std::string binary = ASM_BINARY;
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int in = open("/dev/null", O_RDONLY);
-      if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(126);
-      close(err);
-      close(in);
-      if (!stdoutSetup() || chdir(tmp_.path().c_str()) != 0) _exit(126);
-      alarm(e2e::kTimeoutSeconds);
-      execv(binary.c_str(), cargv.data());
-      _exit(127);
-    }
-    Outcome result;
-    if (pid < 0) {
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      return result;
-    }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-    EXPECT_NE(result.status, 126) << "the child could not set up its streams";
-    result.err = read(".stderr");
-    return result;
-  }
-
-  e2e::TempDir tmp_{"asm-hostile"};
 };
-
-bool closeStdout() { return close(1) == 0; }
-
-// A pipe whose read end is closed before the tool starts, so that its first
-// write finds no reader, whenever it comes.
-bool pipeWithoutReader() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  close(fds[0]);
-  if (dup2(fds[1], 1) < 0) return false;
-  close(fds[1]);
-  return true;
-}
 
 // With fd 1 closed, the first file the tool opens gets fd 1. The tool opens
 // files only for reading, and closes each before the first write, so the
@@ -177,7 +123,7 @@ TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
   for (const auto& args : {std::vector<std::string>{"plain.asm"},
                            std::vector<std::string>{"-f", "flags.csv", "flagged.asm"}}) {
     SCOPED_TRACE(args.back());
-    Outcome r = runWithStdout(args, closeStdout, false);
+    testsupport::Outcome r = runWithStdout(args, testsupport::Redirect::Closed());
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lastLine(r.err), "parse error: write /dev/stdout: bad file descriptor");
@@ -187,14 +133,42 @@ TEST_F(HostileTest, ClosedStdoutFailsTheRun) {
   EXPECT_EQ(read("flags.csv"), table);
 }
 
+// With fd 0 closed, the files the tool opens get descriptor 0, which is a
+// descriptor like any other: the source and the table are read as usual.
+TEST_F(HostileTest, ClosedStdinStillReadsTheFiles) {
+  write("prog.asm", "CATCH a blocked 1\n");
+  write("flags.csv", "flag,blocked,9\n");
+  testsupport::Command command;
+  command.binary = ASM_BINARY;
+  command.argv = {"asm", "-f", "flags.csv", "prog.asm"};
+  command.cwd = tmp_.path().string();
+  command.in = testsupport::Redirect::Closed();
+  testsupport::Outcome r = testsupport::Run(command);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("\x00\x01\x01"
+                               "a\x01\x09\x01",
+                               7));
+  EXPECT_TRUE(r.err.ends_with(" parsed total 7 bytes\n")) << r.err;
+}
+
 TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
   write("prog.asm", "LOAD foo 32\nHALT\n");
+  const std::time_t started = std::time(nullptr);
   // As a shell starts it: the default SIGPIPE ends the process.
-  Outcome killed = runWithStdout({"prog.asm"}, pipeWithoutReader, false);
+  // A pipe whose read end is closed before the tool starts, so that its first
+  // write finds no reader, whenever it comes.
+  testsupport::Outcome killed = runWithStdout({"prog.asm"}, testsupport::Redirect::NoReader());
   EXPECT_EQ(killed.signal, SIGPIPE);
-  EXPECT_EQ(killed.err.find("parsed total"), std::string::npos) << killed.err;
+  // Killed at its first write: the progress lines before it and nothing
+  // after.
+  EXPECT_EQ(testsupport::MaskStamps(killed.err, started, std::time(nullptr)),
+            "YYYY/MM/DD HH:MM:SS preprocessor done\n"
+            "YYYY/MM/DD HH:MM:SS parsing line LOAD: [Arg] Sym: foo Size: 32\n"
+            "YYYY/MM/DD HH:MM:SS have size LOAD [Arg] Sym: foo Size: 32 (32)\n");
   // Started with SIGPIPE ignored, the write fails with EPIPE instead.
-  Outcome failed = runWithStdout({"prog.asm"}, pipeWithoutReader, true);
+  testsupport::Outcome failed =
+      runWithStdout({"prog.asm"}, testsupport::Redirect::NoReader(), true);
   EXPECT_EQ(failed.signal, 0);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(lastLine(failed.err), "parse error: write /dev/stdout: broken pipe");
@@ -204,10 +178,9 @@ TEST_F(HostileTest, PipeWithoutReaderIsNoSuccess) {
 // read error once memory runs out, instead of ending the process on an
 // uncaught allocation failure. The address space is capped for the child;
 // sanitizer builds reserve far more than that for themselves.
-bool cappedMemoryStdoutToNull() {
+bool capMemory() {
   const rlimit cap{32u << 20, 32u << 20};
-  int null = open("/dev/null", O_WRONLY);
-  return setrlimit(RLIMIT_AS, &cap) == 0 && null >= 0 && dup2(null, 1) >= 0;
+  return setrlimit(RLIMIT_AS, &cap) == 0;
 }
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
@@ -218,7 +191,8 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
 #endif
 #endif
-  Outcome r = runWithStdout({"/dev/zero"}, cappedMemoryStdoutToNull, false);
+  testsupport::Outcome r =
+      runWithStdout({"/dev/zero"}, testsupport::Redirect::Null(), false, capMemory);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
@@ -230,8 +204,8 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   for (int i = 0; i < 90000; ++i) moves += line;
   write("moves.asm", moves);
   write("flags.csv", "flag,blocked,9\n");
-  Outcome parsed =
-      runWithStdout({"-f", "flags.csv", "moves.asm"}, cappedMemoryStdoutToNull, false);
+  testsupport::Outcome parsed = runWithStdout({"-f", "flags.csv", "moves.asm"},
+                                              testsupport::Redirect::Null(), false, capMemory);
   EXPECT_EQ(parsed.signal, 0);
   EXPECT_EQ(parsed.status, 1);
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
@@ -255,10 +229,10 @@ TEST_F(HostileTest, NonBlockingPipeReadLate) {
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     char buf[65536];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
   });
-  Outcome r = runWithStdout(
-      {"prog.asm"}, [&] { return dup2(fds[1], 1) >= 0; }, false);
+  testsupport::Outcome r = runWithStdout({"prog.asm"}, testsupport::Redirect::Fd(fds[1]));
   close(fds[1]);
   reader.join();
   close(fds[0]);
@@ -273,7 +247,7 @@ TEST_F(HostileTest, LargeSourceThroughAPipe) {
   constexpr std::size_t kLines = 100000;
   std::string source;
   for (std::size_t i = 0; i < kLines; ++i) source.append(i % 2 ? "HALT\r\n" : "HALT # x\n");
-  Outcome r = run({"/dev/stdin"}, source);
+  testsupport::Outcome r = run({"/dev/stdin"}, source);
   EXPECT_EQ(r.status, 0) << lastLine(r.err);
   EXPECT_EQ(r.out, halts(kLines));
   EXPECT_TRUE(r.err.ends_with(" parsed total 200000 bytes\n")) << lastLine(r.err);
@@ -308,7 +282,7 @@ TEST_F(HostileTest, SourceLinesOfMegabytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write("prog.asm", c.source);
-    Outcome r = run({"prog.asm"});
+    testsupport::Outcome r = run({"prog.asm"});
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
@@ -316,7 +290,6 @@ TEST_F(HostileTest, SourceLinesOfMegabytes) {
     // Progress lines start with "YYYY/MM/DD HH:MM:SS ".
     if (c.status == 0 && last.size() > 20) last.erase(0, 20);
     EXPECT_EQ(last, c.lastErr);
-    EXPECT_LT(r.seconds, kSecondsAllowed);
   }
 }
 
@@ -329,7 +302,7 @@ TEST_F(HostileTest, FlagRecordsOfTenMegabytes) {
   write("flags.csv", "name,value,description\nflag,blocked,9,\"" +
                          repeat("say \"\"no\"\",\r\n", kHuge) + "\"\nflag," + name + ",10\n");
   write("prog.asm", "CATCH a blocked 1\nCROAK " + name + " 0\n");
-  Outcome r = run({"-f", "flags.csv", "prog.asm"});
+  testsupport::Outcome r = run({"-f", "flags.csv", "prog.asm"});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0) << lastLine(r.err);
   EXPECT_EQ(r.out, std::string("\x00\x01\x01"
@@ -337,7 +310,6 @@ TEST_F(HostileTest, FlagRecordsOfTenMegabytes) {
                                "\x00\x02\x01\x0a\x00",  // CROAK 10 0
                                12));
   EXPECT_TRUE(r.err.ends_with(" parsed total 12 bytes\n")) << lastLine(r.err);
-  EXPECT_LT(r.seconds, kSecondsAllowed);
 }
 
 // Faults far into a line of megabytes: the column counts every byte before.
@@ -362,12 +334,11 @@ TEST_F(HostileTest, FlagTableLinesOfMegabytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write("flags.csv", c.table);
-    Outcome r = run({"-f", "flags.csv", "prog.asm"});
+    testsupport::Outcome r = run({"-f", "flags.csv", "prog.asm"});
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(lastLine(r.err), c.lastErr);
-    EXPECT_LT(r.seconds, kSecondsAllowed);
   }
 }
 

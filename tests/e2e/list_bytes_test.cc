@@ -1,7 +1,8 @@
 // The listing's bytes are asm's bytes: for every source that asm assembles
 // (the bundled examples, the sources of the golden cases, and a generated
 // corpus of every operand shape and menu entry form), the hex of asm-list's
-// JSON listing, taken row by row, must be exactly what asm writes.
+// JSON listing, parsed as JSON and taken row by row, must be exactly what
+// asm writes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,13 +11,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "golden.h"
-#include "spawn.h"
+#include "tests/support/files.h"
+#include "tests/support/hex.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -31,64 +34,93 @@ struct Run {
 };
 
 Run run(const std::string& binary, std::vector<std::string> argv, const fs::path& dir) {
-  e2e::Command command;
+  testsupport::Command command;
   command.binary = binary;
   command.argv = std::move(argv);
   command.cwd = dir.string();
-  command.stdoutPath = (dir / ".stdout").string();
-  command.stderrPath = (dir / ".stderr").string();
-  e2e::Outcome outcome = e2e::Spawn(command);
+  testsupport::Outcome outcome = testsupport::Run(command);
   Run r;
   r.status = outcome.signal == 0 ? outcome.status : -1;
-  r.out = e2e::ReadBytes(command.stdoutPath);
-  r.err = e2e::ReadBytes(command.stderrPath);
+  r.out = std::move(outcome.out);
+  r.err = std::move(outcome.err);
   return r;
 }
 
-int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+// The listing of the one source asm-list was given, parsed as JSON; a
+// document that does not parse, or lacks the parts read here, fails.
+struct Listing {
+  nlohmann::json instructions;
+  nlohmann::json diagnostics;
+  std::int64_t errors = -1;
+};
 
-// Every "bytes" string of the JSON listing, in order, decoded.
-std::string listedBytes(const std::string& json) {
-  static const std::string kKey = "\"bytes\": \"";
-  std::string out;
-  for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at)) {
-    at += kKey.size();
-    for (; json[at] != '"'; ++at) {
-      if (json[at] == ' ') continue;
-      out.push_back(static_cast<char>(hexDigit(json[at]) * 16 + hexDigit(json[at + 1])));
-      ++at;
+testing::AssertionResult parseListing(const std::string& text, Listing& out) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return testing::AssertionFailure() << "not JSON:\n" << text;
+  if (!doc.is_object() || !doc.contains("sources") || !doc["sources"].is_array() ||
+      doc["sources"].size() > 1 || !doc.contains("errors") || !doc["errors"].is_number()) {
+    return testing::AssertionFailure() << "not a listing of one source:\n" << text;
+  }
+  out.errors = doc["errors"].get<std::int64_t>();
+  // A table that cannot be loaded: no source is read, the error stands alone.
+  if (doc["sources"].empty()) {
+    if (!doc.contains("diagnostics") || !doc["diagnostics"].is_array()) {
+      return testing::AssertionFailure() << "no source and no diagnostics:\n" << text;
     }
+    out.instructions = nlohmann::json::array();
+    out.diagnostics = doc["diagnostics"];
+    return testing::AssertionSuccess();
+  }
+  const nlohmann::json& source = doc["sources"][0];
+  if (!source.contains("instructions") || !source["instructions"].is_array() ||
+      !source.contains("diagnostics") || !source["diagnostics"].is_array()) {
+    return testing::AssertionFailure() << "a source without its lists:\n" << text;
+  }
+  out.instructions = source["instructions"];
+  out.diagnostics = source["diagnostics"];
+  return testing::AssertionSuccess();
+}
+
+// Every instruction's bytes, in order, decoded; a menu block's are those of
+// the lines it is listed as.
+std::string listedBytes(const nlohmann::json& rows) {
+  std::string out;
+  for (const nlohmann::json& row : rows) {
+    if (row.is_object() && row.contains("lines")) {
+      out.append(listedBytes(row["lines"]));
+      continue;
+    }
+    const bool hex = row.is_object() && row.contains("bytes") && row["bytes"].is_string();
+    support::Result<std::string> bytes =
+        hex ? testsupport::ParseHex(row["bytes"].get<std::string>())
+            : support::Result<std::string>(support::Error("no bytes"));
+    out.append(bytes ? *bytes : "<" + bytes.error().Message() + ">");
   }
   return out;
 }
 
-// The diagnostic that asm's positioned error becomes in the JSON listing,
-// or nothing when asm's error names no source position: "parse error:
-// file:L:C: MESSAGE" without -f, "preprocess error: preprocessor:L:C: ..."
-// (positions in the source as read) with it.
-std::string expectedDiagnostic(const std::string& err, bool translated) {
+// The place of the diagnostic that asm's positioned error becomes in the
+// JSON listing, or null when asm's error names no source position: "parse
+// error: file:L:C: MESSAGE" without -f, "preprocess error:
+// preprocessor:L:C: ..." (positions in the source as read) with it. The
+// listing words the error its own way and may place it at the word that is
+// wrong rather than at the token where reading stopped, on the same line.
+nlohmann::json expectedDiagnostic(const std::string& err, bool translated) {
   const std::string prefix = translated ? "preprocess error: preprocessor:" : "parse error: file:";
   const std::size_t at = err.rfind(prefix);
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos) return nullptr;
   std::istringstream in(err.substr(at + prefix.size()));
   std::size_t line = 0, column = 0;
-  char colon = 0, colon2 = 0, blank = 0;
-  if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return "";
-  in.get(blank);
-  std::string message;
-  std::getline(in, message);
-  std::string escaped;
-  for (char c : message) {
-    if (c == '"' || c == '\\') escaped.push_back('\\');
-    escaped.push_back(c);
-  }
-  return "\"severity\": \"error\", \"line\": " + std::to_string(line) +
-         ", \"column\": " + std::to_string(column) + ", \"message\": \"" + escaped + "\"";
+  char colon = 0, colon2 = 0;
+  if (!(in >> line >> colon >> column >> colon2) || colon != ':' || colon2 != ':') return nullptr;
+  return {{"severity", "error"}, {"line", line}};
 }
 
 // Runs both tools on `source` (with `table` when not empty) in `dir`. When
-// asm assembles it, the listed bytes must be asm's; when asm stops at a
-// positioned error, asm-list must report that error at that place too.
+// asm assembles it, the listed bytes must be asm's and there must be no
+// error; when asm stops at a positioned error, that error
+// is on the line of one of the listing's errors; and the count of errors must be the
+// errors listed.
 // Returns whether such an error was compared.
 bool expectSameBytes(const fs::path& dir, const std::string& source, const std::string& table) {
   std::vector<std::string> args;
@@ -100,21 +132,39 @@ bool expectSameBytes(const fs::path& dir, const std::string& source, const std::
   std::vector<std::string> listArgv{"asm-list", "--json"};
   listArgv.insert(listArgv.end(), args.begin(), args.end());
   const Run listed = run(ASM_LIST_BINARY, listArgv, dir);
+  EXPECT_EQ(listed.err, "") << "--json writes everything to standard output";
+  Listing listing;
+  const testing::AssertionResult parsed = parseListing(listed.out, listing);
+  EXPECT_TRUE(parsed);
+  if (!parsed) return false;
+  nlohmann::json errors = nlohmann::json::array();
+  for (const nlohmann::json& d : listing.diagnostics) {
+    if (d.is_object() && d.contains("severity") && d["severity"] == "error") errors.push_back(d);
+  }
+  EXPECT_EQ(listing.errors, static_cast<std::int64_t>(errors.size())) << listed.out;
   if (assembled.status != 0) {
     EXPECT_EQ(listed.status, 1) << listed.out;
-    const std::string diagnostic = expectedDiagnostic(assembled.err, !table.empty());
-    if (!diagnostic.empty()) {
-      EXPECT_NE(listed.out.find(diagnostic), std::string::npos) << diagnostic << "\n" << listed.out;
+    const nlohmann::json diagnostic = expectedDiagnostic(assembled.err, !table.empty());
+    // asm may stop at a later line than the listing's first error (a bad
+    // byte is found before a bad line), so its error is on the line of one of them.
+    if (!diagnostic.is_null()) {
+      auto sameLine = [&](const nlohmann::json& d) {
+        return d.value("line", nlohmann::json()) == diagnostic["line"];
+      };
+      EXPECT_NE(std::find_if(errors.begin(), errors.end(), sameLine), errors.end())
+          << diagnostic.dump() << "\n"
+          << listed.out;
     }
-    return !diagnostic.empty();
+    return !diagnostic.is_null();
   }
-  EXPECT_EQ(listed.status, 0) << listed.err << listed.out;
-  EXPECT_EQ(golden::HexLines(listedBytes(listed.out)), golden::HexLines(assembled.out));
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  EXPECT_EQ(errors, nlohmann::json::array());
+  EXPECT_EQ(testsupport::Hex(listedBytes(listing.instructions)), testsupport::Hex(assembled.out));
   return false;
 }
 
 TEST(ListBytes, Examples) {
-  e2e::TempDir tmp("asm-list");  // where the runs write their streams; the sources stay put
+  testsupport::TempDir tmp("asm-list");  // where the runs write their streams; the sources stay put
   ASSERT_FALSE(tmp.path().empty());
   std::error_code ec;
   int seen = 0;
@@ -139,7 +189,7 @@ TEST(ListBytes, GoldenSources) {
        it.increment(ec)) {
     if (it->path().extension() != ".txt") continue;
     support::Result<golden::Case> c =
-        golden::Interpret(golden::ReadSections(e2e::ReadBytes(it->path())));
+        golden::Interpret(golden::ReadSections(testsupport::ReadBytes(it->path())));
     if (!c || c->input || !c->stdoutTo.empty()) continue;
     std::vector<std::string> args = c->args;
     std::string table;
@@ -149,11 +199,12 @@ TEST(ListBytes, GoldenSources) {
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') continue;
     SCOPED_TRACE(it->path().string());
-    e2e::TempDir tmp("asm-list");
+    testsupport::TempDir tmp("asm-list");
     ASSERT_FALSE(tmp.path().empty());
     for (const golden::Input& in : c->inputs) {
       fs::create_directories((tmp.path() / in.path).parent_path(), ec);
-      if (in.kind == golden::Input::Kind::kFile) e2e::WriteBytes(tmp.path() / in.path, in.bytes);
+      if (in.kind == golden::Input::Kind::kFile)
+        testsupport::WriteBytes(tmp.path() / in.path, in.bytes);
       if (in.kind == golden::Input::Kind::kCopy) {
         fs::copy_file(kSourceDir / in.bytes, tmp.path() / in.path, ec);
       }
@@ -252,12 +303,12 @@ class Corpus {
 };
 
 TEST(ListBytes, GeneratedCorpus) {
-  e2e::TempDir tmp("asm-list");
+  testsupport::TempDir tmp("asm-list");
   ASSERT_FALSE(tmp.path().empty());
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
     const std::string source = Corpus(seed * 2654435761u).Source(3000);
-    ASSERT_TRUE(e2e::WriteBytes(tmp.path() / "gen.asm", source));
+    ASSERT_TRUE(testsupport::WriteBytes(tmp.path() / "gen.asm", source));
     // Every generated line is valid, so asm must take the whole source.
     ASSERT_EQ(run(ASM_BINARY, {"asm", "gen.asm"}, tmp.path()).status, 0);
     expectSameBytes(tmp.path(), "gen.asm", "");

@@ -2,7 +2,8 @@
 # prefix, moves the prefix elsewhere (it must not depend on where it was
 # installed), then configures and builds tests/package/consumer against it
 # with the same generator and compiler, runs its program and checks the .bin
-# files that menuasm_assemble() made, and what a touch makes Ninja redo.
+# files that menuasm_assemble() made, the layout checks of
+# menuasm_format_check(), and what a touch makes Ninja redo.
 #
 #   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DMAKE=... -DCXX=...
 #         -DCONFIG=... -P consumer.cmake
@@ -16,12 +17,14 @@ function(run what)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# The bytes of a .hex file of examples/: hex pairs, blanks and # comments.
+# The bytes of a .hex file of examples/: hex pairs, blanks, # comments and
+# the "+" that starts a line going on with the write above.
 function(expected_hex path out_var)
   file(STRINGS "${path}" lines)
   set(hex "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
+    string(REGEX REPLACE "^[ \t]*[+]" "" line "${line}")
     string(REGEX REPLACE "[ \t]" "" line "${line}")
     string(APPEND hex "${line}")
   endforeach()
@@ -38,6 +41,16 @@ function(check_bin bin example)
   if(NOT actual STREQUAL expected)
     message(FATAL_ERROR "${bin} differs from examples/${example}.hex:\n"
                         "  got      ${actual}\n  expected ${expected}")
+  endif()
+endfunction()
+
+function(check_warned bin)
+  if(NOT EXISTS "${bin}")
+    message(FATAL_ERROR "CHECK made no ${bin}")
+  endif()
+  file(READ "${bin}" bytes HEX)
+  if(NOT bytes STREQUAL "000603666f6f0233320007")
+    message(FATAL_ERROR "${bin} holds ${bytes}, not MOVE foo 32 and HALT")
   endif()
 endfunction()
 
@@ -63,7 +76,9 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/menus")
 file(GLOB examples "${SOURCE}/examples/*.asm" "${SOURCE}/examples/*.csv")
 file(COPY ${examples} DESTINATION "${WORK}/menus")
-file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\n")
+file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\nMOEV x\n")
+file(WRITE "${WORK}/menus/warned.asm" "MOVE foo 32\nHALT\n")
+file(WRITE "${WORK}/menus/tidy.asm" "MOVE main  # enter main\nHALT\n")
 
 run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/staged")
 file(RENAME "${WORK}/staged" "${WORK}/prefix")
@@ -76,7 +91,7 @@ if(NOT found STREQUAL "menuasm_DIR:PATH=${WORK}/prefix/lib/cmake/menuasm")
   message(FATAL_ERROR "the consumer found another menuasm: ${found}")
 endif()
 run("building the consumer" ${CMAKE_COMMAND} --build "${WORK}/build")
-run("parse_check" "${WORK}/build/parse_check")
+run("parse_check" "${WORK}/build/parse_check" "${WORK}/menus/account.csv")
 
 check_bin("${WORK}/build/flagged/account.bin" account)
 check_bin("${WORK}/build/flagged/main.bin" main)
@@ -90,15 +105,47 @@ if(NOT quit STREQUAL "000604717569740007")
   message(FATAL_ERROR "menus/quit.bin holds ${quit}, not MOVE quit and HALT")
 endif()
 
-# A failed run leaves no output, names its source, and keeps the log.
+# Lines of `out` that an error parser following PATH:LINE:COLUMN: LEVEL:
+# would take, in order.
+function(parsed_lines out out_var)
+  string(REGEX MATCHALL "[^\n]*:[0-9]+:[0-9]+: (error|warning|note): [^\n]*" lines "${out}")
+  set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# A failed run leaves no output, shows every diagnostic of its source where
+# an error parser finds it, and says where the log was kept.
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target broken
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-set(message "${WORK}/menus/broken.asm: parse error: file:2:1: unexpected token \"move\"")
-string(FIND "${out}" "${message}" at)
-if(rc EQUAL 0 OR at EQUAL -1 OR EXISTS "${WORK}/build/broken.bin"
+parsed_lines("${out}" lines)
+set(want "${WORK}/menus/broken.asm:2:1: error: mnemonics are written in capitals: 'MOVE'"
+         "${WORK}/menus/broken.asm:3:1: error: unknown instruction 'MOEV'; did you mean 'MOVE'?")
+string(FIND "${out}" "progress log kept in ${WORK}/build/broken.bin.log" log)
+if(rc EQUAL 0 OR NOT lines STREQUAL want OR log EQUAL -1 OR EXISTS "${WORK}/build/broken.bin"
    OR NOT EXISTS "${WORK}/build/broken.bin.log")
-  message(FATAL_ERROR "the broken source should fail with\n  ${message}\n"
+  message(FATAL_ERROR "the broken source should fail with\n  ${want}\n"
                       "leaving broken.bin.log and no broken.bin; the build said (${rc}):\n${out}")
+endif()
+
+# CHECK built the source with its warning shown; WERROR fails it.
+check_warned("${WORK}/build/checked/warned.bin")
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target strict
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+parsed_lines("${out}" lines)
+set(want "${WORK}/menus/warned.asm:1:10: error: number '32' is written as the text \"32\", not as "
+         "a number [-Werror=number-as-text]")
+string(CONCAT want ${want})
+if(rc EQUAL 0 OR NOT lines STREQUAL want OR EXISTS "${WORK}/build/strict/warned.bin")
+  message(FATAL_ERROR "WERROR should fail warned.asm with\n  ${want}\nthe build said (${rc}):\n${out}")
+endif()
+
+# A layout check that fails names the file that would change, and only it.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target messy_layout
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(FIND "${out}" "${WORK}/menus/main.asm\n" main_at)
+string(FIND "${out}" "tidy.asm\n" tidy_at)
+if(rc EQUAL 0 OR main_at EQUAL -1 OR NOT tidy_at EQUAL -1)
+  message(FATAL_ERROR "the layout check of main.asm should fail and name it alone; "
+                      "the build said (${rc}):\n${out}")
 endif()
 
 if(NOT GENERATOR MATCHES "Ninja")

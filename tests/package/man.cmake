@@ -1,8 +1,9 @@
 # The man page renders without a single warning: through man -l when man-db
-# is there, else straight through groff. Prints "skipped" when neither is
-# installed, which the test takes as a skip.
+# is there, else straight through groff. When neither is installed it prints
+# "skipped", which the test takes as a skip, or fails with REQUIRED set (CI
+# sets it, so that a missing renderer cannot pass unnoticed).
 #
-#   cmake -DPAGE=man/asm.1 -P man.cmake
+#   cmake -DPAGE=man/asm.1 [-DREQUIRED=ON] -P man.cmake
 cmake_minimum_required(VERSION 3.25)
 
 find_program(MAN man)
@@ -11,6 +12,8 @@ if(MAN)
   set(render ${CMAKE_COMMAND} -E env MANWIDTH=80 LC_ALL=C.UTF-8 ${MAN} --warnings -l ${PAGE})
 elseif(GROFF)
   set(render ${GROFF} -man -ww -Tutf8 ${PAGE})
+elseif(REQUIRED)
+  message(FATAL_ERROR "no man page renderer (man or groff), and the check is required")
 else()
   message(STATUS "no man page renderer (man or groff): skipped")
   return()

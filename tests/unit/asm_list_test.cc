@@ -9,18 +9,108 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostic.h"
 #include "driver.h"
 #include "json.h"
 #include "positions.h"
+#include "suggest.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Suggestions: swaps and single slips are near, a short word gets no wild
+// guess, and the first of equally near names wins.
+TEST(AsmListSuggest, NearestKnownName) {
+  const std::vector<std::string_view> known = {"MOVE", "LOAD", "DOWN", "NOOP", "locked", "lock"};
+  struct Case {
+    std::string_view word;
+    std::optional<std::string_view> near;
+  };
+  const Case cases[] = {
+      {"MOEV", "MOVE"},      {"DOWNN", "DOWN"},      {"LAOD", "LOAD"},   {"lockd", "locked"},
+      {"FOO", std::nullopt}, {"X", std::nullopt},    {"", std::nullopt}, {"lockedd", "locked"},
+      {"MOVEXY", "MOVE"},    {"NOPE", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(asmlist::Nearest(c.word, known), c.near);
+  }
+  EXPECT_EQ(asmlist::EditDistance("ab", "ba"), 1u);
+  EXPECT_EQ(asmlist::EditDistance("kitten", "sitting"), 3u);
+}
+
+// -W switches read in order, the last word on a warning winning; -Werror
+// reaches only the warnings that no -Wno-error= exempts.
+TEST(AsmListWarnings, PolicyFromSwitches) {
+  using asmlist::Diagnostic;
+  using asmlist::Warning;
+  struct Case {
+    std::vector<std::string_view> words;
+    std::optional<Diagnostic::Level> octal, dropped;  // nothing: dropped
+  };
+  const auto E = Diagnostic::Level::Error;
+  const auto W = Diagnostic::Level::Warning;
+  const Case cases[] = {
+      {{}, W, W},
+      {{"no-leading-zero"}, std::nullopt, W},
+      {{"no-leading-zero", "leading-zero"}, W, W},
+      {{"error"}, E, E},
+      {{"error", "no-error=leading-zero"}, W, E},
+      {{"error=leading-zero"}, E, W},
+      {{"no-leading-zero", "error=leading-zero"}, E, W},
+      {{"error=leading-zero", "no-leading-zero"}, std::nullopt, W},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    asmlist::WarningPolicy policy;
+    for (std::string_view w : c.words) ASSERT_TRUE(policy.Set(w));
+    Diagnostic octal = Diagnostic::Warn(Warning::LeadingZero, 0, "");
+    Diagnostic dropped = Diagnostic::Warn(Warning::DroppedOperand, 0, "");
+    EXPECT_EQ(policy.Apply(octal) ? std::optional(octal.Severity) : std::nullopt, c.octal);
+    EXPECT_EQ(policy.Apply(dropped) ? std::optional(dropped.Severity) : std::nullopt, c.dropped);
+  }
+  asmlist::WarningPolicy policy;
+  EXPECT_FALSE(policy.Set("leading-zeros"));
+  EXPECT_FALSE(policy.Set("error=nothing"));
+}
+
+// Colour follows the terminal unless NO_COLOR is set; an explicit choice
+// wins over both.
+TEST(AsmListColor, TerminalNoColorAndChoice) {
+  struct Case {
+    std::string_view option;
+    bool terminal, noColor, coloured;
+  };
+  const Case cases[] = {
+      {"", true, false, true},
+      {"", false, false, false},
+      {"", true, true, false},
+      {"--color=always", false, true, true},
+      {"--color=never", true, false, false},
+      {"--color=auto", true, false, true},
+  };
+  const std::string path = ::testing::TempDir() + "/asm_list_color.asm";
+  std::ofstream(path) << "MOVE foo 32\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.terminal ? " terminal" : "") +
+                 (c.noColor ? " NO_COLOR" : ""));
+    support::StringWriter out, err;
+    std::vector<std::string_view> args{"asm-list"};
+    if (!c.option.empty()) args.push_back(c.option);
+    args.push_back(path);
+    EXPECT_EQ(asmlist::Run(args, out, err, {c.terminal, c.noColor}), 0);
+    EXPECT_EQ(err.data.find("\x1b[") != std::string::npos, c.coloured) << err.data;
+  }
+}
 
 TEST(AsmListJson, EscapesEveryByteAReaderNeeds) {
   struct Case {
@@ -78,19 +168,10 @@ TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
 // Runs asm-list in-process on sources written to a fresh directory.
 class AsmListRun : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "asm-list-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()); }
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    EXPECT_TRUE(testsupport::WriteBytes(tmp_ / name, text));
+    return tmp_ / name;
   }
   int run(std::vector<std::string> args) {
     out_ = support::StringWriter();
@@ -117,13 +198,42 @@ class AsmListRun : public testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testsupport::TempDir tmp_{"asm-list-unit"};
   support::StringWriter out_, err_;
 };
 
 // Bad lines at the start, on both sides of the first window's edge (65,536
 // lines), in a run of them and at the very end: each is reported once, at
 // its own line, and every other line is listed.
+// Under -f, errors found in the rewritten text are shown where the source
+// as written has them: runs of blanks and tabs kept, a flag word of another
+// length, and CROAK's third word, which the rewritten line leaves out.
+TEST_F(AsmListRun, TranslatedLinesKeepTheSourcePositions) {
+  const std::string table = write("f.csv", "flag,blocked,9\nflag,retry,10\n");
+  const std::string path = write("p.asm",
+                                 "HALT\n"
+                                 "CATCH   x   blocked    1   extra\n"
+                                 "  CROAK\tretry  0   zz  yy\n"
+                                 "MOVE a $\n");
+  EXPECT_EQ(run({"-f", table, path}), 1);
+  EXPECT_EQ(err_.data,
+            path +
+                ":2:28: error: 'extra' is one operand too many: a line takes a symbol, up "
+                "to two numbers, then up to two symbols\n"
+                "CATCH   x   blocked    1   extra\n"
+                "                           ^\n" +
+                path +
+                ":3:24: error: 'yy' is one operand too many: a line takes a symbol, up to "
+                "two numbers, then up to two symbols\n"
+                "  CROAK\tretry  0   zz  yy\n"
+                "       \t               ^\n" +
+                path +
+                ":4:8: error: invalid character '$': outside a comment only letters, "
+                "digits, blanks and _ * . ^ < > may stand\n"
+                "MOVE a $\n"
+                "       ^\n");
+}
+
 TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
   const std::size_t bad[] = {0, 65535, 65536, 65537, 100000, 100001, 100002, 140000};
   std::string text;
@@ -145,16 +255,12 @@ TEST_F(AsmListRun, ReportsEveryBadLineOfALargeSource) {
     const std::size_t i = bad[k];
     if (i % 2) {
       expected.push_back(path + ":" + std::to_string(i + 1) +
-                         ":1: error: unexpected token \"load\"");
+                         ":1: error: mnemonics are written in capitals: 'LOAD'");
       continue;
     }
-    // asm's sample: 16 characters of the rest of the text, then "...".
-    const std::size_t at = starts[k] + 6;
-    std::string sample;
-    for (char c : text.substr(at, 16)) sample.append(c == '\n' ? "\\n" : std::string(1, c));
-    if (text.size() - at > 16) sample.append("...");
-    expected.push_back(path + ":" + std::to_string(i + 1) + ":7: error: invalid input text \"" +
-                       sample + "\"");
+    expected.push_back(path + ":" + std::to_string(i + 1) +
+                       ":7: error: invalid character '-' in '-b': outside a comment only "
+                       "letters, digits, blanks and _ * . ^ < > may stand");
   }
   EXPECT_EQ(errors(), expected);
   EXPECT_EQ(rows(), 140001 - std::size(bad));
@@ -171,8 +277,8 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
   // comment, so the next token is the end of input.
   EXPECT_EQ(errors(),
             (std::vector<std::string>{
-                over + ":1:1: error: unexpected token \"load\"",
-                over + ":1000002:8: error: too many iterations of Instruction* (> 1000000)",
+                over + ":1:1: error: mnemonics are written in capitals: 'LOAD'",
+                over + ":1000002:8: error: too many instructions: at most 999999 are read",
             }));
   EXPECT_EQ(rows(), 1000000u);
 }
@@ -183,33 +289,42 @@ TEST_F(AsmListRun, StopsAtTheInstructionLimit) {
 // cannot be encoded must both leave the batch open.
 TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
   struct Case {
-    std::string_view bad, message;
+    std::string_view bad;
+    int column;
+    std::string_view message;
   };
   const Case cases[] = {
-      {"UP foo 0 back", "target is only valid for DOWN"},
-      {"HALT 5", "no encoding for HALT [Arg] Size: 5"},
-      {"MOVE 1 foo", "no encoding for MOVE [Arg] Size: 1 Selector: foo"},
+      {"UP foo 0 back", 4, "only DOWN takes a target; write UP CHOICE DISPLAY"},
+      {"HALT 5", 1, "HALT cannot be written with the operands '5'"},
+      {"MOVE 1 foo", 1, "MOVE cannot be written with the operands '1 foo'"},
   };
-  auto bytes = [](const std::string& json) {
-    std::string out;
-    for (std::size_t at = json.find("\"bytes\""); at != std::string::npos;
-         at = json.find("\"bytes\"", at + 1)) {
-      out.append(json.substr(at, json.find('"', at + 10) - at)).push_back('|');
-    }
+  // Every row's offset and bytes, the menu block's own lines included.
+  auto bytes = [](const std::string& text) {
+    std::vector<std::string> out;
+    auto add = [&out](const nlohmann::json& rows, auto& self) -> void {
+      for (const nlohmann::json& row : rows) {
+        out.push_back(std::to_string(row["offset"].get<int>()) + " " +
+                      row.value("bytes", std::string()));
+        if (row.contains("lines")) self(row["lines"], self);
+      }
+    };
+    add(nlohmann::json::parse(text)["sources"][0]["instructions"], add);
     return out;
   };
   const std::string clean = write("clean.asm", "DOWN foo 1 to_foo\nUP 0 back\nHALT\n");
   ASSERT_EQ(run({"--json", clean}), 0);
-  const std::string expected = bytes(out_.data);
+  const std::vector<std::string> expected = bytes(out_.data);
+  ASSERT_EQ(expected.size(), 9u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad);
     const std::string path =
         write("menu.asm", "DOWN foo 1 to_foo\n" + std::string(c.bad) + "\nUP 0 back\nHALT\n");
     EXPECT_EQ(run({"--json", path}), 1);
     EXPECT_EQ(bytes(out_.data), expected);
-    EXPECT_NE(out_.data.find("\"line\": 2, \"column\": 1, \"message\": \"" +
-                             std::string(c.message) + "\""),
-              std::string::npos);
+    const nlohmann::json diagnostic = {
+        {"severity", "error"}, {"line", 2}, {"column", c.column}, {"message", c.message}};
+    EXPECT_EQ(nlohmann::json::parse(out_.data)["sources"][0]["diagnostics"],
+              nlohmann::json::array({diagnostic}));
   }
 }
 

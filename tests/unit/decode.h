@@ -20,37 +20,14 @@
 #include "support/progress.h"
 #include "support/result.h"
 #include "support/writer.h"
+#include "tests/support/hex.h"
+#include "tests/support/writers.h"
 #include "vm/opcodes.h"
 
 namespace testutil {
 
-inline std::string Hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 0xf]);
-  }
-  return out;
-}
-
-// "00 07 ..." to bytes; blanks anywhere are ignored.
-inline std::string Bytes(std::string_view hex) {
-  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  std::string out;
-  int high = -1;
-  for (char c : hex) {
-    if (c == ' ') continue;
-    if (high < 0) {
-      high = nibble(c);
-      continue;
-    }
-    out.push_back(static_cast<char>(high * 16 + nibble(c)));
-    high = -1;
-  }
-  return out;
-}
+using testsupport::Bytes;
+using testsupport::Hex;
 
 namespace internal {
 
@@ -219,24 +196,7 @@ inline testing::AssertionResult WritesAre(const std::vector<std::string>& got,
 
 // Keeps every write as its own entry; fails every write from `failAt` (0
 // based) on, taking nothing, as a full disk would.
-class RecordingWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override {
-    if (failAt && writes.size() >= *failAt) {
-      return support::Error("write /dev/stdout: no space left on device");
-    }
-    writes.emplace_back(bytes);
-    return bytes.size();
-  }
-  std::string Data() const {
-    std::string all;
-    for (const std::string& w : writes) all += w;
-    return all;
-  }
-
-  std::vector<std::string> writes;
-  std::optional<std::size_t> failAt;
-};
+using RecordingWriter = testsupport::RecordingWriter;
 
 // Points the progress log at a buffer with a fixed clock for the life of the
 // object; Messages() returns the lines written since, without timestamps.

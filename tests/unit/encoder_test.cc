@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "asm/batcher.h"
 #include "asm/parse.h"
 #include "decode.h"
 
@@ -17,6 +19,7 @@
 namespace {
 
 using assembler::Arg;
+using assembler::Batcher;
 using assembler::Instruction;
 using testutil::BytesAre;
 using testutil::WritesAre;
@@ -170,21 +173,26 @@ TEST(ParseOne, RefusesLongSymbolsInEveryShape) {
   struct Case {
     std::string_view opcode;
     Arg (*arg)(std::string_view text);
+    std::string_view bytes;  // S: the symbol, its length byte ff and 255 bytes 73
   };
   const Case cases[] = {
-      {"MOVE", [](std::string_view t) { return Arg{.Sym = t}; }},
-      {"LOAD", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }},
-      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }},
-      {"CATCH", [](std::string_view t) { return Arg{.Sym = t, .Size = 1, .Flag = 2}; }},
-      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }},
-      {"MOVE", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }},
-      {"INCMP", [](std::string_view t) { return Arg{.Sym = "*", .Selector = t}; }},
-      {"MOUT", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }},
-      {"MOUT", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }},
-      {"INCMP", [](std::string_view t) { return Arg{.Sym = t, .Size = 3, .Selector = "b"}; }},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t}; }, "00 06 S"},
+      {"LOAD", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }, "00 03 S 01 01"},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Size = 1}; }, "00 06 S 01 31"},
+      {"CATCH", [](std::string_view t) { return Arg{.Sym = t, .Size = 1, .Flag = 2}; },
+       "00 01 S 01 01 02"},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }, "00 06 S 01 62"},
+      {"MOVE", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }, "00 06 01 61 S"},
+      {"INCMP", [](std::string_view t) { return Arg{.Sym = "*", .Selector = t}; }, "00 08 S 01 2a"},
+      {"MOUT", [](std::string_view t) { return Arg{.Sym = t, .Selector = "b"}; }, "00 0a S 01 62"},
+      {"MOUT", [](std::string_view t) { return Arg{.Sym = "a", .Selector = t}; }, "00 0a 01 61 S"},
+      {"INCMP", [](std::string_view t) { return Arg{.Sym = t, .Size = 3, .Selector = "b"}; },
+       "00 08 S 01 33"},
   };
   const std::string fits(255, 's');
   const std::string tooLong(256, 's');
+  std::string symbolHex = "ff";
+  for (int i = 0; i < 255; ++i) symbolHex += " 73";
   for (const Case& c : cases) {
     vm::Opcode opcode = *vm::OpcodeIndex(c.opcode);
     Instruction ok{c.opcode, c.arg(fits), {}};
@@ -193,7 +201,9 @@ TEST(ParseOne, RefusesLongSymbolsInEveryShape) {
     testutil::RecordingWriter out;
     ASSERT_TRUE(assembler::parseOne(opcode, ok, out).ok());
     ASSERT_EQ(out.writes.size(), 1u);
-    EXPECT_NE(out.writes[0].find("\xff" + fits), std::string::npos);
+    std::string bytes(c.bytes);
+    bytes.replace(bytes.find('S'), 1, symbolHex);
+    EXPECT_TRUE(BytesAre(out.writes[0], bytes));
 
     Instruction bad{c.opcode, c.arg(tooLong), {}};
     support::Result<std::size_t> n = assembler::parseOne(opcode, bad, out);
@@ -231,13 +241,48 @@ TEST(ParseOne, RefusesFieldSetsWithoutEncoding) {
   }
 }
 
-TEST(ParseOne, PassesOnTheWritersError) {
-  testutil::ProgressCapture log;
-  testutil::RecordingWriter out;
-  out.failAt = 0;
-  support::Result<std::size_t> n = assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out);
-  ASSERT_FALSE(n.ok());
-  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
+// A write that fails comes back as the caller's error, unchanged, from an
+// instruction, from a menu block and from the assembly loop around both.
+TEST(Writer, ItsErrorComesBackUnchanged) {
+  struct Case {
+    std::string_view label;
+    std::function<support::Status(support::Writer&)> call;
+    std::size_t failAt;
+  };
+  const Case cases[] = {
+      {"parseOne",
+       [](support::Writer& out) {
+         return assembler::parseOne(vm::HALT, Instruction{"HALT", {}, {}}, out).status();
+       },
+       0},
+      {"Batcher::Exit",
+       [](support::Writer& out) {
+         Batcher batcher;
+         support::Result<std::size_t> added =
+             batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"});
+         if (!added) return added.status();
+         return batcher.Exit(out).status();
+       },
+       0},
+      {"Parse, an instruction",
+       [](support::Writer& out) { return assembler::Parse("HALT\nMOVE a\nHALT\n", out).status(); },
+       1},
+      {"Parse, a menu block",
+       [](support::Writer& out) {
+         return assembler::Parse("HALT\nUP 0 back\nHALT\n", out).status();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testutil::ProgressCapture log;
+    testutil::RecordingWriter out;
+    out.failAt = c.failAt;
+    support::Status st = c.call(out);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().Message(), "write /dev/stdout: no space left on device");
+    EXPECT_EQ(out.writes.size(), c.failAt);
+  }
 }
 
 TEST(Parse, WritesEachInstructionAsItsLineIsRead) {

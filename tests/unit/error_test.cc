@@ -10,9 +10,9 @@
 
 #include "asm/encoder.h"
 #include "asm/parser.h"
+#include "asm/pre/processor.h"
 #include "decode.h"
 #include "lex/errors.h"
-#include "processor.h"
 #include "support/result.h"
 #include "support/writer.h"
 
@@ -75,7 +75,7 @@ TEST(ErrorFields, PreprocessorPlacesAnUnknownFlagAtItsOperand) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fputs("flag,blocked,9\n", file);
   std::fclose(file);
-  support::Result<cli::processor> table = cli::processor::newProcessor(path);
+  support::Result<assembler::pre::processor> table = assembler::pre::processor::newProcessor(path);
   ASSERT_TRUE(table.ok()) << table.error().Message();
   testutil::ProgressCapture progress;
 

@@ -12,31 +12,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 class ReadFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "readfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << errno;
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()) << errno; }
   std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    files_.push_back(path);
-    return path;
+    EXPECT_TRUE(testsupport::WriteBytes(tmp_ / name, bytes));
+    return tmp_ / name;
   }
 
-  std::string dir_;
-  std::vector<std::string> files_;
+  testsupport::TempDir tmp_{"readfile"};
 };
 
 // Bytes that a text-minded reader would lose: NUL, CR, bytes above 127.
@@ -83,8 +71,8 @@ TEST_F(ReadFileTest, FailuresNameThePath) {
     std::string error;
   };
   const Case cases[] = {
-      {dir_ + "/missing.asm", "open " + dir_ + "/missing.asm: no such file or directory"},
-      {dir_, "read " + dir_ + ": is a directory"},
+      {tmp_ / "missing.asm", "open " + (tmp_ / "missing.asm") + ": no such file or directory"},
+      {tmp_.path().string(), "read " + tmp_.path().string() + ": is a directory"},
       {std::string("a\0b", 3), std::string("open a\0b: invalid argument", 26)},
   };
   for (const Case& c : cases) {

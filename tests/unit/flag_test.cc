@@ -1,20 +1,22 @@
 // The flag translation table: the comma-separated reading of its file, the
 // flag record rules and their errors, lookups, the debug record of each
-// translation, and the time a large file takes.
+// translation, and that the file is closed whatever happens.
 #include "asm/flag/flag.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "logging/logging.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,21 +35,26 @@ class debugOn : public ::testing::Environment {
 
 using Flags = std::map<std::string, std::string>;
 
+// The descriptors this process has open now.
+std::size_t openDescriptors() {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
+
 class FlagTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::path(::testing::TempDir()) / ("flag_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(tmp_.path().empty()); }
 
   std::string write(const std::string& text, const std::string& name = "flags.csv") {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    EXPECT_TRUE(testsupport::WriteBytes(tmp_ / name, text));
+    return tmp_ / name;
   }
-  std::string dir() const { return dir_.string(); }
+  std::string dir() const { return tmp_.path().string(); }
 
   static Flags flagsOf(const assembler::FlagParser& table) {
     Flags flags;
@@ -56,7 +63,7 @@ class FlagTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
+  testsupport::TempDir tmp_{"flag_test"};
 };
 
 const std::string kBare = "bare \" in non-quoted-field";
@@ -200,7 +207,11 @@ TEST_F(FlagTest, LoadsRecords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     assembler::FlagParser table = assembler::NewFlagParser();
-    support::Result<std::int64_t> records = table.Load(write(c.text));
+    const std::string path = write(c.text);
+    const std::size_t open = openDescriptors();
+    support::Result<std::int64_t> records = table.Load(path);
+    // The file is closed on every way out, the errors' included.
+    EXPECT_EQ(openDescriptors(), open);
     if (c.error.empty()) {
       ASSERT_TRUE(records) << records.error().Message();
       EXPECT_EQ(*records, c.records);
@@ -301,7 +312,9 @@ TEST_F(FlagTest, FileErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     assembler::FlagParser table = assembler::NewFlagParser();
+    const std::size_t open = openDescriptors();
     support::Result<std::int64_t> records = table.Load(c.path);
+    EXPECT_EQ(openDescriptors(), open);
     ASSERT_FALSE(records);
     EXPECT_EQ(records.error().Message(), c.error);
   }
@@ -368,7 +381,9 @@ TEST_F(FlagTest, DebugRecordOfEachTranslation) {
   EXPECT_EQ(debugLog.writes, 2u);
 }
 
-TEST_F(FlagTest, LargeFileLoadsQuickly) {
+// A file of many records; a hang or a quadratic load is caught by the
+// test's timeout, the speed is measured in bench/.
+TEST_F(FlagTest, LargeFileLoadsWhole) {
   std::string text = "name,value,description\n";
   for (int i = 0; i < 100000; ++i) {
     text += "flag,flag_" + std::to_string(i) + "," + std::to_string(8 + i) + ",description " +
@@ -379,17 +394,41 @@ TEST_F(FlagTest, LargeFileLoadsQuickly) {
   // Without a writer the debug records are dropped before they are built,
   // as at the tool's threshold.
   logging::LogWriter = nullptr;
-  auto start = std::chrono::steady_clock::now();
   support::Result<std::int64_t> records = table.Load(path);
-  auto took = std::chrono::steady_clock::now() - start;
   logging::LogWriter = &debugLog;
   ASSERT_TRUE(records) << records.error().Message();
   EXPECT_EQ(*records, 100001);
   EXPECT_EQ(table.flag.size(), 100000u);
   EXPECT_EQ(table.hi, 100007u);
-  // An optimised build takes a few milliseconds; the bound is generous for
-  // sanitizer builds, and anything quadratic takes far longer.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
+  support::Result<std::string_view> last = table.GetAsString("flag_99999");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last, "100007");
 }
 
 }  // namespace
+
+// The notes a tool asks for: the file line each record began on (empty
+// lines and a quoted line end counted as lines), what was ignored, and the
+// line of the record that stopped the load.
+TEST_F(FlagTest, LoadNotesNameFileLines) {
+  assembler::FlagParser table = assembler::NewFlagParser();
+  assembler::LoadNotes notes;
+  ASSERT_TRUE(table.Load(
+      write("name,value\n\nflag,a,8\nFLAG,b,9\nflag,\"c\nd\",10\nflag;e;11\nflag,a,12\n"), &notes));
+  using Flag = std::pair<std::string, int>;
+  EXPECT_EQ(notes.Flags, (std::vector<Flag>{{"a", 3}, {"c\nd", 5}, {"a", 8}}));
+  std::vector<std::pair<int, std::string>> ignored;
+  for (const assembler::LoadNotes::Record& r : notes.Ignored) ignored.emplace_back(r.Line, r.First);
+  EXPECT_EQ(ignored,
+            (std::vector<std::pair<int, std::string>>{{1, "name"}, {4, "FLAG"}, {7, "flag;e;11"}}));
+  EXPECT_EQ(notes.FailedLine, 0);
+
+  for (std::string_view bad :
+       {"\nname\n\nflag,x\n", "x\n\n\nflag,x,7\n", "a\nb\n\nflag,x\"y,9\n"}) {
+    SCOPED_TRACE(bad);
+    assembler::LoadNotes failed;
+    assembler::FlagParser other = assembler::NewFlagParser();
+    EXPECT_FALSE(other.Load(write(std::string(bad)), &failed));
+    EXPECT_EQ(failed.FailedLine, 4);
+  }
+}

@@ -1,46 +1,51 @@
-// The tokeniser engine under a rule list of its second user, the flag
-// preprocessor (NumFirst in place of a digits-only rule): positions, the end
-// token, the invalid-input sample, the cursor and the shared line loop.
+// The scanner both line grammars share, under the flag preprocessor's third
+// rule (NumFirst in place of digits alone): positions, the end token, the
+// invalid-input sample and which error a stopped reader reports.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "lex/cursor.h"
 #include "lex/errors.h"
-#include "lex/instructions.h"
-#include "lex/lexer.h"
-#include "lex/matchers.h"
+#include "lex/scanner.h"
 #include "lex/token.h"
 
 namespace {
 
-enum Kind : lex::TokenKind { Comment, Ident, NumFirst, Sym, Whitespace, EOL, Quote };
+using Scanner = lex::Scanner<lex::NumberRule::DigitLed>;
 
-constexpr lex::Rule rules[] = {
-    {Comment, "Comment", lex::CommentMatcher, true},           // (?:#)[^\n]*
-    {Ident, "Ident", lex::IdentMatcher, false},                // ^[A-Z]+
-    {NumFirst, "NumFirst", lex::NumFirstMatcher, false},       // [0-9][a-zA-Z0-9]*
-    {Sym, "Sym", lex::SymMatcher, false},                      // [a-zA-Z_\*\.\^\<\>][a-zA-Z0-9_]*
-    {Whitespace, "Whitespace", lex::WhitespaceMatcher, true},  // [ \t]+
-    {EOL, "EOL", lex::EolMatcher, false},                      // [\n\r]+
-    {Quote, "Quote", lex::QuoteMatcher, false},                // ["']
-};
-static_assert(lex::ValidRules(rules));
-
-constexpr lex::Rule duplicateKind[] = {{Sym, "A", lex::SymMatcher, false},
-                                       {Sym, "B", lex::IdentMatcher, false}};
-constexpr lex::Rule reservedKind[] = {{lex::NO_MATCH, "A", lex::SymMatcher, false}};
-static_assert(!lex::ValidRules(duplicateKind) && !lex::ValidRules(reservedKind));
+std::string_view kindName(lex::TokenKind kind) {
+  switch (kind) {
+    case lex::Comment:
+      return "Comment";
+    case lex::Ident:
+      return "Ident";
+    case lex::Number:
+      return "NumFirst";
+    case lex::Sym:
+      return "Sym";
+    case lex::Whitespace:
+      return "Whitespace";
+    case lex::EOL:
+      return "EOL";
+    case lex::Quote:
+      return "Quote";
+    case lex::END_OF_INPUT:
+      return "<EOF>";
+    default:
+      return "<no match>";
+  }
+}
 
 // "Kind:text@line:column" for each token up to the end (shown as <EOF>).
 std::string tokens(std::string_view text) {
-  lex::Lexer lexer(rules, "preprocessor", text);
+  Scanner scanner("preprocessor", text);
   std::string out;
   for (;;) {
-    const lex::Token t = lexer.Next();
+    const lex::Lexeme l = scanner.Scan();
+    const lex::Token t = scanner.Located(l);
     if (!out.empty()) out.push_back(' ');
-    out.append(lexer.KindName(t.Kind));
+    out.append(kindName(t.Kind));
     if (t.Kind == lex::END_OF_INPUT || t.Kind == lex::NO_MATCH) {
       out.append("@" + std::to_string(t.Pos.Line) + ":" + std::to_string(t.Pos.Column));
       return out;
@@ -50,7 +55,7 @@ std::string tokens(std::string_view text) {
   }
 }
 
-TEST(Lexer, FirstRuleWinsAndPositionsCountCharacters) {
+TEST(Scanner, FirstRuleWinsAndPositionsCountCharacters) {
   struct Case {
     std::string_view text, tokens;
   };
@@ -72,6 +77,13 @@ TEST(Lexer, FirstRuleWinsAndPositionsCountCharacters) {
       {"#\xf0\x9f\x98\x80\xff\xe2\x82", "Comment:#\xf0\x9f\x98\x80\xff\xe2\x82@1:1 <EOF>@1:6"},
       {"'\"", "Quote:'@1:1 Quote:\"@1:2 <EOF>@1:3"},
       {"A\n-", "Ident:A@1:1 EOL:\n@1:2 <no match>@2:1"},
+      // Before the last line feed and after it, runs end alike.
+      {"AB 9x_ _y9.z\t#c\nAB 9x_ _y9.z\t#c",
+       "Ident:AB@1:1 Whitespace: @1:3 NumFirst:9x@1:4 Sym:_@1:6 Whitespace: @1:7 Sym:_y9@1:8 "
+       "Sym:.z@1:11 Whitespace:\t@1:13 Comment:#c@1:14 EOL:\n@1:16 Ident:AB@2:1 Whitespace: @2:3 "
+       "NumFirst:9x@2:4 Sym:_@2:6 Whitespace: @2:7 Sym:_y9@2:8 Sym:.z@2:11 Whitespace:\t@2:13 "
+       "Comment:#c@2:14 <EOF>@2:16"},
+      {"A\n\r\n", "Ident:A@1:1 EOL:\n\r\n@1:2 <EOF>@3:1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -79,94 +91,31 @@ TEST(Lexer, FirstRuleWinsAndPositionsCountCharacters) {
   }
 }
 
-// The tokeniser moves positions by the byte count alone for a matcher whose
-// body holds no line feed and no byte above 0x7f, so a body that leaves out
-// a byte its matcher takes would give wrong lines and columns; and it
-// matches a pattern with a run in place, which must take what Match takes.
-TEST(Matcher, BodyAndRunAgreeWithMatch) {
-  struct Case {
-    std::string_view name;
-    lex::Matcher matcher;
-  };
-  const Case cases[] = {
-      {"Comment", lex::CommentMatcher}, {"Ident", lex::IdentMatcher},
-      {"Digits", lex::DigitsMatcher},   {"NumFirst", lex::NumFirstMatcher},
-      {"Sym", lex::SymMatcher},         {"Whitespace", lex::WhitespaceMatcher},
-      {"EOL", lex::EolMatcher},         {"Quote", lex::QuoteMatcher},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int first = 0; first < 256; ++first) {
-      if (!c.matcher.First.Has(static_cast<char>(first))) continue;
-      for (int next = 0; next < 256; ++next) {
-        const std::string text{static_cast<char>(first), static_cast<char>(next),
-                               static_cast<char>(next), 'a'};
-        const std::size_t n = c.matcher.Match(text);
-        for (std::size_t i = 0; i < n && i < text.size(); ++i) {
-          ASSERT_TRUE(c.matcher.Body.Has(text[i])) << "byte " << int(text[i] & 0xff);
-        }
-        if (c.matcher.Run == nullptr) continue;
-        std::size_t run = 1;
-        while (run < text.size() && c.matcher.Run->Has(text[run])) ++run;
-        ASSERT_EQ(n, run) << "bytes " << first << " " << next;
-      }
-    }
-  }
-}
-
-// "ab" exactly; shares its first byte with Sym, which comes after it.
-std::size_t matchAb(std::string_view rest) { return rest.starts_with("ab") ? 2 : 0; }
-// Claims more than there is; the lexer must stay inside the text.
-std::size_t matchGreedy(std::string_view) { return 1000; }
-
-TEST(Lexer, TriesEveryRuleThatCanStartHereInOrder) {
-  constexpr lex::Rule overlapping[] = {
-      {Quote, "AB", {matchAb, lex::CharSet("a")}, false},
-      {Sym, "Sym", lex::SymMatcher, false},
-      {Comment, "Greedy", {matchGreedy, lex::CharSet::All()}, false},
-  };
-  struct Case {
-    std::string_view text, tokens;
-  };
-  const Case cases[] = {
-      {"abc", "AB:ab Sym:c"},
-      {"acb", "Sym:acb"},
-      {"ab-x", "AB:ab Greedy:-x"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    lex::Lexer lexer(overlapping, "file", c.text);
-    std::string out;
-    for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; t = lexer.Next()) {
-      ASSERT_NE(t.Kind, lex::NO_MATCH);
-      if (!out.empty()) out.push_back(' ');
-      out.append(lexer.KindName(t.Kind)).append(":").append(t.Text);
-    }
-    EXPECT_EQ(out, c.tokens);
-  }
-}
-
-TEST(Lexer, EndAndNoMatchRepeatWithTheirOffsets) {
-  lex::Lexer lexer(rules, "preprocessor", "AB $x");
-  EXPECT_EQ(lexer.Next().Pos.Offset, 0u);
-  EXPECT_EQ(lexer.Next().Pos.Offset, 2u);
+TEST(Scanner, EndAndNoMatchRepeatWithTheirOffsets) {
+  Scanner scanner("preprocessor", "AB $x");
+  EXPECT_EQ(scanner.Located(scanner.Scan()).Pos.Offset, 0u);
+  EXPECT_EQ(scanner.Located(scanner.Scan()).Pos.Offset, 2u);
   for (int i = 0; i < 2; ++i) {
-    const lex::Token t = lexer.Next();
+    const lex::Token t = scanner.Located(scanner.Scan());
     EXPECT_EQ(t.Kind, lex::NO_MATCH);
     EXPECT_EQ(t.Pos.Offset, 3u);
     EXPECT_EQ(t.Text, "$x");
   }
-  lex::Lexer done(rules, "preprocessor", "A");
-  ASSERT_EQ(done.Next().Kind, Ident);
+  Scanner done("preprocessor", "A\n");
+  ASSERT_EQ(done.Scan().Kind, lex::Ident);
+  ASSERT_EQ(done.Scan().Kind, lex::EOL);
   for (int i = 0; i < 2; ++i) {
-    const lex::Token t = done.Next();
+    const lex::Token t = done.Located(done.Scan());
     EXPECT_EQ(t.Kind, lex::END_OF_INPUT);
-    EXPECT_EQ(t.Pos.Offset, 1u);
+    EXPECT_EQ(t.Pos.Offset, 2u);
+    EXPECT_EQ(t.Pos.Line, 2u);
     EXPECT_TRUE(t.Text.empty());
   }
 }
 
-TEST(Check, ReportsTheFirstUnmatchedTextWithASample) {
+// A reader that stops at the first token with an error of its own reports
+// the first place no rule matches instead, with a sample of the text there.
+TEST(ScannerFail, ReportsTheFirstUnmatchedTextWithASample) {
   struct Case {
     std::string_view text, error;  // error empty: the text tokenises
   };
@@ -188,18 +137,14 @@ TEST(Check, ReportsTheFirstUnmatchedTextWithASample) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    support::Status st = lex::Check(rules, "preprocessor", c.text);
-    if (c.error.empty()) {
-      EXPECT_TRUE(st.ok()) << st.error().Message();
-      continue;
-    }
-    ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().Message(), c.error);
+    Scanner scanner("preprocessor", c.text);
+    const std::string error = scanner.Fail(scanner.Scan(), support::Error("given")).Message();
+    EXPECT_EQ(error, c.error.empty() ? "given" : c.error);
   }
 }
 
 TEST(Errors, PositionedTexts) {
-  lex::Token eol{EOL, "\n\n", {"file", 4, 1, 5}};
+  lex::Token eol{lex::EOL, "\n\n", {"file", 4, 1, 5}};
   lex::Token end{lex::END_OF_INPUT, "", {"file", 9, 3, 1}};
   EXPECT_EQ(lex::SyntaxError({"preprocessor", 0, 12, 34}, "boom").Message(),
             "preprocessor:12:34: boom");
@@ -210,89 +155,52 @@ TEST(Errors, PositionedTexts) {
             "file:3:1: too many iterations of Instruction* (> 1000000)");
 }
 
-TEST(Cursor, PassesOverElidedTokensOnlyWhenAsked) {
-  lex::Cursor cursor(rules, "preprocessor", "A # x\n");
-  EXPECT_EQ(cursor.Peek().Kind, Ident);
-  cursor.Advance();
-  EXPECT_EQ(cursor.Peek().Kind, Whitespace);
-  EXPECT_EQ(cursor.PeekSignificant().Kind, EOL);
-  EXPECT_EQ(cursor.Peek().Kind, EOL);  // PeekSignificant does not move past it
-  // A line end under the cursor is placed where it starts, not past itself.
-  EXPECT_EQ(cursor.Located().Pos.Column, 6u);
-  EXPECT_EQ(cursor.Located().Pos.Line, 1u);
-  cursor.Advance();
-  cursor.Advance();  // the end of input stays
-  EXPECT_EQ(cursor.PeekSignificant().Kind, lex::END_OF_INPUT);
-  EXPECT_EQ(cursor.Located().Pos.Offset, 6u);
-  EXPECT_EQ(cursor.Located().Pos.Line, 2u);
+// The line a reader marks at a mnemonic still places it once reading has
+// gone past the line's end; a line end is placed where it starts.
+TEST(Scanner, MarksAndPositionsSurviveLineEnds) {
+  const std::string_view text = "A\n\tBC\rx # \xc3\xa9\n\nD";
+  Scanner scanner("preprocessor", text);
+  ASSERT_EQ(scanner.Significant().Kind, lex::Ident);
+  ASSERT_EQ(scanner.Scan().Kind, lex::EOL);
+  const lex::Lexeme bc = scanner.Significant();
+  ASSERT_EQ(bc.Text, "BC");
+  const lex::LineMark mark = scanner.Mark();
+  const lex::Lexeme cr = scanner.Scan();
+  ASSERT_EQ(cr.Kind, lex::EOL);
+  EXPECT_EQ(scanner.Located(cr).Pos.Column, 4u);
+  ASSERT_EQ(scanner.Significant().Text, "x");
+  const lex::Lexeme eol = scanner.Significant();
+  ASSERT_EQ(eol.Text, "\n\n");
+  EXPECT_EQ(scanner.Located(eol).Pos.Line, 2u);
+  EXPECT_EQ(scanner.Located(eol).Pos.Column, 10u);  // the é is one character
+  const lex::Position at = scanner.PositionAt(mark, bc.Text.data());
+  EXPECT_EQ(at.Line, 2u);
+  EXPECT_EQ(at.Column, 2u);
+  EXPECT_EQ(at.Offset, 3u);
+  const lex::Token d = scanner.Located(scanner.Significant());
+  EXPECT_EQ(d.Pos.Line, 4u);
+  EXPECT_EQ(d.Pos.Column, 1u);
 }
 
-TEST(Cursor, FailPrefersATokenisingErrorAnywhereAfterIt) {
+TEST(ScannerFail, PrefersATokenisingErrorAnywhereAfterIt) {
   struct Case {
     std::string_view text;
-    int advances;
+    int scans;
     std::string_view error;
   };
   const Case cases[] = {
-      {"a\nB\n", 0, "given"},
-      {"a\nB\n$", 0, R"(preprocessor:3:1: invalid input text "$")"},
-      {"a\nB\n$", 4, R"(preprocessor:3:1: invalid input text "$")"},  // under the cursor
+      {"a\nB\n", 1, "given"},
+      {"a\nB\n", 9, "given"},
+      {"a\nB\n$", 1, R"(preprocessor:3:1: invalid input text "$")"},
+      {"a\nB\n$", 5, R"(preprocessor:3:1: invalid input text "$")"},  // the one at hand
       {"a\nB\n$", 9, R"(preprocessor:3:1: invalid input text "$")"},  // it does not move on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    lex::Cursor cursor(rules, "preprocessor", c.text);
-    for (int i = 0; i < c.advances; ++i) cursor.Advance();
-    EXPECT_EQ(cursor.Fail(support::Error("given")).Message(), c.error);
-  }
-}
-
-// A line loop with at most one operand, enough to drive ReadInstructions.
-std::string readLines(std::string_view text, int failEmitAt = -1) {
-  lex::Cursor cursor(rules, "preprocessor", text);
-  std::string out;
-  int emitted = 0;
-  support::Status st = lex::ReadInstructions(
-      cursor, {Ident, EOL},
-      [&](std::string_view mnemonic) {
-        out.append(mnemonic);
-        if (cursor.Peek().Kind != Whitespace) return support::Status::Ok();
-        cursor.Advance();
-        const lex::Lexeme& next = cursor.PeekSignificant();
-        if (next.Kind == Sym || next.Kind == NumFirst) {
-          out.append("(").append(next.Text).append(")");
-          cursor.Advance();
-        }
-        return support::Status::Ok();
-      },
-      [&]() -> support::Status {
-        if (emitted++ == failEmitAt) return support::Error("sink full");
-        out.append(";");
-        return support::Status::Ok();
-      });
-  if (!st.ok()) out.append(" ").append(st.error().Message());
-  return out;
-}
-
-TEST(ReadInstructions, LineShapeAndWhichErrorWins) {
-  struct Case {
-    std::string_view text;
-    int failEmitAt;
-    std::string_view result;
-  };
-  const Case cases[] = {
-      {"", -1, ""},
-      {"  \t# only a comment", -1, ""},
-      {"A x\n\n\tB 9lives # c\r\n", -1, "A(x);B(9lives);"},
-      {"A\nb\n", -1, R"(A; preprocessor:2:1: unexpected token "b")"},
-      {"A x y\n", -1, R"(A(x) preprocessor:1:5: unexpected token "y" (expected <eol>))"},
-      {"A # x", -1, R"(A preprocessor:1:6: unexpected token "<EOF>" (expected <eol>))"},
-      {"A x y\n$\n", -1, R"(A(x) preprocessor:2:1: invalid input text "$\n")"},
-      {"A\nB\n$", 1, "A;B sink full"},  // an error of the sink is passed on unchanged
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(readLines(c.text, c.failEmitAt), c.result);
+    Scanner scanner("preprocessor", c.text);
+    lex::Lexeme t;
+    for (int i = 0; i < c.scans; ++i) t = scanner.Scan();
+    EXPECT_EQ(scanner.Fail(t, support::Error("given")).Message(), c.error);
   }
 }
 

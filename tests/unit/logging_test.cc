@@ -3,9 +3,7 @@
 // progress lines on standard error.
 #include "logging/logging.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "logging/vanilla.h"
 #include "support/progress.h"
+#include "support/streams.h"
 #include "support/writer.h"
 
 namespace {
@@ -89,7 +88,6 @@ TEST(Levels, LettersAndNames) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(logging::AsString(c.level), c.letter);
   }
-  EXPECT_EQ(logging::LogLevel, logging::LVL_NONE);
 }
 
 TEST_F(LoggingTest, WritesUpToTheThreshold) {
@@ -188,56 +186,65 @@ TEST_F(LoggingTest, NamesTheCallersFileAndLine) {
   EXPECT_EQ(log.data, "[D] main:logging_test.cc:" + std::to_string(line) + " here\tk=v\n");
 }
 
-TEST_F(LoggingTest, EachOperation) {
-  Vanilla plain = madeAt(logging::LVL_TRACE);
-  Vanilla logger = logging::WithContextKey(plain, "user");
+// Each named operation writes at its own level: silent below it, one record
+// with its letter from it on; the Ctx forms add the context's pairs and the
+// Write forms go to the writer given, never to LogWriter.
+TEST_F(LoggingTest, EachOperationWritesAtItsLevel) {
   mapContext ctx({{"user", logging::Value("ann")}});
   support::StringWriter other;
   struct Case {
     std::string_view label;
+    int level;
+    bool withContext;
+    bool toOther;
     std::function<void(const logging::Logger&)> call;
-    std::string_view onLog, onOther;
   };
   const Case cases[] = {
-      {"DebugCtxf",
-       [&](auto& l) {
-         l.DebugCtxf(ctx, "m", {"a", 1});
-       },
-       "[D] test:logging_test.cc:N m\ta=1, x-user=ann\n", ""},
-      {"Debugf",
-       [&](auto& l) {
-         l.Debugf("m", {"a", 1});
-       },
-       "[D] test:logging_test.cc:N m\ta=1\n", ""},
-      {"ErrorCtxf", [&](auto& l) { l.ErrorCtxf(ctx, "m"); },
-       "[E] test:logging_test.cc:N m\tx-user=ann\n", ""},
-      {"Errorf", [&](auto& l) { l.Errorf("m"); }, "[E] test:logging_test.cc:N m\t\n", ""},
-      {"InfoCtxf", [&](auto& l) { l.InfoCtxf(ctx, "m"); },
-       "[I] test:logging_test.cc:N m\tx-user=ann\n", ""},
-      {"Infof", [&](auto& l) { l.Infof("m"); }, "[I] test:logging_test.cc:N m\t\n", ""},
-      {"PrintCtxf", [&](auto& l) { l.PrintCtxf(ctx, logging::LVL_WARN, "m"); },
-       "[W] test:logging_test.cc:N m\tx-user=ann\n", ""},
-      {"Printf", [&](auto& l) { l.Printf(logging::LVL_WARN, "m"); },
-       "[W] test:logging_test.cc:N m\t\n", ""},
-      {"TraceCtxf", [&](auto& l) { l.TraceCtxf(ctx, "m"); },
-       "[T] test:logging_test.cc:N m\tx-user=ann\n", ""},
-      {"Tracef", [&](auto& l) { l.Tracef("m"); }, "[T] test:logging_test.cc:N m\t\n", ""},
-      {"WarnCtxf", [&](auto& l) { l.WarnCtxf(ctx, "m"); },
-       "[W] test:logging_test.cc:N m\tx-user=ann\n", ""},
-      {"Warnf", [&](auto& l) { l.Warnf("m"); }, "[W] test:logging_test.cc:N m\t\n", ""},
-      {"WriteCtxf", [&](auto& l) { l.WriteCtxf(ctx, other, logging::LVL_INFO, "m"); }, "",
-       "[I] test:logging_test.cc:N m\tx-user=ann\n"},
-      {"Writef", [&](auto& l) { l.Writef(other, logging::LVL_INFO, "m"); }, "",
-       "[I] test:logging_test.cc:N m\t\n"},
+      {"Errorf", logging::LVL_ERROR, false, false, [&](auto& l) { l.Errorf("m"); }},
+      {"ErrorCtxf", logging::LVL_ERROR, true, false, [&](auto& l) { l.ErrorCtxf(ctx, "m"); }},
+      {"Warnf", logging::LVL_WARN, false, false, [&](auto& l) { l.Warnf("m"); }},
+      {"WarnCtxf", logging::LVL_WARN, true, false, [&](auto& l) { l.WarnCtxf(ctx, "m"); }},
+      {"Infof", logging::LVL_INFO, false, false, [&](auto& l) { l.Infof("m"); }},
+      {"InfoCtxf", logging::LVL_INFO, true, false, [&](auto& l) { l.InfoCtxf(ctx, "m"); }},
+      {"Debugf", logging::LVL_DEBUG, false, false, [&](auto& l) { l.Debugf("m"); }},
+      {"DebugCtxf", logging::LVL_DEBUG, true, false, [&](auto& l) { l.DebugCtxf(ctx, "m"); }},
+      {"Tracef", logging::LVL_TRACE, false, false, [&](auto& l) { l.Tracef("m"); }},
+      {"TraceCtxf", logging::LVL_TRACE, true, false, [&](auto& l) { l.TraceCtxf(ctx, "m"); }},
+      {"Printf", logging::LVL_WARN, false, false,
+       [&](auto& l) { l.Printf(logging::LVL_WARN, "m"); }},
+      {"PrintCtxf", logging::LVL_INFO, true, false,
+       [&](auto& l) { l.PrintCtxf(ctx, logging::LVL_INFO, "m"); }},
+      {"Writef", logging::LVL_DEBUG, false, true,
+       [&](auto& l) { l.Writef(other, logging::LVL_DEBUG, "m"); }},
+      {"WriteCtxf", logging::LVL_ERROR, true, true,
+       [&](auto& l) { l.WriteCtxf(ctx, other, logging::LVL_ERROR, "m"); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    log.data.clear();
-    other.data.clear();
-    c.call(logger);
-    EXPECT_EQ(maskLines(log.data), c.onLog);
-    EXPECT_EQ(maskLines(other.data), c.onOther);
+    for (int threshold = logging::LVL_NONE; threshold <= logging::LVL_TRACE; ++threshold) {
+      SCOPED_TRACE(testing::Message() << c.label << " at threshold " << threshold);
+      const Vanilla logger = logging::WithContextKey(madeAt(threshold), "user");
+      log.data.clear();
+      other.data.clear();
+      c.call(logger);
+      const std::string& written = c.toOther ? other.data : log.data;
+      EXPECT_EQ((c.toOther ? log : other).data, "");
+      if (c.level > threshold) {
+        EXPECT_EQ(written, "");
+        continue;
+      }
+      const std::string letter(logging::AsString(c.level));
+      EXPECT_EQ(maskLines(written), "[" + letter + "] test:logging_test.cc:N m\t" +
+                                        (c.withContext ? "x-user=ann" : "") + "\n");
+    }
   }
+}
+
+// The threshold that loggers copy starts at LVL_NONE, so the tool writes no
+// records. Other tests set it, so it is read in a fresh run of this binary.
+TEST(LogLevel, StartsSilentInAFreshProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(logging::LogLevel == logging::LVL_NONE ? 0 : 1),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggingTest, ContextPairs) {
@@ -303,39 +310,31 @@ TEST_F(LoggingTest, WithDomainCopies) {
 
 std::int64_t fixedClock() { return 0; }
 
-// The default LogWriter goes to standard error; the pending progress lines
-// must go out before the record so that the stream keeps the call order.
-TEST(DefaultWriter, FlushesProgressFirst) {
-  char path[] = "/tmp/logging_test_XXXXXX";
-  int file = ::mkstemp(path);
-  ASSERT_GE(file, 0);
-  int savedErr = ::dup(2);
-  ASSERT_GE(savedErr, 0);
-  ASSERT_EQ(::dup2(file, 2), 2);
-
+// A record written through the run's standard error, where asm points
+// LogWriter, must follow the progress lines made before it, so that the
+// stream keeps the call order.
+TEST(RunWriter, RecordsFollowPendingProgressLines) {
   int savedLevel = logging::LogLevel;
   logging::LogLevel = logging::LVL_INFO;
   Vanilla logger = logging::NewVanilla();
   logging::LogLevel = savedLevel;
   ::setenv("TZ", "UTC", 1);
   support::Progress().SetClock(fixedClock);
-  support::Progress().Line("before");
-  logger.Infof("record");
-  support::Progress().Line("after");
-  support::Progress().Flush();
-
-  ::dup2(savedErr, 2);
-  ::close(savedErr);
-  std::string seen;
-  char chunk[256];
-  ::lseek(file, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(file, chunk, sizeof chunk)) > 0;) seen.append(chunk, n);
-  ::close(file);
-  ::unlink(path);
-  EXPECT_EQ(maskLines(seen),
+  support::StringWriter out, err;
+  support::Writer* savedWriter = logging::LogWriter;
+  {
+    support::Streams streams(out, err);
+    logging::LogWriter = &streams.Err();
+    support::Progress().Line("before");
+    logger.Infof("record");
+    support::Progress().Line("after");
+  }
+  logging::LogWriter = savedWriter;
+  EXPECT_EQ(maskLines(err.data),
             "1970/01/01 00:00:00 before\n"
             "[I] main:logging_test.cc:N record\t\n"
             "1970/01/01 00:00:00 after\n");
+  EXPECT_EQ(err.writes, 3u);
 }
 
 }  // namespace

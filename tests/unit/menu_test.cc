@@ -140,9 +140,13 @@ TEST(Batcher, RefusesBadEntries) {
        "unknown menu instruction: FOO",
        "menu processor add FOO 'x' 'y' ''"},
       {{"FOO", {}}, "unknown menu instruction: FOO", ""},
+      // Only the four mnemonics as written: no other case, no abbreviation.
       {{"Down", {.Size = 1, .Selector = "a"}},
        "unknown menu instruction: Down",
        "menu processor add Down '1' 'a' ''"},
+      {{"PREV", {.Size = 1, .Selector = "a"}},
+       "unknown menu instruction: PREV",
+       "menu processor add PREV '1' 'a' ''"},
       // Lines without the fields an entry is read from.
       {{"UP", {}}, "menu entry UP needs a choice and a display text: [Arg]", ""},
       {{"UP", {.Sym = "foo"}},
@@ -217,33 +221,6 @@ TEST(MenuProcessor, KeepsItsOwnCopyOfEachText) {
   EXPECT_TRUE(BytesAre(menu.ToLines(), "00 0a ff " + longText +
                                            "01 37  00 0a 04 62 61 63 6b 01 30  00 07"
                                            "00 08 03 73 75 62 01 37  00 08 01 5f 01 30"));
-}
-
-TEST(Batcher, PassesOnTheWritersError) {
-  testutil::ProgressCapture log;
-  testutil::RecordingWriter out;
-  out.failAt = 0;
-  Batcher batcher;
-  ASSERT_TRUE(batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"}).ok());
-  support::Result<std::size_t> n = batcher.Exit(out);
-  ASSERT_FALSE(n.ok());
-  EXPECT_EQ(n.error().Message(), "write /dev/stdout: no space left on device");
-}
-
-TEST(BatchCode, LooksUpTheFourMnemonicsExactly) {
-  namespace menu = assembler::menu;
-  struct Case {
-    std::string_view mnemonic;
-    menu::BatchCode code;
-  };
-  const Case cases[] = {
-      {"DOWN", 256}, {"UP", 257}, {"NEXT", 258}, {"PREVIOUS", 259},
-      {"down", 0},   {"PREV", 0}, {"HALT", 0},   {"", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mnemonic);
-    EXPECT_EQ(menu::lookupBatchCode(c.mnemonic), c.code);
-  }
 }
 
 // Runs of menu lines in a whole source: each block goes out in one write

@@ -112,6 +112,65 @@ TEST(Options, RegisteredHelpNameIsAnOrdinaryOption) {
   EXPECT_TRUE(options.Parse(Args{"-help"})->Help);
 }
 
+// The companion tools' options: switches without a value, a glued family
+// (-Wname, -Werror=name), options after the operands, a lone dash as an
+// operand; "--" still ends the options.
+TEST(Options, SwitchesFamiliesAndInterleavedOperands) {
+  support::Options options;
+  options.AddString("f", "table");
+  options.AddBool("json", "json");
+  options.AddPrefix("W", "warnings");
+  options.Interleave();
+  using Given = std::vector<std::pair<std::string_view, std::string_view>>;
+  struct Case {
+    Args args;
+    Given given;
+    Args positional;
+  };
+  const Case cases[] = {
+      {{"a.asm", "--json", "-", "-f", "t.csv", "b.asm"},
+       {{"json", "true"}, {"f", "t.csv"}},
+       {"a.asm", "-", "b.asm"}},
+      {{"-Wno-octal", "--Werror=octal", "-Werror", "x"},
+       {{"W", "no-octal"}, {"W", "error=octal"}, {"W", "error"}},
+       {"x"}},
+      {{"a", "--", "--json", "-Wx"}, {}, {"a", "--json", "-Wx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    support::Result<support::ParsedOptions> parsed = options.Parse(c.args);
+    ASSERT_TRUE(parsed) << parsed.error().Message();
+    EXPECT_EQ(parsed->Given, c.given);
+    EXPECT_EQ(parsed->Positional, c.positional);
+  }
+  // What was given points into the arguments, so it outlives the table.
+  const Args glued{"-Wno-octal"};
+  support::Result<support::ParsedOptions> alone = [&] {
+    support::Options table;
+    table.AddPrefix("W", "warnings");
+    return table.Parse(glued);
+  }();
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->Given, (Given{{"W", "no-octal"}}));
+  struct Bad {
+    Args args;
+    support::ErrorKind kind;
+    std::string_view detail;
+  };
+  const Bad bad[] = {
+      {{"--json=1"}, support::ErrorKind::OptionSyntax, "takes no value"},
+      {{"-W"}, support::ErrorKind::OptionUndefined, "-W"},
+      {{"x", "--f"}, support::ErrorKind::OptionNeedsValue, "--f"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(joined(b.args));
+    support::Result<support::ParsedOptions> parsed = options.Parse(b.args);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().Kind(), b.kind);
+    EXPECT_EQ(parsed.error().Fields().Detail, b.detail);
+  }
+}
+
 TEST(Options, UsageSummary) {
   EXPECT_EQ(toolOptions().Usage("./asm"),
             "Usage of ./asm:\n"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "asm/tokens.h"
-#include "lex/lexer.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 
 namespace {
@@ -19,14 +19,36 @@ namespace {
 using assembler::Arg;
 using assembler::Instruction;
 
+std::string_view kindName(lex::TokenKind kind) {
+  using namespace assembler::token;
+  switch (kind) {
+    case Comment:
+      return "Comment";
+    case Ident:
+      return "Ident";
+    case Size:
+      return "Size";
+    case Sym:
+      return "Sym";
+    case Whitespace:
+      return "Whitespace";
+    case EOL:
+      return "EOL";
+    case Quote:
+      return "Quote";
+    default:
+      return "?";
+  }
+}
+
 // "Kind:text" of each token before the end of input.
 std::string tokens(std::string_view text) {
-  lex::Lexer lexer(assembler::asmLexer, "file", text);
+  assembler::AsmScanner scanner("file", text);
   std::string out;
-  for (lex::Token t = lexer.Next(); t.Kind != lex::END_OF_INPUT; t = lexer.Next()) {
+  for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) {
     if (t.Kind == lex::NO_MATCH) return out + " <no match>";
     if (!out.empty()) out.push_back(' ');
-    out.append(lexer.KindName(t.Kind)).append(":").append(t.Text);
+    out.append(kindName(t.Kind)).append(":").append(t.Text);
   }
   return out;
 }
@@ -61,22 +83,8 @@ TEST(AsmLexer, RulesInOrderFirstMatchWins) {
   }
 }
 
-// Lines of the common shape are read straight from their bytes, the rest by
-// the token rules; every case must read the same both ways.
-void expectSameByRules(std::string_view text, const support::Result<assembler::Asm>& parsed) {
-  support::Result<assembler::Asm> byRules = assembler::internal::parseSourceByRules("file", text);
-  if (!parsed) {
-    ASSERT_FALSE(byRules) << "the rules read it";
-    EXPECT_EQ(byRules.error().Message(), parsed.error().Message());
-    return;
-  }
-  ASSERT_TRUE(byRules) << byRules.error().Message();
-  EXPECT_EQ(byRules->Instructions, parsed->Instructions);
-}
-
 Arg argOf(std::string_view line) {
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", line);
-  expectSameByRules(line, parsed);
   if (!parsed) {
     ADD_FAILURE() << parsed.error().Message();
     return {};
@@ -140,7 +148,6 @@ TEST(ParseSource, FillsOperandSlotsInOrder) {
 // The instructions of `text` in their text form, "; " between them.
 std::string instructions(std::string_view text) {
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
-  expectSameByRules(text, parsed);
   if (!parsed) return "error: " + parsed.error().Message();
   std::string out;
   for (const Instruction& ins : parsed->Instructions) {
@@ -247,30 +254,10 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
     support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().Message(), c.error);
-    expectSameByRules(c.text, parsed);
-    // After lines of the common shape, the error is found where the rules
-    // find it, two lines further down.
-    if (c.text[0] != '\n') {
-      const std::string later = support::Concat("LOAD foo 1\r\nHALT # x\n", c.text);
-      std::string error(c.error);
-      if (error.starts_with("file:")) {
-        const std::size_t colon = error.find(':', 5);
-        error = support::Concat("file:", std::to_string(std::stoul(error.substr(5, colon - 5)) + 2),
-                                error.substr(colon));
-      }
-      support::Result<assembler::Asm> afterLines = assembler::parseSource("file", later);
-      ASSERT_FALSE(afterLines);
-      EXPECT_EQ(afterLines.error().Message(), error);
-      expectSameByRules(later, afterLines);
-    }
-    // Checking alone, streaming and collecting report the same error.
-    support::Status checked = assembler::parseSourceEach("file", c.text, nullptr);
+    // Checking alone and streaming report the same error.
+    support::Status checked = assembler::checkSource("file", c.text);
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().Message(), c.error);
-    RecordingSink sink;
-    support::Status streamed = assembler::parseSourceEach("file", c.text, &sink);
-    ASSERT_FALSE(streamed.ok());
-    EXPECT_EQ(streamed.error().Message(), c.error);
     RecordingSink collector;
     support::Status collected = assembler::parseSourceInto("file", c.text, collector);
     ASSERT_FALSE(collected.ok());
@@ -278,47 +265,43 @@ TEST(ParseSource, ReportsTheOneErrorThatWins) {
   }
 }
 
-TEST(ParseSourceEach, StreamsOnlyTextsThatTokenise) {
+// Lines and columns go on counting across the lines before an error: a CR
+// LF line end, a comment, a tab and a two-byte character count as the
+// positions of the reported token say.
+TEST(ParseSource, PlacesAnErrorAfterEarlierLines) {
   struct Case {
-    std::string_view text;
-    int failAt;
-    std::size_t taken;
-    std::string_view error;  // empty: success
+    std::string_view text, error;
   };
   const Case cases[] = {
-      {"LOAD foo 1\nHALT\n", -1, 2, ""},
-      {"HALT\nMOVE\nbad\n", -1, 2, R"(file:3:1: unexpected token "bad")"},
-      {"HALT\nMOVE\nbad $\n", -1, 0, R"(file:3:5: invalid input text "$\n")"},
-      {"HALT\nMOVE\nHALT\n", 1, 1, "sink refused"},
+      {"LOAD foo 1\r\nHALT # x\nMOVE a b 7\n",
+       R"(file:3:10: unexpected token "7" (expected <eol>))"},
+      {"LOAD foo 1\r\nHALT # \xc3\xa9\n\tMOVE a-b\n", R"(file:3:8: invalid input text "-b\n")"},
+      {"HALT\n\n\nHALT\n  \n", R"(file:5:3: unexpected token "\n")"},
+      {"HALT\r\nHALT\rHALT x y z w\n", R"(file:2:17: unexpected token "w" (expected <eol>))"},
+      {"HALT\nHALT", R"(file:2:5: unexpected token "<EOF>" (expected <eol>))"},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    RecordingSink sink(c.failAt);
-    support::Status st = assembler::parseSourceEach("file", c.text, &sink);
-    EXPECT_EQ(sink.taken.size(), c.taken);
-    if (c.error.empty()) {
-      EXPECT_TRUE(st.ok()) << st.error().Message();
-      continue;
-    }
-    ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().Message(), c.error);
+    support::Result<assembler::Asm> parsed = assembler::parseSource("file", c.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().Message(), c.error);
   }
-  RecordingSink sink;
-  const std::string_view text = "LOAD foo 1\nMOUT a 0 b c\n";
-  ASSERT_TRUE(assembler::parseSourceEach("file", text, &sink).ok());
-  support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(sink.taken, parsed->Instructions);
 }
 
-// Unlike parseSourceEach, lines reach the sink before the rest of the text
-// has been looked at.
+// Lines reach the sink before the rest of the text has been looked at, and
+// an error of the sink ends the reading unchanged.
 TEST(ParseSourceInto, HandsOnEachLineAsItIsRead) {
   RecordingSink sink;
   support::Status st = assembler::parseSourceInto("file", "HALT\nMOVE\nbad $\n", sink);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().Message(), R"(file:3:5: invalid input text "$\n")");
   EXPECT_EQ(sink.taken.size(), 2u);
+
+  RecordingSink refusing(1);
+  st = assembler::parseSourceInto("file", "HALT\nMOVE\nHALT\n", refusing);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "sink refused");
+  EXPECT_EQ(refusing.taken.size(), 1u);
 
   RecordingSink all;
   const std::string_view text = "LOAD foo 1\nMOUT a 0 b c\n";
@@ -363,7 +346,7 @@ TEST(ParseSource, StopsAtAMillionInstructions) {
        "file:1000001:1: too many iterations of Instruction* (> 1000000)"},
   };
   for (const auto& c : cases) {
-    support::Status st = assembler::parseSourceEach("file", c.text, nullptr);
+    support::Status st = assembler::checkSource("file", c.text);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().Message(), c.error);
   }

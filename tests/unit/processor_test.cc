@@ -1,7 +1,7 @@
 // The flag preprocessor: which operands are translated and how lines are
 // rewritten, every error with its position and which one wins, the progress
 // lines of translations, and loading the table.
-#include "processor.h"
+#include "asm/pre/processor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,20 +12,25 @@
 #include <string>
 #include <string_view>
 
-#include "preprocessor_syntax.h"
+#include "asm/pre/syntax.h"
 #include "support/progress.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
+#include "tests/support/stamps.h"
 
 namespace {
 
 std::int64_t fixedClock() { return 0; }
 
+// A directory for the tables of this test binary, gone when it ends.
+const testsupport::TempDir& tables() {
+  static const testsupport::TempDir dir("processor-test");
+  return dir;
+}
+
 std::string writeFile(std::string_view name, std::string_view text) {
-  std::string path = testing::TempDir() + std::string(name);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return path;
+  EXPECT_TRUE(testsupport::WriteBytes(tables() / name, text));
+  return tables() / name;
 }
 
 // 12 and the 20-digit name show that a number is never looked up while a
@@ -42,8 +47,8 @@ constexpr std::string_view kTable =
 class ProcessorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    support::Result<cli::processor> made =
-        cli::processor::newProcessor(writeFile("processor_test_flags.csv", kTable));
+    support::Result<assembler::pre::processor> made =
+        assembler::pre::processor::newProcessor(writeFile("processor_test_flags.csv", kTable));
     ASSERT_TRUE(made) << made.error().Message();
     processor_.emplace(std::move(*made));
   }
@@ -65,52 +70,17 @@ class ProcessorTest : public testing::Test {
   // without their timestamps.
   std::string progress() {
     support::Progress().Flush();
-    std::string messages;
-    std::string_view rest = progress_.data;
-    constexpr std::string_view kStamp = "1970/01/01 00:00:00 ";
-    while (!rest.empty()) {
-      const std::size_t lf = rest.find('\n');
-      const std::size_t end = lf == std::string_view::npos ? rest.size() : lf + 1;
-      std::string_view line = rest.substr(0, end);
-      if (line.starts_with(kStamp)) line.remove_prefix(kStamp.size());
-      messages.append(line);
-      rest.remove_prefix(end);
-    }
+    std::string messages = testsupport::DropStamps(progress_.data);
     progress_.data.clear();
     return messages;
   }
 
-  static std::optional<cli::processor> processor_;
+  static std::optional<assembler::pre::processor> processor_;
   support::StringWriter progress_;
   support::FdWriter realStderr_{2, "/dev/stderr"};
 };
 
-std::optional<cli::processor> ProcessorTest::processor_;
-
-// The lines of a parse, a line each: mnemonic, then each operand in [].
-std::string lines(const support::Result<cli::asmAsm>& parsed) {
-  if (!parsed) return "error: " + parsed.error().Message();
-  std::string out;
-  for (const cli::instruction& line : parsed->Instructions) {
-    out.append(line.OpCode);
-    if (line.OpArg) {
-      for (const auto& word : {line.OpArg->One, line.OpArg->Two, line.OpArg->Three}) {
-        if (word) out.append(" [").append(*word).append("]");
-      }
-    } else {
-      out.append(" -");
-    }
-    out.push_back('\n');
-  }
-  return out;
-}
-
-// Lines of the common shape are read straight from their bytes, the rest by
-// the token rules; every case must read the same both ways.
-void expectSameByRules(std::string_view source) {
-  EXPECT_EQ(lines(cli::parsePreprocessorSource(source)),
-            lines(cli::internal::parsePreprocessorSourceByRules(source)));
-}
+std::optional<assembler::pre::processor> ProcessorTest::processor_;
 
 TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
   struct Case {
@@ -157,7 +127,6 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
     ASSERT_TRUE(rewritten) << rewritten.error().Message();
     EXPECT_EQ(*rewritten, c.rewritten);
     EXPECT_EQ(progress(), c.progress);
-    expectSameByRules(c.source);
   }
 }
 
@@ -190,6 +159,9 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
        "preprocessor:3:1: CATCH needs a value after its flag", ""},
       {"CATCH x blocked 1\r\tCROAK retry\n",
        "preprocessor:1:20: CROAK needs a value after its flag", "translated flag blocked to 9\n"},
+      // A syntax error later still wins over both, and no translation is told.
+      {"CATCH x blocked 1\nCATCH x\nHALT\nload\n", "preprocessor:4:1: unexpected token \"load\"",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -197,25 +169,28 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
-    expectSameByRules(c.source);
-    // After lines of the common shape, the error is found where the rules
-    // find it, two lines further down.
-    if (c.source[0] != '\n') {
-      const std::string later = "MOVE a\r\nHALT # x\n" + std::string(c.source);
-      std::string error(c.error);
-      constexpr std::string_view kSource = "preprocessor:";
-      if (error.starts_with(kSource)) {
-        const std::size_t colon = error.find(':', kSource.size());
-        error = std::string(kSource) +
-                std::to_string(std::stoul(error.substr(kSource.size(), colon - kSource.size())) + 2) +
-                error.substr(colon);
-      }
-      support::Result<std::string> afterLines = processor_->run(later);
-      ASSERT_FALSE(afterLines) << *afterLines;
-      EXPECT_EQ(afterLines.error().Message(), error);
-      EXPECT_EQ(progress(), c.progress);
-      expectSameByRules(later);
-    }
+  }
+}
+
+// Lines and columns go on counting across the lines before an error, in
+// the source as read: CR LF, a comment with a two-byte character, an empty
+// line, a tab.
+TEST_F(ProcessorTest, PlacesAnErrorAfterEarlierLines) {
+  struct Case {
+    std::string_view source, error;
+  };
+  const Case cases[] = {
+      {"MOVE a\r\nHALT # \xc3\xa9\n\n\tMOVE a 1 2 b c\n",
+       "preprocessor:4:13: unexpected token \"b\" (expected <eol>)"},
+      {"MOVE a\r\nHALT # x\n\tMOVE a-b\n", "preprocessor:3:8: invalid input text \"-b\\n\""},
+      {"MOVE a\r\nHALT\n\n  CROAK blocked\n",
+       "preprocessor:4:3: CROAK needs a value after its flag"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    support::Result<std::string> rewritten = processor_->run(c.source);
+    ASSERT_FALSE(rewritten) << *rewritten;
+    EXPECT_EQ(rewritten.error().Message(), c.error);
   }
 }
 
@@ -233,8 +208,7 @@ TEST_F(ProcessorTest, AcceptsAtMost999999Instructions) {
 }
 
 TEST(NewProcessor, ReturnsTheErrorOfLoadingTheTable) {
-  const std::string missing = testing::TempDir() + "processor_test_missing.csv";
-  std::remove(missing.c_str());
+  const std::string missing = tables() / "missing.csv";
   struct Case {
     std::string path, error;
   };
@@ -245,7 +219,8 @@ TEST(NewProcessor, ReturnsTheErrorOfLoadingTheTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    support::Result<cli::processor> made = cli::processor::newProcessor(c.path);
+    support::Result<assembler::pre::processor> made =
+        assembler::pre::processor::newProcessor(c.path);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().Message(), c.error);
   }

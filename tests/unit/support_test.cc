@@ -1,5 +1,5 @@
-// Result/Status plumbing, the system error text, the decimal builder and the
-// progress log's line format and buffering.
+// Result/Status plumbing, the system error text, the decimal builder, the
+// progress log's line format and buffering, and the order of the two streams.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,11 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/progress.h"
 #include "support/result.h"
+#include "support/streams.h"
 #include "support/text.h"
 #include "support/writer.h"
 
@@ -99,6 +101,79 @@ TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
             "1970/01/02 01:01:01 wrote 0 bytes for [Arg] Sym: foo\n");
 }
 
+// Both streams into one transcript, one entry per write call.
+class Transcript {
+ public:
+  class Side : public support::Writer {
+   public:
+    Side(std::vector<std::string>& writes, std::string_view tag) : writes_(writes), tag_(tag) {}
+    support::Result<std::size_t> Write(std::string_view bytes) override {
+      writes_.push_back(support::Concat(tag_, bytes));
+      return bytes.size();
+    }
+
+   private:
+    std::vector<std::string>& writes_;
+    std::string_view tag_;
+  };
+  std::vector<std::string> writes;
+  Side out{writes, "out: "}, err{writes, "err: "};
+};
+
+// The pending progress lines go out, in one write, ahead of each write to
+// either stream and when the streams are done with; nothing pending, no
+// write. Afterwards the log writes where it wrote before.
+TEST(Streams, ProgressLinesGoOutAheadOfEachWrite) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  support::ProgressLog log;
+  support::StringWriter before;
+  log.SetWriter(&before);
+  log.SetClock(fixedClock);
+  Transcript t;
+  {
+    support::Streams streams(t.out, t.err, log);
+    log.Line("one");
+    log.Line("two");
+    ASSERT_TRUE(streams.Out().Write("A"));
+    ASSERT_TRUE(streams.Out().Write("B"));
+    log.Line("three");
+    ASSERT_TRUE(streams.Err().Write("message\n"));
+    log.Line("four");
+  }
+  const std::vector<std::string> want = {
+      "err: 1970/01/02 01:01:01 one\n1970/01/02 01:01:01 two\n",
+      "out: A",
+      "out: B",
+      "err: 1970/01/02 01:01:01 three\n",
+      "err: message\n",
+      "err: 1970/01/02 01:01:01 four\n",
+  };
+  EXPECT_EQ(t.writes, want);
+  log.Line("five");
+  log.Flush();
+  EXPECT_EQ(before.data, "1970/01/02 01:01:01 five\n");
+}
+
+// A failed write is reported as the stream's own, after the lines went out.
+TEST(Streams, AFailedWriteIsTheCallersError) {
+  class failing : public support::Writer {
+   public:
+    support::Result<std::size_t> Write(std::string_view) override {
+      return support::Error("write /dev/stdout: broken pipe");
+    }
+  } out;
+  support::ProgressLog log;
+  support::StringWriter err;
+  log.SetWriter(&err);
+  support::Streams streams(out, err, log);
+  log.Line("pending");
+  support::Result<std::size_t> wrote = streams.Out().Write("A");
+  ASSERT_FALSE(wrote);
+  EXPECT_EQ(wrote.error().Message(), "write /dev/stdout: broken pipe");
+  EXPECT_EQ(err.writes, 1u);
+}
+
 // A pipe that another process left non-blocking fills up long before a large
 // write is done; the writer must wait for the reader, not fail part-way.
 TEST(FdWriter, WaitsOnAFullNonBlockingPipe) {
@@ -110,7 +185,8 @@ TEST(FdWriter, WaitsOnAFullNonBlockingPipe) {
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
   });
   support::FdWriter out(fds[1], "/dev/stdout");
   support::Result<std::size_t> n = out.Write(bytes);

@@ -12,16 +12,21 @@ namespace {
 
 using testutil::BytesAre;
 
+// Besides every row: case, a prefix or an extension of a mnemonic, texts
+// shorter than four bytes, a NUL byte, and lengths past the longest row.
 TEST(OpcodeIndex, MatchesEveryMnemonicExactly) {
   struct Case {
     std::string_view mnemonic;
     std::optional<vm::Opcode> opcode;
   };
   const Case cases[] = {
-      {"NOOP", 0},   {"CATCH", 1},     {"CROAK", 2},  {"LOAD", 3},   {"RELOAD", 4}, {"MAP", 5},
-      {"MOVE", 6},   {"HALT", 7},      {"INCMP", 8},  {"MSINK", 9},  {"MOUT", 10},  {"MNEXT", 11},
-      {"MPREV", 12}, {"halt", {}},     {"Halt", {}},  {"HALTX", {}}, {"HAL", {}},   {"", {}},
-      {"DOWN", {}},  {"PREVIOUS", {}}, {"LOAD ", {}},
+      {"NOOP", 0},      {"CATCH", 1},      {"CROAK", 2}, {"LOAD", 3},
+      {"RELOAD", 4},    {"MAP", 5},        {"MOVE", 6},  {"HALT", 7},
+      {"INCMP", 8},     {"MSINK", 9},      {"MOUT", 10}, {"MNEXT", 11},
+      {"MPREV", 12},    {"halt", {}},      {"Halt", {}}, {"HALTX", {}},
+      {"HAL", {}},      {"", {}},          {"DOWN", {}}, {"PREVIOUS", {}},
+      {"LOAD ", {}},    {"MA", {}},        {"MAQ", {}},  {std::string_view("MAP\0", 4), {}},
+      {"MOVEMOVE", {}}, {"RELOADING", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mnemonic);

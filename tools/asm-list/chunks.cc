@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "asm/tokens.h"
-#include "lex/lexer.h"
+#include "lex/scanner.h"
 
 namespace asmlist {
 namespace {
@@ -36,22 +36,22 @@ std::vector<chunk> chunksOf(std::string_view text) {
   std::vector<chunk> out;
   std::size_t begin = 0;
   std::size_t base = 0;  // where the tokeniser at hand started
-  std::optional<lex::Lexer> lexer(std::in_place, assembler::asmGrammar(), "", text);
-  lex::Token token;
+  std::optional<assembler::AsmScanner> lexer(std::in_place, "", text);
+  lex::Lexeme token;
   for (;;) {
-    lexer->NextInto(token);
+    token = lexer->Scan();
     if (token.Kind == lex::END_OF_INPUT) break;
     if (token.Kind == lex::NO_MATCH) {
-      const std::size_t at = base + token.Pos.Offset;
+      const std::size_t at = base + lexer->OffsetOf(token.Text.data());
       const std::size_t next = pastBadLine(text, at);
       out.push_back({begin, next, true, at});
       begin = base = next;
       if (next == text.size()) return out;
-      lexer.emplace(assembler::asmGrammar(), "", text.substr(next));
+      lexer.emplace("", text.substr(next));
       continue;
     }
     if (token.Kind == assembler::token::EOL) {
-      const std::size_t end = base + token.Pos.Offset + token.Text.size();
+      const std::size_t end = base + lexer->OffsetOf(token.Text.data()) + token.Text.size();
       out.push_back({begin, end, false, 0});
       begin = end;
     }

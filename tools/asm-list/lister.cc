@@ -4,10 +4,12 @@
 // entry is made of (EntryFieldsOf).
 #include "lister.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "asm/encoder.h"
 #include "asm/shape.h"
+#include "explain.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -46,14 +48,57 @@ std::size_t errorAt(const Instruction& line, const Operands& where, const suppor
   return where.Mnemonic;
 }
 
-std::string quoted(std::string_view text) { return support::Concat("'", text, "'"); }
+// The line as the author wrote it, its numbers' digits as written, with
+// single blanks between the words.
+void sourceForm(std::string& out, const Instruction& line, const Operands& where) {
+  const assembler::Arg& arg = line.OpArg;
+  out.assign(line.OpCode);
+  auto word = [&](std::string_view w) { out.append(" ").append(w); };
+  if (arg.Sym) word(*arg.Sym);
+  if (arg.Size) word(where.SizeText);
+  if (arg.Flag) word(where.FlagText);
+  if (arg.Selector) word(*arg.Selector);
+  if (arg.Desc) word(*arg.Desc);
+}
+
+// One line of a menu block: its opcode and `operands` symbol operands, or
+// nothing when the bytes end first.
+struct blockLine {
+  std::size_t size = 0;
+  std::string text;
+};
+
+std::optional<blockLine> readBlockLine(std::string_view bytes, std::size_t operands) {
+  if (bytes.size() < 2) return std::nullopt;
+  const auto opcode = static_cast<std::size_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                               static_cast<unsigned char>(bytes[1]));
+  if (opcode >= std::size(vm::internal::opcodeTable)) return std::nullopt;
+  blockLine line;
+  line.text.assign(vm::internal::opcodeTable[opcode].mnemonic);
+  std::size_t at = 2;
+  for (std::size_t k = 0; k < operands; ++k) {
+    if (at >= bytes.size()) return std::nullopt;
+    const auto n = static_cast<unsigned char>(bytes[at]);
+    if (at + 1 + n > bytes.size()) return std::nullopt;
+    const std::string_view text = bytes.substr(at + 1, n);
+    line.text.append(" ").append(text.empty() ? std::string_view("''") : text);
+    at += 1 + n;
+  }
+  line.size = at;
+  return line;
+}
 
 }  // namespace
 
+Lister::Lister(RowSink& rows, std::vector<Diagnostic>& diagnostics, const Context& context)
+    : rows_(rows),
+      diagnostics_(diagnostics),
+      context_(context),
+      source_(context.Text),
+      translating_(context.Flags != nullptr) {}
+
 void Lister::Take(const Instruction& line, const Operands& where) {
-  text_.assign(line.OpCode);
-  text_.push_back(' ');
-  line.OpArg.AppendText(text_);
+  sourceForm(text_, line, where);
   if (std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode)) {
     real(*opcode, line, where);
     return;
@@ -68,7 +113,7 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
     // A line that fails leaves an open batch open, as if it were not there:
     // closed here, the entries after it would start a batch of their own,
     // which asm makes neither with the line nor without it.
-    Error(errorAt(line, where, n.error()), n.error().Description());
+    diagnostics_.push_back(ExplainLine(n.error(), line, where, errorAt(line, where, n.error())));
     return;
   }
   // The block goes out before the line's own bytes.
@@ -86,21 +131,21 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
   warnDropped(line, where, false);
   warnNumbers(line, where, choiceOpcode(opcode));
   if (where.LeftOut) {
-    Warning(where.LeftOutAt,
-            support::Concat("operand ", quoted(*where.LeftOut), " is not written to the bytecode"));
+    warn(Warning::DroppedOperand, where.LeftOutAt,
+         support::Concat("operand ", Quoted(*where.LeftOut), " is not written to the bytecode"));
   }
   if (translating_) return;
   // The operand that -f would look up, written as a name: without a table it
   // goes out as a symbol operand.
   const assembler::Arg& arg = line.OpArg;
   if (opcode == vm::CATCH && arg.Sym && !arg.Size && arg.Selector) {
-    Warning(where.Selector,
-            support::Concat("flag name ", quoted(*arg.Selector),
-                            " has no translation without -f; it is written as a symbol"));
+    warn(Warning::FlagName, where.Selector,
+         support::Concat("flag name ", Quoted(*arg.Selector),
+                         " has no translation without -f; it is written as a symbol"));
   } else if (opcode == vm::CROAK && arg.Sym) {
-    Warning(where.Sym,
-            support::Concat("flag name ", quoted(*arg.Sym),
-                            " has no translation without -f; it is written as a symbol"));
+    warn(Warning::FlagName, where.Sym,
+         support::Concat("flag name ", Quoted(*arg.Sym),
+                         " has no translation without -f; it is written as a symbol"));
   }
 }
 
@@ -109,16 +154,18 @@ void Lister::entry(const Instruction& line, const Operands& where) {
   // batch as it was, as if the line were not there.
   support::Result<std::string> alone = encodeEntry(line);
   if (!alone) {
-    Error(errorAt(line, where, alone.error()), alone.error().Description());
+    diagnostics_.push_back(
+        ExplainLine(alone.error(), line, where, errorAt(line, where, alone.error())));
     return;
   }
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    Error(where.Mnemonic, added.error().Description());
+    diagnostics_.push_back(ExplainLine(added.error(), line, where, where.Mnemonic));
     return;
   }
   ++entries_;
+  entryAt_.push_back(where.Mnemonic);
   Row row;
   row.What = Row::Kind::MenuEntry;
   row.SourceOffset = where.Mnemonic;
@@ -126,26 +173,114 @@ void Lister::entry(const Instruction& line, const Operands& where) {
   row.Text = text_;
   row.Translated = where.Translated;
   rows_.Take(row);
-  warnDropped(line, where, true);
+  warnEntry(line, where);
   warnNumbers(line, where, true);
+}
+
+void Lister::warnEntry(const Instruction& line, const Operands& where) {
+  const assembler::Arg& arg = line.OpArg;
+  // A display text of two words reads as choice and display, the number
+  // before them being dropped.
+  if (arg.Desc && arg.Size) {
+    warn(
+        Warning::SplitDisplay, where.Selector,
+        support::Concat("display text ", Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
+                        " is split by a blank: ", Quoted(*arg.Selector), " becomes the choice and ",
+                        Quoted(where.SizeText), " is not written; join its words with '_'"));
+    if (arg.Flag) {
+      warn(Warning::DroppedOperand, where.Flag,
+           support::Concat("operand ", Quoted(where.FlagText), " is not written to the bytecode"));
+    }
+  } else {
+    warnDropped(line, where, true);
+  }
+  choice taken;
+  if (arg.Desc) {
+    taken.text.assign(*arg.Selector);
+    taken.offset = where.Selector;
+  } else if (arg.Size) {
+    taken.text = support::Decimal(*arg.Size);
+    taken.offset = where.Size;
+  } else {
+    taken.text.assign(*arg.Sym);
+    taken.offset = where.Sym;
+  }
+  auto first = std::find_if(choices_.begin(), choices_.end(),
+                            [&](const choice& c) { return c.text == taken.text; });
+  if (first == choices_.end()) {
+    choices_.push_back(std::move(taken));
+    return;
+  }
+  const std::size_t before = diagnostics_.size();
+  warn(Warning::DuplicateChoice, taken.offset,
+       support::Concat("choice ", Quoted(taken.text),
+                       " is taken twice in this menu; only its first entry can be chosen"));
+  if (diagnostics_.size() > before) {
+    diagnostics_.back().Notes.push_back({In::Source, first->offset, "first taken here"});
+  }
 }
 
 void Lister::closeBatch(std::size_t at) {
   support::StringWriter out;
   support::Result<std::size_t> block = batcher_.MenuExit(out);
   const std::size_t entries = std::exchange(entries_, 0);
+  choices_.clear();
   if (!block || out.data.empty()) return;
   std::string summary = "menu block of ";
   support::AppendUint(summary, entries);
   summary.append(entries == 1 ? " entry" : " entries");
+  if (entryAt_.size() > entries) {
+    summary.append(", repeating ");
+    support::AppendUint(summary, entryAt_.size() - entries);
+    summary.append(" of earlier menus");
+  }
   Row row;
   row.What = Row::Kind::MenuBlock;
   row.SourceOffset = at;
   row.ByteOffset = total_;
-  row.Bytes = out.data;
   row.Text = summary;
   rows_.Take(row);
+  blockLines(out.data, at);
   total_ += out.data.size();
+}
+
+// The block's lines: a display line per entry, HALT, a match line per
+// entry, each under the entry that made it.
+void Lister::blockLines(std::string_view block, std::size_t at) {
+  std::size_t offset = 0;
+  auto line = [&](std::size_t operands, std::size_t from) {
+    std::optional<blockLine> read = readBlockLine(block.substr(offset), operands);
+    if (!read) return false;
+    Row row;
+    row.What = Row::Kind::MenuLine;
+    row.SourceOffset = from;
+    row.ByteOffset = total_ + offset;
+    row.Bytes = block.substr(offset, read->size);
+    row.Text = read->text;
+    rows_.Take(row);
+    offset += read->size;
+    return true;
+  };
+  bool whole = true;
+  for (std::size_t from : entryAt_) whole = whole && line(2, from);
+  whole = whole && line(0, at);
+  for (std::size_t from : entryAt_) whole = whole && line(2, from);
+  if (whole && offset == block.size()) return;
+  // Bytes that do not read as the block's lines are shown as they are.
+  Row rest;
+  rest.What = Row::Kind::MenuLine;
+  rest.SourceOffset = at;
+  rest.ByteOffset = total_ + offset;
+  rest.Bytes = block.substr(offset);
+  rows_.Take(rest);
+}
+
+bool Lister::hexAt(const Instruction& line, const Operands& where, std::size_t offset) const {
+  const assembler::Arg& arg = line.OpArg;
+  auto glued = [&](const std::optional<std::string_view>& sym, std::size_t symAt) {
+    return sym && symAt == offset + 1 && ((*sym)[0] == 'x');
+  };
+  return glued(arg.Selector, where.Selector) || glued(arg.Desc, where.Desc);
 }
 
 void Lister::warnDropped(const Instruction& line, const Operands& where, bool menu) {
@@ -154,42 +289,62 @@ void Lister::warnDropped(const Instruction& line, const Operands& where, bool me
   const assembler::FieldSet dropped =
       menu ? static_cast<assembler::FieldSet>(present & ~assembler::EntryFieldsOf(arg))
            : assembler::ShapeOf(*vm::OpcodeIndex(line.OpCode), arg).Dropped;
-  auto warn = [&](assembler::Field f, std::size_t offset, std::string_view written) {
-    if ((dropped & assembler::Bit(f)) == 0) return;
-    Warning(offset,
-            support::Concat("operand ", quoted(written), " is not written to the bytecode"));
+  auto hexPart = [&](std::size_t offset) {
+    return (arg.Size && where.SizeText == "0" && offset == where.Size + 1 &&
+            hexAt(line, where, where.Size)) ||
+           (arg.Flag && where.FlagText == "0" && offset == where.Flag + 1 &&
+            hexAt(line, where, where.Flag));
   };
-  if (arg.Sym) warn(assembler::Field::Sym, where.Sym, *arg.Sym);
-  if (arg.Size) warn(assembler::Field::Size, where.Size, where.SizeText);
-  if (arg.Flag) warn(assembler::Field::Flag, where.Flag, where.FlagText);
-  if (arg.Selector) warn(assembler::Field::Selector, where.Selector, *arg.Selector);
-  if (arg.Desc) warn(assembler::Field::Desc, where.Desc, *arg.Desc);
+  auto check = [&](assembler::Field f, std::size_t offset, std::string_view written) {
+    if ((dropped & assembler::Bit(f)) == 0 || hexPart(offset)) return;
+    warn(Warning::DroppedOperand, offset,
+         support::Concat("operand ", Quoted(written), " is not written to the bytecode"));
+  };
+  if (arg.Sym) check(assembler::Field::Sym, where.Sym, *arg.Sym);
+  if (arg.Size) check(assembler::Field::Size, where.Size, where.SizeText);
+  if (arg.Flag) check(assembler::Field::Flag, where.Flag, where.FlagText);
+  if (arg.Selector) check(assembler::Field::Selector, where.Selector, *arg.Selector);
+  if (arg.Desc) check(assembler::Field::Desc, where.Desc, *arg.Desc);
 }
 
 void Lister::warnNumbers(const Instruction& line, const Operands& where, bool menuText) {
   const assembler::Arg& arg = line.OpArg;
+  auto hex = [&](std::string_view digits, std::size_t offset) {
+    if (digits != "0" || !hexAt(line, where, offset)) return false;
+    const std::string_view rest = source_.substr(
+        offset + 1, std::min(source_.size() - offset - 1,
+                             source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
+    warn(Warning::Hexadecimal, offset,
+         support::Concat(Quoted(support::Concat("0", rest)),
+                         " is not a number: hexadecimal is not read, so this is the number 0 "
+                         "and the symbol ",
+                         Quoted(rest)));
+    return true;
+  };
   auto octal = [&](std::string_view digits, std::uint32_t value, std::size_t offset) {
     if (digits.size() < 2 || digits[0] != '0') return;
-    Warning(offset, support::Concat("number ", quoted(digits),
-                                    " has a leading zero and is read in base 8 as ",
-                                    support::Decimal(value)));
+    warn(Warning::LeadingZero, offset,
+         support::Concat("number ", Quoted(digits), " has a leading zero and is read in base 8 as ",
+                         support::Decimal(value)));
   };
+  const bool sizeHex = arg.Size && hex(where.SizeText, where.Size);
+  if (arg.Flag) hex(where.FlagText, where.Flag);
   if (arg.Size) octal(where.SizeText, *arg.Size, where.Size);
   if (arg.Flag) octal(where.FlagText, *arg.Flag, where.Flag);
-  if (!arg.Size || menuText) return;
+  if (!arg.Size || menuText || sizeHex) return;
   const assembler::Shape shape = assembler::ShapeOf(*vm::OpcodeIndex(line.OpCode), arg);
   if (!shape.Writes(assembler::Field::Size, assembler::OperandKind::SizeText)) return;
-  Warning(where.Size,
-          support::Concat("number ", quoted(where.SizeText), " is written as the text \"",
-                          support::Decimal(*arg.Size), "\", not as a number"));
+  warn(Warning::NumberAsText, where.Size,
+       support::Concat("number ", Quoted(where.SizeText), " is written as the text \"",
+                       support::Decimal(*arg.Size), "\", not as a number"));
 }
 
-void Lister::Error(std::size_t offset, std::string message) {
-  diagnostics_.push_back({Diagnostic::Level::Error, offset, true, std::move(message)});
+void Lister::Error(std::size_t offset, const support::Error& error) {
+  diagnostics_.push_back(ExplainRead(error, offset, context_));
 }
 
-void Lister::Warning(std::size_t offset, std::string message) {
-  diagnostics_.push_back({Diagnostic::Level::Warning, offset, true, std::move(message)});
+void Lister::warn(Warning name, std::size_t offset, std::string message) {
+  diagnostics_.push_back(Diagnostic::Warn(name, offset, std::move(message)));
 }
 
 void Lister::Finish(std::size_t end) { closeBatch(end); }

@@ -2,9 +2,9 @@
 // encoder and menu batcher, in source order, as asm would write it, with the
 // byte offset where it lands, and the warnings and errors found on the way.
 //
-//   asmlist::Lister lister(rows, diagnostics, /*translating=*/false);
+//   asmlist::Lister lister(rows, diagnostics, {text, table});
 //   lister.Take(instruction, where);  // one call per parsed line, in order
-//   lister.Error(offset, "unexpected token \"x\"");
+//   lister.Error(offset, error);      // a line that could not be read
 //   lister.Finish(text.size());       // the block of a batch still open
 #pragma once
 
@@ -16,16 +16,13 @@
 
 #include "asm/ast.h"
 #include "asm/batcher.h"
+#include "diagnostic.h"
+#include "support/result.h"
 
 namespace asmlist {
 
-struct Diagnostic {
-  enum class Level { Error, Warning };
-  Level Severity = Level::Error;
-  std::size_t Offset = 0;  // byte offset in the source as read from its file
-  bool Positioned = true;  // false: about the whole source (it could not be read)
-  std::string Message;
-};
+class Table;
+struct Context;
 
 // A flag name of the source and the value text the table put in its place.
 struct Translation {
@@ -45,13 +42,16 @@ struct Operands {
   std::size_t LeftOutAt = 0;
 };
 
+// One row of the listing. A menu block is a row of its own, followed by a
+// MenuLine row for each line it writes: a display or match line placed at
+// the entry that made it, the HALT between them at the block.
 struct Row {
-  enum class Kind { Instruction, MenuEntry, MenuBlock };
+  enum class Kind { Instruction, MenuEntry, MenuBlock, MenuLine };
   Kind What = Kind::Instruction;
   std::size_t SourceOffset = 0;  // where the line starts its mnemonic, or the end
   std::size_t ByteOffset = 0;    // where its bytes land in the bytecode
   std::string_view Bytes;
-  std::string_view Text;  // the Instruction text form, or the block's summary
+  std::string_view Text;  // the line as source, or the block's summary
   std::optional<Translation> Translated;
 };
 
@@ -63,33 +63,47 @@ class RowSink {
 
 class Lister {
  public:
-  // `translating`: the lines went through the flag table, so flag names in
-  // CATCH and CROAK lines have been replaced already.
-  Lister(RowSink& rows, std::vector<Diagnostic>& diagnostics, bool translating)
-      : rows_(rows), diagnostics_(diagnostics), translating_(translating) {}
+  // `context`: the source text, and the flag table when the lines went
+  // through it (flag names in CATCH and CROAK lines are then replaced).
+  Lister(RowSink& rows, std::vector<Diagnostic>& diagnostics, const Context& context);
 
   void Take(const assembler::Instruction& line, const Operands& where);
-  // A line that was not read: it adds no bytes, and the lines after it land
-  // where they would if it were not there.
-  void Error(std::size_t offset, std::string message);
-  void Warning(std::size_t offset, std::string message);
+  // A line that was not read, for `error` at `offset`: it adds no bytes, and
+  // the lines after it land where they would if it were not there.
+  void Error(std::size_t offset, const support::Error& error);
   // Lists the block of a batch still open, at `end`.
   void Finish(std::size_t end);
 
  private:
+  struct choice {
+    std::string text;
+    std::size_t offset;
+  };
+
   void real(std::uint16_t opcode, const assembler::Instruction& line, const Operands& where);
   void entry(const assembler::Instruction& line, const Operands& where);
   void closeBatch(std::size_t at);
+  void blockLines(std::string_view block, std::size_t at);
   void warnDropped(const assembler::Instruction& line, const Operands& where, bool menu);
   void warnNumbers(const assembler::Instruction& line, const Operands& where, bool menuText);
+  void warnEntry(const assembler::Instruction& line, const Operands& where);
+  void warn(Warning name, std::size_t offset, std::string message);
+  // The number field glued to a symbol that begins with x, as 0x40 reads.
+  bool hexAt(const assembler::Instruction& line, const Operands& where, std::size_t offset) const;
 
   RowSink& rows_;
   std::vector<Diagnostic>& diagnostics_;
+  const Context& context_;
+  std::string_view source_;
   bool translating_;
   assembler::Batcher batcher_;
   std::size_t entries_ = 0;  // in the open batch
+  // Every entry added, in order: the batcher keeps them all, and each block
+  // writes a line for each, earlier batches' entries too.
+  std::vector<std::size_t> entryAt_;
+  std::vector<choice> choices_;  // of the open batch
   std::size_t total_ = 0;
-  std::string text_;  // the text form of the line at hand
+  std::string text_;  // the text of the line at hand
 };
 
 }  // namespace asmlist

@@ -1,5 +1,8 @@
 // The asm-list command: lists and checks menu programs. Only the process
 // lives here; the run itself is asmlist::Run.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -10,5 +13,9 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv, argv + argc);
   support::FdWriter out(1, "/dev/stdout");
   support::FdWriter err(2, "/dev/stderr");
-  return asmlist::Run(args, out, err);
+  asmlist::Host host;
+  host.ErrIsTerminal = ::isatty(2) == 1;
+  const char* noColor = std::getenv("NO_COLOR");
+  host.NoColor = noColor != nullptr && noColor[0] != '\0';
+  return asmlist::Run(args, out, err, host);
 }

@@ -33,6 +33,11 @@ class Positions {
   std::string Excerpt(std::size_t offset) const;
 
   std::size_t LineCount() const { return starts_.size(); }
+  // The offset of the first byte of `line` (from 1); the end for a line past
+  // the last.
+  std::size_t LineStart(std::size_t line) const {
+    return line >= 1 && line <= starts_.size() ? starts_[line - 1] : text_.size();
+  }
 
  private:
   std::size_t lineIndex(std::size_t offset) const;

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "asm/parser.h"
+#include "asm/pre/syntax.h"
 #include "chunks.h"
 #include "lex/errors.h"
-#include "lex/instructions.h"
-#include "preprocessor_syntax.h"
 #include "rewritten.h"
 #include "support/text.h"
 
@@ -64,7 +63,7 @@ numberTexts numbersOf(const Instruction& line, std::string_view text) {
 
 struct failure {
   std::size_t offset = 0;
-  std::string message;
+  support::Error error{""};
 };
 
 struct ready {
@@ -81,7 +80,7 @@ struct window {
 
 class reader {
  public:
-  reader(std::string_view text, const cli::processor* table, Lister& lister)
+  reader(std::string_view text, const assembler::pre::processor* table, Lister& lister)
       : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
 
   void run() {
@@ -117,7 +116,7 @@ class reader {
       return true;
     }
     if (single) {
-      lister_.Error(why.offset, std::move(why.message));
+      lister_.Error(why.offset, why.error);
       return false;
     }
     const std::size_t mid = i + (j - i) / 2;
@@ -132,7 +131,7 @@ class reader {
     lex::Token token;
     token.Kind = lex::NO_MATCH;
     token.Text = text_.substr(c.badAt);
-    lister_.Error(c.badAt, lex::InvalidInput(token).Description());
+    lister_.Error(c.badAt, lex::InvalidInput(token));
   }
 
   // An error of the assembler's parse of a text whose offset `x` came from
@@ -141,7 +140,7 @@ class reader {
   template <typename Map>
   static failure asmFailure(const support::Error& error, Map&& map) {
     const support::ErrorFields& f = error.Fields();
-    return {map(f.Positioned ? f.Offset : 0), error.Description()};
+    return {map(f.Positioned ? f.Offset : 0), error};
   }
 
   bool attempt(std::size_t i, std::size_t j, window& w, failure* why) {
@@ -188,7 +187,7 @@ class reader {
   bool attemptTranslated(std::size_t i, std::size_t j, window& w, failure* why) {
     const std::size_t begin = chunks_[i].begin;
     const std::string_view piece = text_.substr(begin, chunks_[j - 1].end - begin);
-    support::Result<cli::asmAsm> pre = cli::parsePreprocessorSource(piece);
+    support::Result<assembler::pre::asmAsm> pre = assembler::pre::parsePreprocessorSource(piece);
     if (!pre) {
       if (why != nullptr) *why = sourceFailure(begin, pre.error());
       return false;
@@ -200,12 +199,14 @@ class reader {
     }
     w.rewritten = std::move(*rewritten);
     const std::string_view text = w.rewritten;
-    const std::vector<cli::instruction>& source = pre->Instructions;
+    const std::vector<assembler::pre::instruction>& source = pre->Instructions;
     // One rewritten line per source instruction, each ending in a line feed.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
     if (starts.size() != source.size()) {
-      if (why != nullptr) *why = {begin, "the flag preprocessor's lines do not match the source"};
+      if (why != nullptr) {
+        *why = {begin, support::Error("the flag preprocessor's lines do not match the source")};
+      }
       return false;
     }
     auto lineOf = [&](std::size_t x) {
@@ -249,7 +250,7 @@ class reader {
   // starts at `begin`; a failed lookup is placed at the flag word.
   static failure sourceFailure(std::size_t begin, const support::Error& error) {
     const support::ErrorFields& f = error.Fields();
-    return {begin + (f.Positioned ? f.Offset : 0), error.Description()};
+    return {begin + (f.Positioned ? f.Offset : 0), error};
   }
 
   void emit(std::size_t first, const window& w) {
@@ -266,15 +267,15 @@ class reader {
   void tooMany(std::size_t at) {
     while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) ++at;
     if (at < text_.size() && text_[at] == '#') at = std::min(text_.find('\n', at), text_.size());
-    std::string message = "too many iterations of Instruction* (> ";
-    support::AppendUint(message, lex::MAX_INSTRUCTIONS);
-    message.push_back(')');
-    lister_.Error(at, std::move(message));
+    support::ErrorFields f;
+    f.Text = "Instruction*";
+    f.Value = lex::MAX_INSTRUCTIONS;
+    lister_.Error(at, support::Error(support::ErrorKind::TooManyIterations, std::move(f)));
     stopped_ = true;
   }
 
   std::string_view text_;
-  const cli::processor* table_;
+  const assembler::pre::processor* table_;
   Lister& lister_;
   std::vector<chunk> chunks_;
   std::size_t count_ = 0;
@@ -283,7 +284,7 @@ class reader {
 
 }  // namespace
 
-void ReadSource(std::string_view text, const cli::processor* table, Lister& lister) {
+void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister) {
   reader(text, table, lister).run();
 }
 

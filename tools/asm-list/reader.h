@@ -5,17 +5,17 @@
 // position in the source as read from its file.
 //
 //   asmlist::Lister lister(rows, diagnostics, table != nullptr);
-//   asmlist::ReadSource(text, table, lister);  // table: a cli::processor, or null
+//   asmlist::ReadSource(text, table, lister);  // table: a assembler::pre::processor, or null
 //   lister.Finish(text.size());
 #pragma once
 
 #include <string_view>
 
+#include "asm/pre/processor.h"
 #include "lister.h"
-#include "processor.h"
 
 namespace asmlist {
 
-void ReadSource(std::string_view text, const cli::processor* table, Lister& lister);
+void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister);
 
 }  // namespace asmlist

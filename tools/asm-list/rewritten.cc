@@ -24,7 +24,7 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
 
 // The source words a rewritten line was made of, in its order: the k-th
 // word of the line comes from the k-th word of the source line.
-std::vector<std::string_view> sourceWords(const cli::instruction& line) {
+std::vector<std::string_view> sourceWords(const assembler::pre::instruction& line) {
   std::vector<std::string_view> out{line.OpCode};
   if (!line.OpArg) return out;
   for (const std::optional<std::string_view>& word :
@@ -40,7 +40,7 @@ std::vector<std::string_view> sourceWords(const cli::instruction& line) {
 // source word it was made of, or just past that word for a blank or a
 // longer value.
 std::size_t sourceOffset(std::string_view text, std::string_view line,
-                         const cli::instruction& source, std::size_t at) {
+                         const assembler::pre::instruction& source, std::size_t at) {
   auto offset = [&](std::string_view word) {
     return static_cast<std::size_t>(word.data() - text.data());
   };
@@ -60,7 +60,8 @@ std::size_t sourceOffset(std::string_view text, std::string_view line,
 }
 
 // The flag word of a CATCH or CROAK line, when the table changed it.
-std::optional<Translation> translationOf(std::string_view line, const cli::instruction& source) {
+std::optional<Translation> translationOf(std::string_view line,
+                                         const assembler::pre::instruction& source) {
   if (!source.OpArg) return std::nullopt;
   std::size_t k = 0;
   std::optional<std::string_view> name;
@@ -77,7 +78,8 @@ std::optional<Translation> translationOf(std::string_view line, const cli::instr
   return Translation{*name, words[k]};
 }
 
-std::optional<std::string_view> leftOut(std::string_view line, const cli::instruction& source) {
+std::optional<std::string_view> leftOut(std::string_view line,
+                                        const assembler::pre::instruction& source) {
   const std::vector<std::string_view> words = sourceWords(source);
   if (words.size() <= wordsOf(line).size()) return std::nullopt;
   return words.back();

@@ -11,20 +11,22 @@
 #include <optional>
 #include <string_view>
 
+#include "asm/pre/syntax.h"
 #include "lister.h"
-#include "preprocessor_syntax.h"
 
 namespace asmlist {
 
 // Where byte `at` of the rewritten `line` came from in `text`, which `source`
 // (the preprocessor's record of the line) points into.
 std::size_t sourceOffset(std::string_view text, std::string_view line,
-                         const cli::instruction& source, std::size_t at);
+                         const assembler::pre::instruction& source, std::size_t at);
 
 // The flag word of a CATCH or CROAK line, when the table changed it.
-std::optional<Translation> translationOf(std::string_view line, const cli::instruction& source);
+std::optional<Translation> translationOf(std::string_view line,
+                                         const assembler::pre::instruction& source);
 
 // The source word that the rewritten line left out, if any.
-std::optional<std::string_view> leftOut(std::string_view line, const cli::instruction& source);
+std::optional<std::string_view> leftOut(std::string_view line,
+                                        const assembler::pre::instruction& source);
 
 }  // namespace asmlist

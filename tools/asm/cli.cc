@@ -1,62 +1,62 @@
 // The driver: options, reading the source, the -f stage, assembling, and
-// the one message of a failed step. Every message first flushes the
-// progress log, so that the lines on standard error keep their order.
+// the one message of a failed step. Both streams go through one
+// support::Streams, so that messages and bytecode follow the progress lines
+// made before them.
 #include "cli.h"
 
 #include <string>
 
 #include "asm/parse.h"
-#include "processor.h"
+#include "asm/pre/processor.h"
+#include "logging/logging.h"
 #include "support/file.h"
 #include "support/options.h"
 #include "support/progress.h"
+#include "support/streams.h"
 #include "support/text.h"
 
 namespace cli {
 namespace {
 
-// Progress lines gathered during a step reach standard error by the time
-// the step is over, whichever way Run returns.
-class FlushOnExit {
+// Domain log records go to the run's standard error, behind the progress
+// lines, and back to where they went once the run is over.
+class logToRun {
  public:
-  FlushOnExit() = default;
-  FlushOnExit(const FlushOnExit&) = delete;
-  FlushOnExit& operator=(const FlushOnExit&) = delete;
-  ~FlushOnExit() { support::Progress().Flush(); }
+  explicit logToRun(support::Writer& err) : previous_(logging::LogWriter) {
+    logging::LogWriter = &err;
+  }
+  logToRun(const logToRun&) = delete;
+  logToRun& operator=(const logToRun&) = delete;
+  ~logToRun() { logging::LogWriter = previous_; }
+
+ private:
+  support::Writer* previous_;
 };
 
-void report(support::Writer& err, std::string_view text) {
-  support::Progress().Flush();
-  // A failed write to standard error leaves nowhere to report it.
-  (void)err.Write(text);
-}
-
 int fail(support::Writer& err, std::string_view prefix, const support::Error& error) {
-  report(err, support::Concat(prefix, error.Message(), "\n"));
+  // A failed write to standard error leaves nowhere to report it.
+  (void)err.Write(support::Concat(prefix, error.Message(), "\n"));
   return 1;
 }
 
 }  // namespace
 
-support::Result<std::size_t> OutputWriter::Write(std::string_view bytes) {
-  support::Progress().Flush();
-  if (fd_ != nullptr) return fd_->Write(bytes);
-  return out_.Write(bytes);
-}
-
-int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
-  FlushOnExit flushOnExit;
+int Run(std::span<const std::string_view> args, support::Writer& rawOut, support::Writer& rawErr) {
+  support::Streams streams(rawOut, rawErr);
+  support::Writer& out = streams.Out();
+  support::Writer& err = streams.Err();
+  logToRun records(err);
   std::string_view program = args.empty() ? std::string_view() : args[0];
   support::Options options;
   options.AddString("f", "preprocessor data to load");
   support::Result<support::ParsedOptions> parsed =
       options.Parse(args.empty() ? args : args.subspan(1));
   if (!parsed) {
-    report(err, support::Concat(parsed.error().Message(), "\n", options.Usage(program)));
+    (void)err.Write(support::Concat(parsed.error().Message(), "\n", options.Usage(program)));
     return 2;
   }
   if (parsed->Help) {
-    report(err, options.Usage(program));
+    (void)err.Write(options.Usage(program));
     return 0;
   }
   if (parsed->Positional.empty()) return 1;
@@ -69,7 +69,8 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
 
   // An empty -f value means no preprocessing, as if -f were not given.
   if (std::string_view table = parsed->Value("f"); !table.empty()) {
-    support::Result<processor> preprocessor = processor::newProcessor(table);
+    support::Result<assembler::pre::processor> preprocessor =
+        assembler::pre::processor::newProcessor(table);
     if (!preprocessor) return fail(err, "preprocessor load error: ", preprocessor.error());
     support::Result<std::string> rewritten = preprocessor->run(source);
     if (!rewritten) return fail(err, "preprocess error: ", rewritten.error());

@@ -85,7 +85,7 @@ describe("playground", () => {
   test("a mistake is marked at its line, with asm-list's diagnostic", async () => {
     const { page, errors } = await open();
     await type(page, "#source", "LOAD foo 32\nMOVE bar\nload x\nMOVE baz 7\nHALT\n");
-    assert.match(await text(page, "#diagnostics"), /^main\.asm:3:1: error: unexpected token "load"\nload x\n\^\n/);
+    assert.match(await text(page, "#diagnostics"), /^main\.asm:3:1: error: mnemonics are written in capitals: 'LOAD'\nload x\n\^\n/);
     assert.match(await text(page, "#status"), /asm: exit 1: parse error: file:3:1: unexpected token "load"/);
     assert.equal(await text(page, "#bytes"), "");
     assert.equal(await page.isEnabled("#download"), false);

@@ -149,6 +149,7 @@ support::Result<bool> csvReader::Next() {
   } while (line_ == "\n");
 
   const int recordLine = lineNo_;
+  recordLine_ = recordLine;
   std::size_t at = 0;  // index into line_ of the field being read
   // The end of the line's text, before its line feed.
   std::size_t content = line_.size() - (line_.ends_with('\n') ? 1 : 0);
@@ -177,7 +178,7 @@ support::Result<bool> csvReader::Next() {
           recordAt = record_.size();
           inRecord = true;
           at = start;
-        } else if (std::any_of(spans_.begin(), spans_.begin() + count_,
+        } else if (std::any_of(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(count_),
                                [](const span& f) { return !f.inRecord; })) {
           // Other fields must not land inside this one: move it behind them.
           std::size_t n = record_.size() - recordAt;

@@ -38,6 +38,9 @@ class csvReader {
   std::span<const std::string_view> Fields() const {
     return std::span<const std::string_view>(fields_.data(), count_);
   }
+  // The file line, from 1, on which the record just read (or being read when
+  // Next failed) began.
+  int RecordLine() const { return recordLine_; }
 
  private:
   // Where a field's bytes are: in line_ while it can be cut from the line
@@ -64,6 +67,7 @@ class csvReader {
   // buffer_ when the line lies within it, else into lineCopy_.
   std::string_view line_;
   int lineNo_ = 0;
+  int recordLine_ = 0;
   std::string lineCopy_;
   // The fields of the current record: the first count_ of spans_, and of
   // fields_ once the record is complete. Both only grow, so that adding a

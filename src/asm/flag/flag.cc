@@ -75,7 +75,7 @@ support::Status addFlag(FlagParser& table, std::span<const std::string_view> fie
 
 FlagParser NewFlagParser() { return FlagParser(); }
 
-support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
+support::Result<std::int64_t> FlagParser::Load(std::string_view path, LoadNotes* notes) {
   std::string name(path);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return support::SystemError("open", path, errno);
@@ -86,10 +86,27 @@ support::Result<std::int64_t> FlagParser::Load(std::string_view path) {
   std::int64_t records = 0;
   for (;;) {
     support::Result<bool> more = reader.Next();
-    if (!more) return std::move(more).error();
+    if (!more) {
+      if (notes != nullptr) notes->FailedLine = reader.RecordLine();
+      return std::move(more).error();
+    }
     if (!*more) return records;
     std::span<const std::string_view> fields = reader.Fields();
-    if (fields[0] == "flag") SUPPORT_RETURN_IF_ERROR(addFlag(*this, fields, records, room));
+    if (fields[0] == "flag") {
+      support::Status added = addFlag(*this, fields, records, room);
+      if (notes != nullptr) {
+        if (!added.ok()) {
+          notes->FailedLine = reader.RecordLine();
+          return std::move(added).error();
+        }
+        notes->Flags.emplace_back(std::string(fields[1]), reader.RecordLine());
+      }
+      SUPPORT_RETURN_IF_ERROR(added);
+    } else if (notes != nullptr) {
+      notes->Ignored.push_back({reader.RecordLine(),
+                                std::string(fields[0].substr(0, LoadNotes::kFirstBytes)),
+                                fields.size()});
+    }
     ++records;
   }
 }

@@ -8,8 +8,12 @@
 //   support::Result<std::string_view> value = table.GetAsString("blocked");  // "9"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "asm/flag/flat_map.h"
 #include "support/result.h"
@@ -19,12 +23,27 @@ namespace assembler {
 // Flags 0 to 7 belong to the machine; a translation starts at this value.
 inline constexpr std::int64_t FLAG_USERSTART = 8;
 
+// What a load saw besides the flags it stored, for a tool that explains a
+// table to its author: where each record began and what was ignored.
+struct LoadNotes {
+  struct Record {
+    int Line = 0;       // the file line the record began on, from 1
+    std::string First;  // its first field, cut at kFirstBytes
+    std::size_t Fields = 0;
+  };
+  static constexpr std::size_t kFirstBytes = 64;
+  std::vector<Record> Ignored;                     // records not starting with "flag"
+  std::vector<std::pair<std::string, int>> Flags;  // each flag record's name and line
+  int FailedLine = 0;  // the line of the record that stopped the load, if one did
+};
+
 class FlagParser {
  public:
   // Reads the records of the file at `path` into the table, adding to what it
   // holds. Returns the number of records read, or the first open, read,
   // syntax or record error; flags stored before an error stay stored.
-  support::Result<std::int64_t> Load(std::string_view path);
+  // `notes`, when given, is filled as the records are read.
+  support::Result<std::int64_t> Load(std::string_view path, LoadNotes* notes = nullptr);
 
   // The value text stored for `name`, exactly as the file wrote it ("08",
   // "+9"). The view is valid until the table is next changed.

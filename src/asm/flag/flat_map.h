@@ -88,11 +88,6 @@ class flatMap {
     pending_ = 0;
   }
 
-  void InsertOrAssign(Key key, std::string_view value) {
-    Append(key, value);
-    Index();
-  }
-
   // The value indexed for `key`; a view valid until the map is next changed.
   std::optional<std::string_view> Find(Key key) const {
     if (slots_.empty()) return std::nullopt;
@@ -134,8 +129,7 @@ class flatMap {
   static std::uint64_t hashOf(Key key) {
     std::uint64_t h;
     if constexpr (kTextKey) {
-      // Eight bytes at a time: flag names are short, and this is a third of
-      // the cost of a general-purpose text hash on them.
+      // Eight bytes at a time: flag names are short.
       constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
       h = key.size() * kMul;
       std::size_t at = 0;

@@ -1,13 +1,15 @@
 // A program of another project, built against the installed menuasm
 // package: it assembles through a writer of its own and checks that every
-// instruction and menu block arrives in one write, and that the writer's own
-// error comes back from Parse unchanged.
+// instruction and menu block arrives in one write, that the writer's own
+// error comes back from Parse unchanged, and that the flag preprocessor
+// rewrites a source with the flag file named on its command line.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/parse.h"
+#include "asm/pre/processor.h"
 #include "support/progress.h"
 #include "support/writer.h"
 
@@ -38,7 +40,7 @@ void expect(bool ok, const char* what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   support::StringWriter progress;
   support::Progress().SetWriter(&progress);
 
@@ -74,6 +76,22 @@ int main() {
   support::Result<std::size_t> bad = assembler::Parse("MOVE a 7 b 8\n", out);
   expect(!bad.ok() && bad.error().Message() == "file:1:12: unexpected token \"8\" (expected <eol>)",
          "a syntax error should come back with its position");
+
+  if (argc > 1) {
+    support::Result<assembler::pre::processor> flags =
+        assembler::pre::processor::newProcessor(argv[1]);
+    expect(flags.ok(), "the flag file should load");
+    if (flags.ok()) {
+      support::Result<std::string> rewritten =
+          flags->run("CATCH locked blocked 1  # leave\nCROAK retry 0\n");
+      expect(rewritten.ok() && *rewritten == "CATCH locked 9 1\nCROAK 10 0\n",
+             "the flags should be rewritten into their numbers");
+      Recorder flagged;
+      support::Result<std::size_t> bytes =
+          assembler::Parse(rewritten.ok() ? *rewritten : std::string(), flagged);
+      expect(bytes.ok() && flagged.writes.size() == 2, "the rewritten source should assemble");
+    }
+  }
 
   support::Progress().Flush();
   expect(progress.data.find("parsing line LOAD: [Arg] Sym: foo Size: 32\n") != std::string::npos,

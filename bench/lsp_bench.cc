@@ -1,0 +1,103 @@
+// The language server's answer to a keystroke: a one-character change in
+// the middle of a source, then its diagnostics published, for sources of
+// 10,000 and 1,000,000 lines; and beside it a whole re-reading of the same
+// source, which is what each keystroke would cost without blocks.
+//
+//   build/bench/bench/lsp_bench
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "lsp/checker.h"
+#include "lsp/frame.h"
+#include "lsp/server.h"
+
+namespace {
+
+class nullWriter : public support::Writer {
+ public:
+  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
+};
+
+// A menu source of `lines` lines: instructions, batches, an empty line every
+// eighth line (so that a million lines stay below asm's instruction limit)
+// and one mistake every thousand lines.
+std::string source(std::size_t lines) {
+  static constexpr std::string_view kLines[] = {
+      "LOAD greeting 32\n",      "MOVE main\n", "DOWN account 1 my_account\n", "UP 0 back\n",
+      "HALT  # show the menu\n", "\n",          "RELOAD greeting\n",           "MOVE account\n",
+  };
+  std::string text;
+  for (std::size_t k = 0; k < lines; ++k) {
+    text.append(k % 1000 == 999 ? std::string_view("load foo\n") : kLines[k % 8]);
+  }
+  return text;
+}
+
+std::string message(const lsp::json& m) { return lsp::Framed(m.dump()); }
+
+void BM_Keystroke(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  nullWriter out;
+  lsp::Server server(out);
+  const std::string uri = "file:///bench/main.asm";
+  server.Receive(message({{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "initialize"},
+                          {"params", {{"capabilities", lsp::json::object()}}}}));
+  server.Receive(message(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didOpen"},
+       {"params",
+        {{"textDocument",
+          {{"uri", uri}, {"languageId", "menuasm"}, {"version", 1}, {"text", source(lines)}}}}}}));
+  server.Process();
+  server.Publish();
+  // In the middle: a letter typed into "greeting", then taken out again.
+  const std::size_t line = lines / 2 / 8 * 8;
+  bool typed = false;
+  for (auto _ : state) {
+    lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
+                       {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
+    server.Receive(
+        message({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                   {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
+    server.Process();
+    server.Publish();
+    typed = !typed;
+  }
+  state.SetLabel(std::to_string(lines) + " lines");
+}
+BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A hover on a menu entry in the middle of the source.
+void BM_Hover(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  const std::string text = source(lines);
+  lsp::Checker checker;
+  checker.Reset(text, nullptr);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < lines / 2 / 8 * 8 + 2; ++k) at = text.find('\n', at) + 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checker.RowsIn(text, at, text.find('\n', at) + 1));
+  }
+}
+BENCHMARK(BM_Hover)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_WholeReading(benchmark::State& state) {
+  const std::string text = source(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    lsp::Checker checker(text.size());  // one block: the whole source at once
+    checker.Reset(text, nullptr);
+    benchmark::DoNotOptimize(checker.BlockCount());
+  }
+}
+BENCHMARK(BM_WholeReading)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

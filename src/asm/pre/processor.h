@@ -1,0 +1,45 @@
+// The flag preprocessor behind -f: loads a flag translation file and rewrites
+// the flag operands of CATCH and CROAK lines into their numbers before the
+// source is assembled.
+//
+//   support::Result<assembler::pre::processor> p =
+//       assembler::pre::processor::newProcessor("flags.csv");
+//   if (!p) return p.error();
+//   support::Result<std::string> text = p->run(source);  // "CATCH locked 9 1\n..."
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "asm/flag/flag.h"
+#include "asm/pre/syntax.h"
+#include "support/result.h"
+
+namespace assembler::pre {
+
+class processor {
+ public:
+  // A processor with the table of the file at `path` loaded, or the error of
+  // loading it; `notes` as for FlagParser::Load.
+  static support::Result<processor> newProcessor(std::string_view path,
+                                                 assembler::LoadNotes* notes = nullptr);
+
+  // The source with the flag operand of every CATCH line (its second) and
+  // CROAK line (its first) replaced by the number the table gives it, one
+  // instruction per line with single blanks between words; comments, empty
+  // lines and CROAK's third operand are gone. A syntax error anywhere in the
+  // source wins over an error of a line's rewriting. Each translation
+  // writes the progress line "translated flag NAME to VALUE", once the whole
+  // source has been read, and none when it has a syntax error.
+  support::Result<std::string> run(std::string_view source) const;
+
+ private:
+  class rewriter;
+
+  explicit processor(assembler::FlagParser flags) : flags_(std::move(flags)) {}
+
+  assembler::FlagParser flags_;
+};
+
+}  // namespace assembler::pre

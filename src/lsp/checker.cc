@@ -1,0 +1,307 @@
+// Block-wise reading with asm-list's engine. A block is read by the
+// engine exactly as a whole source is, with its own Lister; the only state
+// that runs across lines is the open menu batch and the count of
+// instructions, and blocks are cut so that neither crosses a cut.
+#include "lsp/checker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "asm/tokens.h"
+#include "explain.h"
+#include "lex/scanner.h"
+#include "reader.h"
+
+namespace lsp {
+namespace {
+
+// The rows of one block: its bytes, batches and whether the last batch was
+// left open, passing each row on to `also` too.
+class blockRows : public asmlist::RowSink {
+ public:
+  explicit blockRows(asmlist::RowSink* also) : also_(also) {}
+  void Take(const asmlist::Row& row) override {
+    if (also_ != nullptr) also_->Take(row);
+    if (finishing) openAtEnd = true;
+    if (row.What == asmlist::Row::Kind::MenuEntry) {
+      if (open.Entries++ == 0) open.First = row.SourceOffset;
+      return;
+    }
+    if (row.What != asmlist::Row::Kind::MenuBlock) return;
+    open.Close = row.SourceOffset;
+    batches.push_back(open);
+    open = Batch{};
+  }
+  bool finishing = false;
+  bool openAtEnd = false;
+  std::vector<Batch> batches;
+
+ private:
+  asmlist::RowSink* also_;
+  Batch open;
+};
+
+// The symbol words of `text` and how many of its lines hold a token.
+void scanWords(std::string_view text, std::vector<std::string>& symbols, std::size_t& lines) {
+  std::size_t base = 0;
+  while (base < text.size()) {
+    assembler::AsmScanner scanner("", text.substr(base));
+    bool tokenOnLine = false;
+    std::size_t next = text.size();
+    for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) {
+      if (t.Kind == lex::NO_MATCH) {
+        tokenOnLine = true;
+        const std::size_t at = base + scanner.OffsetOf(t.Text.data());
+        const std::size_t lf = text.find('\n', at);
+        next = lf == std::string_view::npos ? text.size() : lf + 1;
+        break;
+      }
+      if (t.Kind == lex::EOL) {
+        lines += tokenOnLine;
+        tokenOnLine = false;
+      } else if (!lex::Scanner<lex::NumberRule::Digits>::Elided(t.Kind)) {
+        tokenOnLine = true;
+        if (t.Kind == lex::Sym && t.Text.size() > 1) symbols.emplace_back(t.Text);
+      }
+    }
+    lines += tokenOnLine;
+    base = next;
+  }
+  std::sort(symbols.begin(), symbols.end());
+  symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+}
+
+bool endsNoLine(char c) { return c != '\n' && c != '\r'; }
+
+}  // namespace
+
+std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) {
+  std::size_t p = from;
+  for (std::size_t n = 0; n < lines; ++n) {
+    const std::size_t lf = text.find('\n', p);
+    if (lf == std::string_view::npos) return text.size();
+    p = lf + 1;
+  }
+  while (p < text.size() && !endsNoLine(text[p])) {
+    const std::size_t lf = text.find('\n', p);
+    if (lf == std::string_view::npos) return text.size();
+    p = lf + 1;
+  }
+  return std::min(p, text.size());
+}
+
+std::size_t TokenEnd(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  const lex::internal::ByteInfo& first = lex::internal::info(text[offset]);
+  std::uint8_t run = 0;
+  switch (first.Starts) {
+    case lex::internal::Capital:
+      run = lex::internal::SYM_REST;  // a word such as LOAD or Main, as it reads
+      break;
+    case lex::internal::Digit:
+      run = lex::internal::ALNUM;
+      break;
+    case lex::internal::SymStart:
+      run = lex::internal::SYM_REST;
+      break;
+    case lex::internal::LineEnd:
+      return offset;
+    case lex::internal::NoRule:
+    case lex::internal::Hash:
+    case lex::internal::Blank:
+    case lex::internal::QuoteMark:
+    case lex::internal::End:
+      break;
+  }
+  std::size_t end = offset + 1;
+  while (end < text.size() && (lex::internal::info(text[end]).Runs & run) != 0) ++end;
+  return end;
+}
+
+Checker::block Checker::read(std::string_view text, std::size_t begin, std::size_t end,
+                             asmlist::RowSink* also) const {
+  const std::string_view piece = text.substr(begin, end - begin);
+  block b;
+  b.begin = begin;
+  b.end = end;
+  blockRows rows(also);
+  const asmlist::Context context{piece, table_};
+  asmlist::Lister lister(rows, b.diagnostics, context);
+  asmlist::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
+  rows.finishing = true;
+  lister.Finish(piece.size());
+  std::stable_sort(b.diagnostics.begin(), b.diagnostics.end(),
+                   [](const asmlist::Diagnostic& x, const asmlist::Diagnostic& y) {
+                     return x.Offset < y.Offset;
+                   });
+  b.batches = std::move(rows.batches);
+  b.clean = !rows.openAtEnd;
+  scanWords(piece, b.symbols, b.lines);
+  return b;
+}
+
+void Checker::Reset(std::string_view text, const asmlist::Table* table) {
+  table_ = table;
+  blocks_.clear();
+  reread(text, 0, text.size(), 0, 0);
+}
+
+void Checker::Edit(std::string_view text, std::size_t from, std::size_t oldTo, std::size_t newTo) {
+  // The blocks the old range touches, a block that ends right at it included.
+  std::size_t first = 0;
+  while (first + 1 < blocks_.size() && blocks_[first].end < from) ++first;
+  std::size_t last = first;
+  while (last < blocks_.size() && blocks_[last].begin <= oldTo) ++last;
+  if (blocks_.empty() || last == first) {
+    Reset(text, table_);
+    return;
+  }
+  const std::size_t begin = blocks_[first].begin;
+  const std::size_t end = blocks_[last - 1].end - oldTo + newTo;
+  for (std::size_t k = last; k < blocks_.size(); ++k) {
+    blocks_[k].begin = blocks_[k].begin - oldTo + newTo;
+    blocks_[k].end = blocks_[k].end - oldTo + newTo;
+  }
+  reread(text, begin, end, first, last);
+}
+
+void Checker::reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
+                     std::size_t last) {
+  std::vector<block> fresh;
+  for (std::size_t at = begin; at < end || (fresh.empty() && at == end);) {
+    std::size_t cut = std::min(NextCut(text, at, blockLines_), end);
+    block b = read(text, at, cut);
+    // A batch left open would take the next block's first entries: read on
+    // to a later cut, taking in the blocks that the longer one covers.
+    while (!b.clean && cut < text.size()) {
+      if (cut == end) {
+        end = blocks_[last].end;
+        ++last;
+      }
+      cut = std::min(NextCut(text, cut, blockLines_), end);
+      b = read(text, at, cut);
+    }
+    fresh.push_back(std::move(b));
+    at = cut;
+  }
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
+                blocks_.begin() + static_cast<std::ptrdiff_t>(last));
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
+                 std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  wholeIfTooLong(text);
+}
+
+void Checker::wholeIfTooLong(std::string_view text) {
+  if (blocks_.size() < 2) return;
+  std::size_t lines = 0;
+  for (const block& b : blocks_) lines += b.lines;
+  if (lines < lex::MAX_INSTRUCTIONS) return;
+  // The instruction limit counts across blocks: read as one.
+  blocks_.clear();
+  blocks_.push_back(read(text, 0, text.size()));
+}
+
+std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
+  std::vector<Diagnostic> out;
+  for (const block& b : blocks_) {
+    for (const asmlist::Diagnostic& d : b.diagnostics) {
+      // The table's own diagnostics are published on the table.
+      if (d.File != asmlist::In::Source) continue;
+      const std::size_t at = std::min(b.begin + d.Offset, text.size());
+      Diagnostic out1{d.Severity == asmlist::Diagnostic::Level::Error,
+                      at,
+                      TokenEnd(text, at),
+                      d.Message,
+                      d.Name ? asmlist::NameOf(*d.Name) : std::string_view(),
+                      d.Notes};
+      for (asmlist::Note& n : out1.Notes) {
+        if (n.File == asmlist::In::Source) n.Offset += b.begin;
+      }
+      out.push_back(std::move(out1));
+    }
+  }
+  return out;
+}
+
+std::vector<Batch> Checker::Batches() const {
+  std::vector<Batch> out;
+  for (const block& b : blocks_) {
+    for (Batch batch : b.batches) {
+      batch.First += b.begin;
+      batch.Close += b.begin;
+      out.push_back(batch);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Checker::Symbols() const {
+  std::vector<std::string> out;
+  for (const block& b : blocks_) out.insert(out.end(), b.symbols.begin(), b.symbols.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+namespace {
+
+// The rows of one range, and the block that closes a batch with an entry in it.
+class rangeRows : public asmlist::RowSink {
+ public:
+  rangeRows(std::string_view piece, std::size_t from, std::size_t to, std::size_t base,
+            std::size_t bytes)
+      : piece_(piece), from_(from), to_(to), base_(base), bytes_(bytes) {}
+  void Take(const asmlist::Row& row) override {
+    // A block's lines follow it, each at the entry that made it, earlier
+    // batches' entries too: their bytes are the block's.
+    if (row.What == asmlist::Row::Kind::MenuLine) {
+      if (collecting_) out.back().Bytes.append(row.Bytes);
+      return;
+    }
+    collecting_ = false;
+    const bool inside = row.SourceOffset >= from_ && row.SourceOffset < to_;
+    const bool closesEntry = row.What == asmlist::Row::Kind::MenuBlock && entryOpen_;
+    if (row.What == asmlist::Row::Kind::MenuEntry && inside) entryOpen_ = true;
+    if (row.What == asmlist::Row::Kind::MenuBlock) entryOpen_ = false;
+    if (!inside && !closesEntry) return;
+    RowInfo info;
+    info.What = row.What;
+    info.SourceOffset = base_ + row.SourceOffset;
+    info.ByteOffset = bytes_ + row.ByteOffset;
+    info.Bytes.assign(row.Bytes);
+    info.Text.assign(row.Text);
+    const char* name = row.Translated ? row.Translated->Name.data() : nullptr;
+    if (name != nullptr && name >= piece_.data() && name <= piece_.data() + piece_.size()) {
+      info.FlagAt = base_ + static_cast<std::size_t>(name - piece_.data());
+      info.FlagSize = row.Translated->Name.size();
+      info.FlagValue.assign(row.Translated->Value);
+    }
+    out.push_back(std::move(info));
+    collecting_ = row.What == asmlist::Row::Kind::MenuBlock;
+  }
+  std::vector<RowInfo> out;
+
+ private:
+  std::string_view piece_;
+  std::size_t from_, to_, base_, bytes_;
+  bool entryOpen_ = false;
+  bool collecting_ = false;  // the last row kept is a block, whose lines come next
+};
+
+}  // namespace
+
+std::vector<RowInfo> Checker::RowsIn(std::string_view text, std::size_t from,
+                                     std::size_t to) const {
+  for (const block& b : blocks_) {
+    if (from >= b.end && b.end != text.size()) continue;
+    const std::size_t begin = b.end <= kPlacedBytes ? 0 : b.begin;
+    const std::string_view piece = text.substr(begin, b.end - begin);
+    rangeRows rows(piece, from - std::min(from, begin), to - std::min(to, begin), begin, 0);
+    (void)read(text, begin, b.end, &rows);
+    for (RowInfo& r : rows.out) r.Placed = begin == 0;
+    return std::move(rows.out);
+  }
+  return {};
+}
+
+}  // namespace lsp

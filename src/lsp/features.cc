@@ -1,0 +1,301 @@
+// What the server answers about a source: hovers, completions, the flag
+// table's record as a definition, one symbol per menu batch, and the
+// diagnostics it publishes for sources and tables.
+#include <algorithm>
+
+#include "asm/menu/menu.h"
+#include "lsp/server.h"
+#include "support/file.h"
+#include "support/text.h"
+#include "vm/opcodes.h"
+
+namespace lsp {
+namespace {
+
+std::string hexBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0xf]);
+  }
+  return out;
+}
+
+std::string hexOffset(std::size_t offset) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kHex[offset & 0xf]);
+    offset >>= 4;
+  } while (offset != 0);
+  while (digits.size() < 4) digits.insert(digits.begin(), '0');
+  return "0x" + digits;
+}
+
+std::string flagText(const FlagRecord& r) {
+  std::string out = support::Concat("flag `", r.Name, "` = ", r.Value);
+  if (!r.Description.empty()) out.append(" — ").append(r.Description);
+  return out;
+}
+
+bool wordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+json item(std::string label, int kind, std::string detail, std::string documentation = {}) {
+  json j = {{"label", std::move(label)}, {"kind", kind}, {"detail", std::move(detail)}};
+  if (!documentation.empty()) j["documentation"] = std::move(documentation);
+  return j;
+}
+
+// The protocol's kinds of completion item and symbol.
+constexpr int kVariable = 6, kKeyword = 14, kConstant = 21, kSymbolNamespace = 3;
+
+}  // namespace
+
+std::optional<std::string> PathOfUri(std::string_view uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (!uri.starts_with(kScheme)) return std::nullopt;
+  uri.remove_prefix(kScheme.size());
+  std::string out;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back(uri[i]);
+  }
+  return out;
+}
+
+std::string UriOfPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (char c : path) {
+    const bool plain = wordByte(c) || c == '/' || c == '-' || c == '.' || c == '~';
+    if (plain) {
+      out.push_back(c);
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back('%');
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0xf]);
+  }
+  return out;
+}
+
+json Server::hover(const document& d, std::size_t at) const {
+  const Document& doc = *d.text;
+  const std::size_t line = doc.LineOf(at);
+  const std::size_t begin = doc.LineStart(line);
+  const std::size_t end = begin + doc.Line(line).size();
+  std::vector<RowInfo> rows = d.checker.RowsIn(doc.Text(), begin, end + 1);
+  std::string text;
+  for (const RowInfo& r : rows) {
+    if (r.FlagAt && at >= *r.FlagAt && at < *r.FlagAt + r.FlagSize) {
+      const std::string_view name = std::string_view(doc.Text()).substr(*r.FlagAt, r.FlagSize);
+      auto t = tables_.find(d.table);
+      const FlagRecord* record = t == tables_.end() ? nullptr : t->second->Find(name);
+      if (record != nullptr)
+        return {{"contents", {{"kind", "markdown"}, {"value", flagText(*record)}}}};
+    }
+  }
+  for (const RowInfo& r : rows) {
+    if (!text.empty()) text.append("\n\n");
+    if (r.What == asmlist::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
+      if (!r.Placed) {
+        text.append(support::Concat("its batch becomes the ", r.Text,
+                                    " (the source is too long to place it; asm-list lists it)"));
+        continue;
+      }
+      text.append(support::Concat("its batch becomes the ", r.Text, " at ", hexOffset(r.ByteOffset),
+                                  ": `", hexBytes(r.Bytes), "`"));
+      continue;
+    }
+    if (r.What == asmlist::Row::Kind::MenuEntry) {
+      text.append("menu entry");
+      continue;
+    }
+    const std::string placed = r.Placed ? " at " + hexOffset(r.ByteOffset) : std::string();
+    text.append(support::Concat("`", r.Text, "`", placed, ": `", hexBytes(r.Bytes), "`"));
+  }
+  if (text.empty()) return nullptr;
+  return {{"contents", {{"kind", "markdown"}, {"value", std::move(text)}}}};
+}
+
+json Server::completion(const document& d, std::size_t at) const {
+  const Document& doc = *d.text;
+  const std::size_t begin = doc.LineStart(doc.LineOf(at));
+  std::string_view before = std::string_view(doc.Text()).substr(begin, at - begin);
+  while (!before.empty() && (before.front() == ' ' || before.front() == '\t'))
+    before.remove_prefix(1);
+  const bool mnemonic = std::all_of(before.begin(), before.end(), wordByte);
+  json items = json::array();
+  if (mnemonic) {
+    for (const auto& row : vm::internal::opcodeTable) {
+      std::string detail = "opcode ";
+      support::AppendUint(detail, row.value);
+      items.push_back(item(std::string(row.mnemonic), kKeyword, std::move(detail)));
+    }
+    for (const auto& row : assembler::menu::batchCode) {
+      items.push_back(item(std::string(row.mnemonic), kKeyword, "menu entry"));
+    }
+    return {{"isIncomplete", false}, {"items", std::move(items)}};
+  }
+  auto t = tables_.find(d.table);
+  if (t != tables_.end()) {
+    for (const FlagRecord& r : t->second->Records()) {
+      items.push_back(item(r.Name, kConstant, "flag " + r.Value, r.Description));
+    }
+  }
+  for (const std::string& s : d.checker.Symbols()) {
+    if (t != tables_.end() && t->second->Find(s) != nullptr) continue;
+    items.push_back(item(s, kVariable, "symbol"));
+  }
+  return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+json Server::definition(const document& d, std::size_t at) const {
+  const Document& doc = *d.text;
+  const std::size_t line = doc.LineOf(at);
+  const std::size_t begin = doc.LineStart(line);
+  auto t = tables_.find(d.table);
+  if (t == tables_.end()) return nullptr;
+  for (const RowInfo& r : d.checker.RowsIn(doc.Text(), begin, begin + doc.Line(line).size() + 1)) {
+    if (!r.FlagAt || at < *r.FlagAt || at >= *r.FlagAt + r.FlagSize) continue;
+    const std::string_view name = std::string_view(doc.Text()).substr(*r.FlagAt, r.FlagSize);
+    const FlagRecord* record = t->second->Find(name);
+    if (record == nullptr) return nullptr;
+    // The name's place on its record's line, found in the file as it is now.
+    std::size_t column = 0;
+    if (support::Result<std::string> file = support::ReadFile(d.table)) {
+      Document table(std::move(*file));
+      const auto k = static_cast<std::size_t>(record->Line - 1);
+      if (k < table.LineCount()) {
+        const std::string_view text = table.Line(k);
+        const std::size_t comma = text.find(',');
+        const std::size_t found = text.find(name, comma == std::string_view::npos ? 0 : comma);
+        if (found != std::string_view::npos) column = found;
+      }
+    }
+    const std::size_t lineNo = static_cast<std::size_t>(record->Line - 1);
+    return {
+        {"uri", UriOfPath(d.table)},
+        {"range",
+         {{"start", ToJson({lineNo, column})}, {"end", ToJson({lineNo, column + name.size()})}}}};
+  }
+  return nullptr;
+}
+
+json Server::diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+                            const std::string& path) const {
+  json j = {{"range", RangeJson(file, at, TokenEnd(file.Text(), at), encoding_)},
+            {"severity", d.Severity == asmlist::Diagnostic::Level::Error ? 1 : 2},
+            {"source", "asm-lsp"},
+            {"message", d.Message}};
+  if (d.Name) j["code"] = std::string(asmlist::NameOf(*d.Name));
+  json related = json::array();
+  for (const asmlist::Note& n : d.Notes) {
+    if (n.File != asmlist::In::Table) continue;
+    related.push_back(
+        {{"location",
+          {{"uri", UriOfPath(path)}, {"range", RangeJson(file, n.Offset, n.Offset, encoding_)}}},
+         {"message", n.Message}});
+  }
+  if (!related.empty()) j["relatedInformation"] = std::move(related);
+  return j;
+}
+
+json Server::symbols(const document& d) const {
+  json out = json::array();
+  const Document& doc = *d.text;
+  for (const Batch& b : d.checker.Batches()) {
+    const std::size_t end = std::max(b.First, std::min(b.Close, doc.Text().size()));
+    std::string name = "menu block of ";
+    support::AppendUint(name, b.Entries);
+    name.append(b.Entries == 1 ? " entry" : " entries");
+    json range = RangeJson(doc, b.First, end, encoding_);
+    out.push_back(
+        {{"name", std::move(name)},
+         {"kind", kSymbolNamespace},
+         {"range", range},
+         {"selectionRange", RangeJson(doc, b.First, TokenEnd(doc.Text(), b.First), encoding_)}});
+  }
+  return out;
+}
+
+void Server::Publish() {
+  for (auto& [path, t] : tables_) {
+    if (!t->Changed()) continue;
+    t = FlagTable::Load(path);
+    dirtyTables_.insert(path);
+    for (auto& [uri, d] : documents_) {
+      if (d.isTable || d.table != path) continue;
+      d.checker.Reset(d.text->Text(), t->Loaded());
+      dirty_.insert(uri);
+    }
+  }
+  for (const std::string& path : dirtyTables_) {
+    auto t = tables_.find(path);
+    json list = json::array();
+    if (t != tables_.end()) {
+      const Document table(std::string(t->second->Table().Text()));
+      for (const asmlist::Diagnostic& d : t->second->Diagnostics()) {
+        list.push_back(diagnosticJson(table, d.Positioned ? d.Offset : 0, d, path));
+      }
+    }
+    notify("textDocument/publishDiagnostics",
+           {{"uri", UriOfPath(path)}, {"diagnostics", std::move(list)}});
+  }
+  dirtyTables_.clear();
+  for (const std::string& uri : dirty_) {
+    auto it = documents_.find(uri);
+    if (it == documents_.end()) continue;
+    const Document& doc = *it->second.text;
+    json list = json::array();
+    const document& d = it->second;
+    auto t = tables_.find(d.table);
+    std::optional<Document> table;
+    for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
+      json j = {{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
+                {"severity", diagnostic.Error ? 1 : 2},
+                {"source", "asm-lsp"},
+                {"message", diagnostic.Message}};
+      if (!diagnostic.Code.empty()) j["code"] = std::string(diagnostic.Code);
+      json related = json::array();
+      for (const asmlist::Note& n : diagnostic.Notes) {
+        if (n.File == asmlist::In::Source) {
+          related.push_back(
+              {{"location",
+                {{"uri", uri},
+                 {"range", RangeJson(doc, n.Offset, TokenEnd(doc.Text(), n.Offset), encoding_)}}},
+               {"message", n.Message}});
+          continue;
+        }
+        if (t == tables_.end()) continue;
+        if (!table) table.emplace(std::string(t->second->Table().Text()));
+        related.push_back({{"location",
+                            {{"uri", UriOfPath(d.table)},
+                             {"range", RangeJson(*table, n.Offset, n.Offset, encoding_)}}},
+                           {"message", n.Message}});
+      }
+      if (!related.empty()) j["relatedInformation"] = std::move(related);
+      list.push_back(std::move(j));
+    }
+    notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", std::move(list)}});
+  }
+  dirty_.clear();
+}
+
+}  // namespace lsp

@@ -1,0 +1,368 @@
+// The server's lifecycle, message dispatch, text synchronisation and
+// configuration. A message that is not what the protocol allows is
+// answered with the error the protocol names for it, and the server reads
+// on: no input ends it but the exit notification or the end of its input.
+#include "lsp/server.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "support/progress.h"
+
+namespace lsp {
+namespace {
+
+// The table's progress lines are asm's; an editor has no use for them, and
+// standard output is the client's.
+class discardWriter : public support::Writer {
+ public:
+  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
+};
+
+bool isCsv(std::string_view path) { return path.ends_with(".csv") || path.ends_with(".CSV"); }
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+Server::Server(support::Writer& out) : out_(out) {
+  static discardWriter discard;
+  support::Progress().SetWriter(&discard);
+}
+
+void Server::send(const json& m) {
+  if (broken_) return;
+  support::Result<std::size_t> wrote = out_.Write(Framed(Dump(m)));
+  if (!wrote) broken_ = true;
+}
+
+void Server::reply(const json& id, json result) {
+  send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::fail(const json& id, int code, std::string_view message) {
+  send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"error", {{"code", code}, {"message", std::string(message)}}}});
+}
+
+void Server::notify(std::string_view method, json params) {
+  send({{"jsonrpc", "2.0"}, {"method", std::string(method)}, {"params", std::move(params)}});
+}
+
+void Server::log(std::string_view text) {
+  notify("window/logMessage", {{"type", 2}, {"message", std::string(text)}});
+}
+
+void Server::Process() {
+  // Frames that are no message keep their place in the queue as a text of
+  // why, so that answers go out in the order of what they answer.
+  std::vector<std::pair<json, std::string>> queue;
+  std::set<std::string> cancelled;
+  while (std::optional<Frame> f = frames_.Next()) {
+    if (f->What != Frame::Kind::Message) {
+      queue.emplace_back(nullptr, std::move(f->Problem));
+      continue;
+    }
+    json m = json::parse(f->Body, nullptr, false);
+    if (m.is_discarded()) {
+      queue.emplace_back(nullptr, "the message is not JSON");
+      continue;
+    }
+    if (String(Member(&m, "method")) == "$/cancelRequest") {
+      const json* id = Member(&m, "params", "id");
+      if (id != nullptr) cancelled.insert(Dump(*id));
+    }
+    queue.emplace_back(std::move(m), std::string());
+  }
+  for (const auto& [m, problem] : queue) {
+    if (exited_) return;
+    if (!problem.empty()) {
+      fail(nullptr, PARSE_ERROR, problem);
+      continue;
+    }
+    message(m, cancelled);
+  }
+}
+
+void Server::message(const json& m, const std::set<std::string>& cancelled) {
+  if (!m.is_object() || String(Member(&m, "jsonrpc")) != "2.0") {
+    const json* id = Member(&m, "id");
+    fail(id != nullptr && (id->is_number_integer() || id->is_string()) ? *id : json(nullptr),
+         INVALID_REQUEST, "not a JSON-RPC 2.0 message");
+    return;
+  }
+  const json* id = Member(&m, "id");
+  const json* method = Member(&m, "method");
+  if (method == nullptr && id != nullptr) {
+    response(m);
+    return;
+  }
+  std::optional<std::string_view> name = String(method);
+  if (id != nullptr && !id->is_number_integer() && !id->is_string()) {
+    fail(nullptr, INVALID_REQUEST, "a request's id is a number or a string");
+    return;
+  }
+  if (!name) {
+    fail(id != nullptr ? *id : json(nullptr), INVALID_REQUEST, "a message without a method");
+    return;
+  }
+  const json* params = Member(&m, "params");
+  if (id == nullptr) {
+    notification(*name, params);
+    return;
+  }
+  if (cancelled.count(Dump(*id)) != 0) {
+    fail(*id, REQUEST_CANCELLED, "cancelled");
+    return;
+  }
+  request(*name, *id, params);
+}
+
+void Server::response(const json& m) {
+  // The only requests the server makes: the settings, and the watch on tables.
+  const json* result = Member(&m, "result");
+  if (result != nullptr && result->is_array() && !result->empty() &&
+      String(Member(&m, "id")).value_or("").starts_with("configuration")) {
+    configuration(&(*result)[0]);
+  }
+}
+
+void Server::request(std::string_view method, const json& id, const json* params) {
+  if (method == "initialize") {
+    if (initialized_) {
+      fail(id, INVALID_REQUEST, "initialize was sent twice");
+      return;
+    }
+    initialize(id, params);
+    return;
+  }
+  if (!initialized_) {
+    fail(id, SERVER_NOT_INITIALIZED, "the server is not initialized");
+    return;
+  }
+  if (shutdown_) {
+    fail(id, INVALID_REQUEST, "the server is shut down");
+    return;
+  }
+  if (method == "shutdown") {
+    shutdown_ = true;
+    reply(id, nullptr);
+    return;
+  }
+  const bool known = method == "textDocument/hover" || method == "textDocument/completion" ||
+                     method == "textDocument/definition" || method == "textDocument/documentSymbol";
+  if (!known) {
+    fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
+    return;
+  }
+  const document* d = find(params);
+  if (d == nullptr) {
+    fail(id, INVALID_PARAMS, "no open document has that uri");
+    return;
+  }
+  if (method == "textDocument/documentSymbol") {
+    reply(id, symbols(*d));
+    return;
+  }
+  std::optional<Position> p = PositionFrom(Member(params, "position"));
+  if (!p) {
+    fail(id, INVALID_PARAMS, "the request has no position");
+    return;
+  }
+  const std::size_t at = d->text->Offset(*p, encoding_);
+  if (method == "textDocument/hover") {
+    reply(id, hover(*d, at));
+  } else if (method == "textDocument/completion") {
+    reply(id, completion(*d, at));
+  } else {
+    reply(id, definition(*d, at));
+  }
+}
+
+void Server::notification(std::string_view method, const json* params) {
+  if (method == "exit") {
+    exited_ = true;
+    return;
+  }
+  if (!initialized_ || shutdown_) return;
+  if (method == "initialized") {
+    if (askConfiguration_) askConfiguration();
+  } else if (method == "textDocument/didOpen") {
+    didOpen(params);
+  } else if (method == "textDocument/didChange") {
+    didChange(params);
+  } else if (method == "textDocument/didClose") {
+    didClose(params);
+  } else if (method == "workspace/didChangeConfiguration") {
+    const json* settings = Member(params, "settings", "menuasm");
+    if (settings != nullptr) {
+      configuration(settings);
+    } else if (askConfiguration_) {
+      askConfiguration();
+    }
+  }
+  // didSave and didChangeWatchedFiles need nothing more: tables are looked
+  // at before each publication. Other notifications, $/ ones included, are
+  // dropped, as the protocol allows.
+}
+
+void Server::initialize(const json& id, const json* params) {
+  initialized_ = true;
+  const json* encodings = Member(params, "capabilities", "general", "positionEncodings");
+  if (encodings == nullptr) encodings = Member(params, "capabilities", "offsetEncoding");
+  if (encodings != nullptr && encodings->is_array()) {
+    for (const json& e : *encodings) {
+      if (String(&e) == "utf-8") encoding_ = Encoding::Utf8;
+    }
+  }
+  askConfiguration_ = True(Member(params, "capabilities", "workspace", "configuration"));
+  if (std::optional<std::string_view> uri = String(Member(params, "rootUri"))) {
+    root_ = PathOfUri(*uri).value_or("");
+  } else if (std::optional<std::string_view> path = String(Member(params, "rootPath"))) {
+    root_ = *path;
+  }
+  if (std::optional<std::string_view> t =
+          String(Member(params, "initializationOptions", "flagTable"))) {
+    configuredTable_ = std::string(*t);
+  }
+  const char* encoding = encoding_ == Encoding::Utf8 ? "utf-8" : "utf-16";
+  json capabilities = {
+      {"positionEncoding", encoding},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+      {"hoverProvider", true},
+      {"completionProvider", {{"triggerCharacters", json::array({" "})}}},
+      {"definitionProvider", true},
+      {"documentSymbolProvider", true},
+  };
+  reply(id, {{"capabilities", std::move(capabilities)},
+             {"offsetEncoding", encoding},
+             {"serverInfo", {{"name", "asm-lsp"}, {"version", "1.0.0"}}}});
+}
+
+void Server::askConfiguration() {
+  std::string id = "configuration-";
+  id.append(std::to_string(nextRequest_++));
+  send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"method", "workspace/configuration"},
+        {"params", {{"items", json::array({{{"section", "menuasm"}}})}}}});
+}
+
+void Server::configuration(const json* settings) {
+  std::optional<std::string_view> t = String(Member(settings, "flagTable"));
+  std::optional<std::string> wanted;
+  if (t && !t->empty()) wanted = std::string(*t);
+  if (wanted == configuredTable_) return;
+  configuredTable_ = std::move(wanted);
+  for (auto& [uri, d] : documents_) {
+    if (d.isTable) continue;
+    retable(d);
+    dirty_.insert(uri);
+  }
+}
+
+Server::document* Server::find(const json* params) {
+  std::optional<std::string_view> uri = String(Member(params, "textDocument", "uri"));
+  if (!uri) return nullptr;
+  auto it = documents_.find(std::string(*uri));
+  return it == documents_.end() || it->second.isTable ? nullptr : &it->second;
+}
+
+std::string Server::tableFor(const std::string& path) const {
+  if (configuredTable_) {
+    if (configuredTable_->starts_with('/') || root_.empty()) return *configuredTable_;
+    return root_ + "/" + *configuredTable_;
+  }
+  if (path.empty()) return {};
+  return directoryOf(path) + "/flags.csv";
+}
+
+FlagTable& Server::table(const std::string& path) {
+  std::unique_ptr<FlagTable>& t = tables_[path];
+  if (!t) {
+    t = FlagTable::Load(path);
+    dirtyTables_.insert(path);
+  }
+  return *t;
+}
+
+void Server::retable(document& d) {
+  d.table = tableFor(d.path);
+  const asmlist::Table* p = nullptr;
+  if (!d.table.empty()) {
+    FlagTable& t = table(d.table);
+    p = t.Loaded();
+    if (t.Missing() && configuredTable_) log("flag table " + d.table + " is not there");
+  }
+  d.checker.Reset(d.text->Text(), p);
+}
+
+void Server::didOpen(const json* params) {
+  std::optional<std::string_view> uri = String(Member(params, "textDocument", "uri"));
+  std::optional<std::string_view> text = String(Member(params, "textDocument", "text"));
+  if (!uri || !text) {
+    log("didOpen without a uri and a text");
+    return;
+  }
+  document& d = documents_[std::string(*uri)];
+  d.text = std::make_unique<Document>(std::string(*text));
+  d.path = PathOfUri(*uri).value_or("");
+  d.isTable = isCsv(d.path);
+  if (d.isTable) {
+    // Its diagnostics are the table's own.
+    dirtyTables_.insert(d.path);
+    return;
+  }
+  retable(d);
+  dirty_.insert(std::string(*uri));
+}
+
+void Server::didChange(const json* params) {
+  std::optional<std::string_view> uri = String(Member(params, "textDocument", "uri"));
+  auto it = uri ? documents_.find(std::string(*uri)) : documents_.end();
+  if (it == documents_.end()) {
+    log("didChange of a document that is not open");
+    return;
+  }
+  document& d = it->second;
+  const json* changes = Member(params, "contentChanges");
+  if (changes == nullptr || !changes->is_array()) return;
+  for (const json& c : *changes) {
+    std::optional<std::string_view> text = String(Member(&c, "text"));
+    if (!text) continue;
+    const json* range = Member(&c, "range");
+    std::optional<Position> start = PositionFrom(Member(range, "start"));
+    std::optional<Position> end = PositionFrom(Member(range, "end"));
+    if (!start || !end) {
+      d.text = std::make_unique<Document>(std::string(*text));
+      if (!d.isTable) retable(d);
+      continue;
+    }
+    std::size_t from = d.text->Offset(*start, encoding_);
+    std::size_t to = std::max(from, d.text->Offset(*end, encoding_));
+    d.text->Replace(from, to, *text);
+    if (!d.isTable) d.checker.Edit(d.text->Text(), from, to, from + text->size());
+  }
+  if (!d.isTable) dirty_.insert(it->first);
+}
+
+void Server::didClose(const json* params) {
+  std::optional<std::string_view> uri = String(Member(params, "textDocument", "uri"));
+  if (!uri) return;
+  auto it = documents_.find(std::string(*uri));
+  if (it == documents_.end()) return;
+  const bool wasSource = !it->second.isTable;
+  documents_.erase(it);
+  dirty_.erase(std::string(*uri));
+  // A closed source's diagnostics go with it.
+  if (wasSource)
+    notify("textDocument/publishDiagnostics", {{"uri", *uri}, {"diagnostics", json::array()}});
+}
+
+}  // namespace lsp

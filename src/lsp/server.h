@@ -1,0 +1,108 @@
+// The language server: JSON-RPC messages in, answers and notifications out,
+// over the base protocol's framing. The caller feeds the client's bytes as
+// they come, lets the server handle what has arrived, and has it publish
+// diagnostics once no more input is waiting, so that a burst of edits is
+// checked once, and a request that the client cancelled while it waited is
+// answered as cancelled instead of being worked out.
+//
+//   lsp::Server server(out);           // out: the client's end, a support::Writer
+//   server.Receive(bytes);             // any number of times
+//   server.Process();                  // handles every whole message received
+//   if (!more) server.Publish();       // diagnostics of what changed
+//   if (server.Exited()) return server.ExitStatus();
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/checker.h"
+#include "lsp/document.h"
+#include "lsp/flags.h"
+#include "lsp/frame.h"
+#include "lsp/protocol.h"
+#include "support/writer.h"
+
+namespace lsp {
+
+class Server {
+ public:
+  explicit Server(support::Writer& out);
+
+  void Receive(std::string_view bytes) { frames_.Feed(bytes); }
+  void Process();
+  // Re-reads flag tables that changed and publishes the diagnostics of every
+  // document and table whose diagnostics may have changed.
+  void Publish();
+
+  bool Exited() const { return exited_; }
+  // 0 after shutdown then exit, 1 for an exit without shutdown.
+  int ExitStatus() const { return shutdown_ ? 0 : 1; }
+  // The client's end failed: nothing more can be said to it.
+  bool Broken() const { return broken_; }
+
+ private:
+  struct document {
+    std::unique_ptr<Document> text;
+    Checker checker;
+    std::string path;   // empty for a URI of another scheme
+    std::string table;  // the flag table's path, empty for none
+    bool isTable = false;
+  };
+
+  // Handling of one message; the features live in features.cc.
+  void message(const json& m, const std::set<std::string>& cancelled);
+  void request(std::string_view method, const json& id, const json* params);
+  void notification(std::string_view method, const json* params);
+  void response(const json& m);
+
+  void initialize(const json& id, const json* params);
+  void didOpen(const json* params);
+  void didChange(const json* params);
+  void didClose(const json* params);
+  void configuration(const json* settings);
+  void askConfiguration();
+
+  json hover(const document& d, std::size_t at) const;
+  json completion(const document& d, std::size_t at) const;
+  json definition(const document& d, std::size_t at) const;
+  json symbols(const document& d) const;
+  // A diagnostic of the table file `path`, whose text is `file`.
+  json diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+                      const std::string& path) const;
+
+  // The open source document named by params.textDocument.uri.
+  document* find(const json* params);
+  std::string tableFor(const std::string& path) const;
+  FlagTable& table(const std::string& path);
+  void retable(document& d);
+
+  void send(const json& m);
+  void reply(const json& id, json result);
+  void fail(const json& id, int code, std::string_view message);
+  void notify(std::string_view method, json params);
+  void log(std::string_view text);
+
+  support::Writer& out_;
+  FrameReader frames_;
+  Encoding encoding_ = Encoding::Utf16;
+  bool initialized_ = false;
+  bool shutdown_ = false;
+  bool exited_ = false;
+  bool broken_ = false;
+  bool askConfiguration_ = false;
+  std::optional<std::string> configuredTable_;
+  std::string root_;  // the workspace's folder, for a relative table path
+  int nextRequest_ = 1;
+  std::map<std::string, document> documents_;
+  std::map<std::string, std::unique_ptr<FlagTable>> tables_;
+  std::set<std::string> dirty_;        // documents to publish
+  std::set<std::string> dirtyTables_;  // tables whose problem to publish
+};
+
+}  // namespace lsp

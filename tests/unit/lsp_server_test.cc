@@ -1,0 +1,262 @@
+// The server on recorded frames: the lifecycle and every JSON-RPC error it
+// names, cancellation, diagnostics through edits, and the flag table: its
+// records in hovers, completions and definitions, its own errors, and a
+// change to it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/frame.h"
+#include "lsp/server.h"
+#include "tests/support/files.h"
+#include "tests/support/writers.h"
+
+namespace {
+
+using lsp::json;
+
+class session {
+ public:
+  session() : server(out) {}
+  void send(const json& m) { server.Receive(lsp::Framed(m.dump())); }
+  void request(int id, std::string method, json params = json::object()) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+  }
+  void notify(std::string method, json params = json::object()) {
+    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+  // Handles what was sent and gives what came back, in order.
+  std::vector<json> round() {
+    server.Process();
+    if (!server.Exited()) server.Publish();
+    lsp::FrameReader frames;
+    for (std::size_t k = seen_; k < out.writes.size(); ++k) frames.Feed(out.writes[k]);
+    seen_ = out.writes.size();
+    std::vector<json> got;
+    while (std::optional<lsp::Frame> f = frames.Next()) got.push_back(json::parse(f->Body));
+    return got;
+  }
+  void start(json init = json::object()) {
+    init["capabilities"] = json::object();
+    request(1, "initialize", init);
+    notify("initialized");
+    round();
+  }
+  void open(const std::string& uri, const std::string& text) {
+    notify("textDocument/didOpen",
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "menuasm"}, {"version", 1}, {"text", text}}}});
+  }
+  static json at(const std::string& uri, int line, int character) {
+    return {{"textDocument", {{"uri", uri}}},
+            {"position", {{"line", line}, {"character", character}}}};
+  }
+
+  testsupport::RecordingWriter out;
+  lsp::Server server;
+
+ private:
+  std::size_t seen_ = 0;
+};
+
+// The messages about `uri`'s diagnostics, "line:character severity message" each.
+std::vector<std::string> diagnostics(const std::vector<json>& got, const std::string& uri) {
+  std::vector<std::string> out;
+  for (const json& m : got) {
+    if (m.value("method", "") != "textDocument/publishDiagnostics" || m["params"]["uri"] != uri)
+      continue;
+    out.clear();
+    for (const json& d : m["params"]["diagnostics"]) {
+      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
+                    std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
+                    std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
+                    std::to_string(d["severity"].get<int>()) + " " +
+                    (d.contains("code") ? "[" + d["code"].get<std::string>() + "] " : "") +
+                    d["message"].get<std::string>());
+    }
+  }
+  return out;
+}
+
+TEST(LspServer, EveryBadMessageGetsTheErrorTheProtocolNamesAndTheServerReadsOn) {
+  session s;
+  const std::string uri = "file:///nowhere/a.asm";
+  struct Step {
+    std::string send;  // a raw frame body
+    json id;           // of the expected answer
+    int code;          // 0 for a result
+  };
+  const Step steps[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{}})", 1, -32002},
+      {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{}})", nullptr, -1},  // dropped
+      {R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"capabilities":{}}})", 2, 0},
+      {R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})", 3, -32600},
+      {R"({"jsonrpc":"2.0","id":4,"method":"no/such","params":{}})", 4, -32601},
+      {R"({"jsonrpc":"2.0","method":"no/such"})", nullptr, -1},  // a notification: no answer
+      {R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
+           uri + R"("},"position":{"line":0,"character":0}}})",
+       5, -32602},
+      {R"({"jsonrpc":"2.0","id":6,"method":"textDocument/hover","params":"x"})", 6, -32602},
+      {R"({"jsonrpc":"2.0","id":7,"method)", nullptr, -32700},
+      {R"([1,2])", nullptr, -32600},
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})", nullptr, -32600},
+      {R"({"jsonrpc":"1.0","id":8,"method":"shutdown"})", 8, -32600},
+      {R"({"jsonrpc":"2.0","id":9})", nullptr, -1},  // a response to nothing
+      {R"({"jsonrpc":"2.0","id":10,"method":"shutdown"})", 10, 0},
+      {R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover","params":{}})", 11, -32600},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.send);
+    s.server.Receive(lsp::Framed(step.send));
+    std::vector<json> got = s.round();
+    if (step.code == -1) {
+      EXPECT_TRUE(got.empty());
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]["id"], step.id);
+    if (step.code == 0) {
+      EXPECT_TRUE(got[0].contains("result"));
+    } else {
+      EXPECT_EQ(got[0]["error"]["code"], step.code);
+    }
+  }
+  s.server.Receive("Content-Length: x\r\n\r\n");
+  EXPECT_EQ(s.round().at(0)["error"]["code"], -32700);
+  s.notify("exit");
+  s.round();
+  EXPECT_TRUE(s.server.Exited());
+  EXPECT_EQ(s.server.ExitStatus(), 0);
+
+  session quitter;
+  quitter.start();
+  quitter.notify("exit");
+  quitter.round();
+  EXPECT_EQ(quitter.server.ExitStatus(), 1);  // no shutdown first
+}
+
+TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
+  session s;
+  s.start();
+  const std::string uri = "file:///nowhere/a.asm";
+  s.open(uri, "HALT\n");
+  s.request(2, "textDocument/hover", session::at(uri, 0, 0));
+  s.request(3, "textDocument/hover", session::at(uri, 0, 0));
+  s.notify("$/cancelRequest", {{"id", 2}});
+  std::vector<json> got = s.round();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0]["id"], 2);
+  EXPECT_EQ(got[0]["error"]["code"], -32800);
+  EXPECT_EQ(got[1]["id"], 3);
+  EXPECT_NE(got[1]["result"]["contents"]["value"].get<std::string>().find("00 07"),
+            std::string::npos);
+}
+
+TEST(LspServer, DiagnosticsFollowEditsWithTheirTokensRanges) {
+  session s;
+  s.start();
+  const std::string uri = "file:///nowhere/a.asm";
+  s.open(uri, "LOAD greeting 32\nload foo\nMOVE foo 032\n");
+  std::vector<json> got;
+  EXPECT_EQ(
+      diagnostics(s.round(), uri),
+      (std::vector<std::string>{
+          "1:0-4 1 mnemonics are written in capitals: 'LOAD'",
+          "2:9-12 2 [leading-zero] number '032' has a leading zero and is read in base 8 as 26",
+          "2:9-12 2 [number-as-text] number '032' is written as the text \"26\", not as a "
+          "number"}));
+  // Two changes in one notification, the second on the text the first left.
+  s.notify(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", uri}, {"version", 2}}},
+       {"contentChanges",
+        {{{"range",
+           {{"start", {{"line", 1}, {"character", 0}}}, {"end", {{"line", 1}, {"character", 4}}}}},
+          {"text", "LOAD"}},
+         {{"range",
+           {{"start", {{"line", 2}, {"character", 9}}}, {"end", {{"line", 2}, {"character", 12}}}}},
+          {"text", "bar baz"}}}}});
+  EXPECT_EQ(diagnostics(s.round(), uri),
+            std::vector<std::string>{
+                "2:13-16 2 [dropped-operand] operand 'baz' is not written to the bytecode"});
+  // A note becomes related information at its own place.
+  const std::string menu = "file:///nowhere/menu.asm";
+  s.open(menu, "DOWN a 1 x\nDOWN b 1 y\nHALT\n");
+  got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  const json& d = got[0]["params"]["diagnostics"].at(0);
+  EXPECT_EQ(d["code"], "duplicate-choice");
+  EXPECT_EQ(d["relatedInformation"].at(0), json({{"location",
+                                                  {{"uri", menu},
+                                                   {"range",
+                                                    {{"start", {{"line", 0}, {"character", 7}}},
+                                                     {"end", {{"line", 0}, {"character", 8}}}}}}},
+                                                 {"message", "first taken here"}}));
+  s.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+  got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0]["params"]["diagnostics"].empty());
+}
+
+TEST(LspServer, TheFlagTableBesideTheSourceInHoversCompletionsAndDefinitions) {
+  testsupport::TempDir dir("lsp-server");
+  const std::string table = dir / "flags.csv";
+  // The record of blocked stands on line 4, after an empty line and a
+  // record whose quoted field spans two lines.
+  ASSERT_TRUE(testsupport::WriteBytes(
+      table, "flag,retry,10,\"try\nagain\"\n\nflag,blocked,9,the user is blocked\n"));
+  const std::string uri = lsp::UriOfPath(dir / "main.asm");
+  session s;
+  s.start();
+  s.open(uri, "CATCH locked blocked 1\nCROAK nothing 1\n");
+  EXPECT_EQ(diagnostics(s.round(), uri),
+            std::vector<std::string>{"1:6-13 1 unknown flag 'nothing': the table " + table +
+                                     " has no such name"});
+
+  s.request(2, "textDocument/hover", session::at(uri, 0, 15));
+  s.request(3, "textDocument/definition", session::at(uri, 0, 14));
+  s.request(4, "textDocument/completion", session::at(uri, 0, 13));
+  s.request(5, "textDocument/completion", session::at(uri, 1, 2));
+  std::vector<json> got = s.round();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0]["result"]["contents"]["value"], "flag `blocked` = 9 — the user is blocked");
+  EXPECT_EQ(got[1]["result"]["uri"], lsp::UriOfPath(table));
+  EXPECT_EQ(got[1]["result"]["range"]["start"], json({{"line", 3}, {"character", 5}}));
+  std::vector<std::string> labels;
+  for (const json& i : got[2]["result"]["items"])
+    labels.push_back(i["label"].get<std::string>() + " " + i["detail"].get<std::string>());
+  EXPECT_EQ(labels, (std::vector<std::string>{"retry flag 10", "blocked flag 9", "locked symbol",
+                                              "nothing symbol"}));
+  EXPECT_EQ(got[3]["result"]["items"][0]["label"], "NOOP");
+
+  // The table changes on disk: the source is checked against the new one.
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,nothing,12\nflag,blocked,9\n"));
+  s.request(6, "textDocument/hover", session::at(uri, 1, 8));
+  got = s.round();
+  EXPECT_EQ(diagnostics(got, uri), std::vector<std::string>{});
+  // A table that does not load: its error on its own document.
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,blocked,9\nflag,a\"b,9\n"));
+  got = s.round();
+  EXPECT_EQ(diagnostics(got, lsp::UriOfPath(table)).size(), 1u);
+  EXPECT_EQ(diagnostics(got, lsp::UriOfPath(table))[0].substr(0, 8), "1:6-7 1 ");
+}
+
+TEST(LspServer, TheTableNamedByTheInitOptionsAndByTheSettings) {
+  testsupport::TempDir dir("lsp-server");
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "one.csv", "flag,blocked,9\n"));
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "two.csv", "flag,other,9\n"));
+  const std::string uri = lsp::UriOfPath(dir / "sub/main.asm");
+  session s;
+  s.start({{"rootUri", lsp::UriOfPath(dir.path().string())},
+           {"initializationOptions", {{"flagTable", "one.csv"}}}});
+  s.open(uri, "CATCH x blocked 1\n");
+  EXPECT_EQ(diagnostics(s.round(), uri), std::vector<std::string>{});
+  s.notify("workspace/didChangeConfiguration",
+           {{"settings", {{"menuasm", {{"flagTable", "two.csv"}}}}}});
+  EXPECT_EQ(diagnostics(s.round(), uri),
+            std::vector<std::string>{"0:8-15 1 unknown flag 'blocked': the table " +
+                                     (dir / "two.csv") + " has no such name"});
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The language server's pieces: framing, documents under edits, and the
+// block-wise checker, which must give exactly what asm-list's engine gives
+// for the whole source, before and after edits, at any block size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "explain.h"
+#include "lsp/checker.h"
+#include "lsp/document.h"
+#include "lsp/frame.h"
+#include "reader.h"
+#include "tests/support/files.h"
+
+namespace {
+
+TEST(LspFrames, SplitBadAndHugeFramesLeaveTheNextMessageReadable) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> pieces;  // fed one after the other
+    std::vector<std::string> frames;  // "M:body" or "B" (bad header) or "T" (too large)
+  };
+  const Case cases[] = {
+      {"whole", {"Content-Length: 2\r\n\r\n{}"}, {"M:{}"}},
+      {"byte by byte header", {"Content-Le", "ngth: 3\r", "\n\r\n[1", "]"}, {"M:[1]"}},
+      {"type and case", {"content-length:1\r\nContent-Type: x\r\n\r\n1"}, {"M:1"}},
+      {"no length", {"Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1"}, {"B", "M:1"}},
+      {"bad length", {"Content-Length: 1x\r\n\r\nContent-Length: 1\r\n\r\n2"}, {"B", "M:2"}},
+      // The limit is 100 bytes here.
+      {"too large, skipped unstored",
+       {"Content-Length: 101\r\n\r\n" + std::string(60, 'x'),
+        std::string(41, 'x') + "Content-Length: 1\r\n\r\n3"},
+       {"T", "M:3"}},
+      {"header too long",
+       {std::string(lsp::MAX_HEADER + 10, 'h'), "Content-Length: 1\r\n\r\n4"},
+       {"B", "M:4"}},
+      {"header too long, then one",
+       {std::string(lsp::MAX_HEADER + 10, 'h') + "Content-Length: 1\r\n\r\n5"},
+       {"B", "M:5"}},
+      {"two in one feed", {"Content-Length: 1\r\n\r\naContent-Length: 1\r\n\r\nb"}, {"M:a", "M:b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lsp::FrameReader reader(100);
+    std::vector<std::string> got;
+    for (const std::string& piece : c.pieces) {
+      reader.Feed(piece);
+      while (std::optional<lsp::Frame> f = reader.Next()) {
+        got.push_back(f->What == lsp::Frame::Kind::Message     ? "M:" + f->Body
+                      : f->What == lsp::Frame::Kind::BadHeader ? "B"
+                                                               : "T");
+      }
+    }
+    EXPECT_EQ(got, c.frames);
+    EXPECT_LT(reader.Buffered(), 64u);
+  }
+}
+
+TEST(LspDocument, PositionsInBothEncodings) {
+  // é is 2 bytes and 1 UTF-16 unit, 😀 4 bytes and 2 units; lines end at
+  // \n, \r\n and a lone \r.
+  const lsp::Document doc(
+      "a\xc3\xa9"
+      "b\r\n\xf0\x9f\x98\x80x\rz\n");
+  struct Case {
+    std::size_t line, character;
+    lsp::Encoding encoding;
+    std::size_t offset;
+  };
+  const Case cases[] = {
+      {0, 2, lsp::Encoding::Utf16, 3},  {0, 3, lsp::Encoding::Utf8, 3},
+      {0, 9, lsp::Encoding::Utf16, 4},  // past the end: the line's end
+      {1, 2, lsp::Encoding::Utf16, 10}, {1, 4, lsp::Encoding::Utf8, 10},
+      {2, 0, lsp::Encoding::Utf16, 12}, {3, 0, lsp::Encoding::Utf16, 14},
+      {9, 0, lsp::Encoding::Utf16, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(doc.Offset({c.line, c.character}, c.encoding), c.offset);
+    const lsp::Position back = doc.PositionOf(c.offset, c.encoding);
+    if (c.line < 4 && c.character < 5) {
+      EXPECT_EQ(back.Line, c.line);
+      EXPECT_EQ(back.Character, c.character);
+    }
+  }
+}
+
+TEST(LspDocument, EditsKeepTheLinesAFreshReadFinds) {
+  struct Case {
+    std::string text;
+    std::size_t from, to;
+    std::string with;
+  };
+  const Case cases[] = {
+      {"a\nb\nc\n", 2, 3, "x\ny\nz"},  // one line becomes three
+      {"a\nb\nc\n", 1, 4, ""},         // two line ends go
+      {"a\r\nb\n", 2, 3, ""},          // a \r\n loses its \n: the \r ends the line alone
+      {"a\rb\n", 2, 2, "\n"},          // a lone \r gains a \n
+      {"a\n\r\nb", 1, 2, ""},          // "\r\n" now follows a
+      {"abc", 3, 3, "\r"},             // a last line end
+      {"", 0, 0, "x\ny"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.with);
+    lsp::Document doc(c.text);
+    doc.Replace(c.from, c.to, c.with);
+    const lsp::Document fresh(doc.Text());
+    ASSERT_EQ(doc.LineCount(), fresh.LineCount());
+    for (std::size_t k = 0; k < doc.LineCount(); ++k) {
+      EXPECT_EQ(doc.LineStart(k), fresh.LineStart(k)) << k;
+      EXPECT_EQ(doc.Line(k), fresh.Line(k)) << k;
+    }
+  }
+}
+
+// What asm-list reports for the whole text, as the checker words it.
+std::vector<std::string> whole(std::string_view text, const asmlist::Table* table) {
+  struct none : asmlist::RowSink {
+    void Take(const asmlist::Row&) override {}
+  } rows;
+  std::vector<asmlist::Diagnostic> diagnostics;
+  const asmlist::Context context{text, table};
+  asmlist::Lister lister(rows, diagnostics, context);
+  asmlist::ReadSource(text, table != nullptr ? table->Processor() : nullptr, lister);
+  lister.Finish(text.size());
+  std::stable_sort(diagnostics.begin(), diagnostics.end(),
+                   [](const auto& a, const auto& b) { return a.Offset < b.Offset; });
+  std::vector<std::string> out;
+  for (const asmlist::Diagnostic& d : diagnostics) {
+    out.push_back(std::to_string(d.Offset) + " " + d.Message);
+  }
+  return out;
+}
+
+std::vector<std::string> checked(const lsp::Checker& checker, std::string_view text) {
+  std::vector<std::string> out;
+  for (const lsp::Diagnostic& d : checker.Diagnostics(text)) {
+    out.push_back(std::to_string(d.Offset) + " " + d.Message);
+  }
+  return out;
+}
+
+TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
+  // Batches that run across every possible cut, bad lines, empty lines and
+  // line-end runs at cuts, and dropped operands; each edit then opens or
+  // closes a batch at a cut, breaks a line or mends it.
+  const std::string source =
+      "LOAD greeting 32\n"
+      "DOWN a 1 to_a\n"
+      "\n"
+      "UP 0 back\n\r\n"
+      "NEXT 2 more\n"
+      "HALT\n"
+      "load foo\n"
+      "DOWN b 3 to_b\n"
+      "MOVE foo 32\n"
+      "CATCH x blocked\n"
+      "MOVE a\x01 b\n"
+      "PREVIOUS 4 less\n"
+      "CROAK blocked 1\n"
+      "DOWN c 5 to_c\n";
+  struct Edit {
+    std::string_view find, with;
+  };
+  const Edit edits[] = {
+      {"HALT\n", ""},              // the first batch runs on into the next
+      {"load foo", "LOAD foo 1"},  // an error mended
+      {"MOVE foo 32\n", "DOWN d 6 to_d\nHALT\n"},
+      {"\x01", ""},
+      {"CATCH", "catch"},
+      {"", "HALT\n"},  // at the start
+  };
+  for (const std::size_t lines :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{2048}}) {
+    SCOPED_TRACE(lines);
+    std::string text = source;
+    lsp::Checker checker(lines);
+    checker.Reset(text, nullptr);
+    EXPECT_EQ(checked(checker, text), whole(text, nullptr));
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(std::string(e.find) + " -> " + std::string(e.with));
+      const std::size_t at = text.find(e.find);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, e.find.size(), e.with);
+      checker.Edit(text, at, at + e.find.size(), at + e.with.size());
+      EXPECT_EQ(checked(checker, text), whole(text, nullptr));
+    }
+  }
+}
+
+TEST(LspChecker, BlocksThroughAFlagTable) {
+  testsupport::TempDir dir("lsp-test");
+  const std::string path = dir / "flags.csv";
+  ASSERT_TRUE(testsupport::WriteBytes(path, "flag,blocked,9\nflag,retry,10\n"));
+  asmlist::Table table;
+  std::vector<asmlist::Diagnostic> problems;
+  table.Load(path, problems);
+  ASSERT_NE(table.Processor(), nullptr);
+  std::string text =
+      "CATCH x blocked 1\nDOWN a 1 to_a\nCROAK retry 1 extra\nCATCH y nothing 1\nUP 0 back\n";
+  lsp::Checker checker(1);
+  checker.Reset(text, &table);
+  EXPECT_EQ(checked(checker, text), whole(text, &table));
+  text.replace(text.find("nothing"), 7, "retry");
+  checker.Edit(text, text.find("retry 1\n"), text.find("retry 1\n") + 7,
+               text.find("retry 1\n") + 5);
+  EXPECT_EQ(checked(checker, text), whole(text, &table));
+}
+
+TEST(LspChecker, HoverRowsPlaceBytesInTheWholeBytecode) {
+  const std::string text = "LOAD a 1\nDOWN b 1 to_b\nUP 0 back\nHALT\nMOVE c\n";
+  lsp::Checker checker(1);
+  checker.Reset(text, nullptr);
+  const std::size_t move = text.find("MOVE");
+  std::vector<lsp::RowInfo> rows = checker.RowsIn(text, move, text.size());
+  ASSERT_EQ(rows.size(), 1u);
+  // LOAD a 1 is 6 bytes, the block of two entries 32, HALT 2.
+  EXPECT_EQ(rows[0].ByteOffset, 6u + 32u + 2u);
+  const std::size_t down = text.find("DOWN");
+  rows = checker.RowsIn(text, down, text.find("UP"));
+  ASSERT_EQ(rows.size(), 2u);  // the entry, and the block its batch becomes
+  EXPECT_EQ(rows[1].What, asmlist::Row::Kind::MenuBlock);
+  EXPECT_EQ(rows[1].ByteOffset, 6u);
+  EXPECT_EQ(rows[1].Bytes.size(), 32u);
+  ASSERT_EQ(checker.Batches().size(), 1u);
+  EXPECT_EQ(checker.Batches()[0].First, down);
+  EXPECT_EQ(checker.Batches()[0].Entries, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The driver: options, then each file read, formatted and written where the
+// options say. A file that cannot be read or formatted is reported and the
+// run goes on with the next one, so that one run reports them all.
+#include "driver.h"
+
+#include <string>
+#include <utility>
+
+#include "explain.h"
+#include "fmt/format.h"
+#include "positions.h"
+#include "render.h"
+#include "rewrite.h"
+#include "support/file.h"
+#include "support/options.h"
+#include "support/text.h"
+
+namespace asmfmt {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: asm-fmt [-w | --check] FILE...\n"
+    "\n"
+    "Writes each assembly FILE (\"-\" for standard input) in the canonical layout,\n"
+    "to standard output unless told otherwise. A file with a syntax error is left\n"
+    "as it is and its first error reported.\n"
+    "\n"
+    "  -w          write the result back into each file that changes\n"
+    "  --check     only list the files that would change; exit status 1 if any\n"
+    "  -h, --help  print this summary\n";
+
+// The name standard input is shown under.
+constexpr std::string_view kStdinName = "<stdin>";
+
+enum class mode { print, write, check };
+
+// A file that could not be opened or read, said of the file itself, as
+// asm-list says it.
+std::string fileProblem(std::string_view path, const support::Error& error) {
+  switch (error.Kind()) {
+    case support::ErrorKind::OpenFailed:
+      return support::Concat(path, ": error: cannot open file: ", error.Fields().Detail, "\n");
+    case support::ErrorKind::ReadFailed:
+      return support::Concat(path, ": error: cannot read file: ", error.Fields().Detail, "\n");
+    default:
+      return support::Concat(path, ": error: ", error.Message(), "\n");
+  }
+}
+
+// The assembler's first error as asm-list shows it: in its words, at its
+// place in `path`, with the source line and a caret under the column.
+std::string refusal(std::string_view path, std::string_view text, const support::Error& error) {
+  const support::ErrorFields& f = error.Fields();
+  const asmlist::Diagnostic d =
+      asmlist::ExplainRead(error, f.Positioned ? f.Offset : 0, asmlist::Context{text, nullptr});
+  asmlist::Positions positions(text);
+  std::string out;
+  asmlist::AppendDiagnostic(out, d, asmlist::Places{path, &positions, {}, nullptr},
+                            asmlist::Style{});
+  return out;
+}
+
+class run {
+ public:
+  run(mode how, support::Writer& out, support::Writer& err) : how_(how), out_(out), err_(err) {}
+
+  // False when standard output failed, which ends the run.
+  bool file(std::string_view path) {
+    const bool stdinput = path == "-";
+    const std::string_view shown = stdinput ? kStdinName : path;
+    support::Result<std::string> text = support::ReadFile(stdinput ? "/dev/stdin" : path);
+    if (!text) return report(fileProblem(shown, text.error()));
+    support::Result<std::string> formatted = fmt::Format(*text);
+    if (!formatted) return report(refusal(shown, *text, formatted.error()));
+    switch (how_) {
+      case mode::check:
+        if (*formatted == *text) return true;
+        status_ = 1;
+        return print(support::Concat(shown, "\n"));
+      case mode::write:
+        // Standard input has no file to go back to.
+        if (stdinput) return print(*formatted);
+        if (*formatted == *text) return true;
+        if (support::Status done = Rewrite(path, *formatted); !done.ok()) {
+          return report(support::Concat(path, ": error: ", done.error().Message(), "\n"));
+        }
+        return true;
+      case mode::print:
+        return print(*formatted);
+    }
+    return true;
+  }
+
+  int status() const { return status_; }
+
+ private:
+  // A file that failed: the run goes on with the next one.
+  bool report(const std::string& message) {
+    (void)err_.Write(message);
+    status_ = 1;
+    return true;
+  }
+  bool print(std::string_view bytes) {
+    support::Result<std::size_t> wrote = out_.Write(bytes);
+    if (wrote) return true;
+    (void)err_.Write(support::Concat("asm-fmt: error: ", wrote.error().Message(), "\n"));
+    status_ = 1;
+    return false;
+  }
+
+  mode how_;
+  support::Writer& out_;
+  support::Writer& err_;
+  int status_ = 0;
+};
+
+int usageError(support::Writer& err, std::string_view message) {
+  (void)err.Write(support::Concat("asm-fmt: error: ", message, "\n", kUsage));
+  return 2;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
+  support::Options options;
+  options.AddBool("w", "write the result back into each file that changes");
+  options.AddBool("check", "only list the files that would change");
+  support::Result<support::ParsedOptions> parsed =
+      options.Parse(args.empty() ? args : args.subspan(1));
+  if (!parsed) return usageError(err, parsed.error().Message());
+  if (parsed->Help) {
+    (void)out.Write(kUsage);
+    return 0;
+  }
+  const bool write = parsed->Value("w") == "true";
+  const bool check = parsed->Value("check") == "true";
+  if (write && check) return usageError(err, "-w and --check cannot be used together");
+  if (parsed->Positional.empty()) return usageError(err, "no file named");
+  run files(write ? mode::write : check ? mode::check : mode::print, out, err);
+  for (std::string_view path : parsed->Positional) {
+    if (!files.file(path)) break;
+  }
+  return files.status();
+}
+
+}  // namespace asmfmt

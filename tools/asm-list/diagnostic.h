@@ -1,0 +1,87 @@
+// A diagnostic as asm-list shows it: a level, a place in the source or in the
+// flag table, its words, the name of a warning, and notes that point at a
+// second place or carry a suggestion. Named warnings can be turned off or
+// into errors one by one.
+//
+//   asmlist::Diagnostic d = asmlist::Diagnostic::Warn(asmlist::Warning::LeadingZero, at, "...");
+//   d.Notes.push_back({asmlist::In::Source, first, "first used here"});
+//   policy.Apply(d);  // false: the warning is off
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace asmlist {
+
+// The file a place lies in: the source being listed, or the flag table.
+enum class In : std::uint8_t { Source, Table };
+
+struct Note {
+  In File = In::Source;
+  std::size_t Offset = 0;
+  std::string Message;
+};
+
+// The warnings, each with the name that -W, -Wno- and -Werror= take.
+enum class Warning : std::uint8_t {
+  DroppedOperand,
+  LeadingZero,
+  NumberAsText,
+  FlagName,
+  Hexadecimal,
+  SplitDisplay,
+  DuplicateChoice,
+  IgnoredRecord,
+};
+
+inline constexpr std::array<std::string_view, 8> kWarningNames = {
+    "dropped-operand", "leading-zero",  "number-as-text",   "flag-name",
+    "hexadecimal",     "split-display", "duplicate-choice", "ignored-record",
+};
+
+inline std::string_view NameOf(Warning w) { return kWarningNames[static_cast<std::size_t>(w)]; }
+std::optional<Warning> WarningNamed(std::string_view name);
+
+struct Diagnostic {
+  enum class Level : std::uint8_t { Error, Warning };
+  Level Severity = Level::Error;
+  In File = In::Source;
+  std::size_t Offset = 0;  // byte offset in the file as read
+  bool Positioned = true;  // false: about the whole file (it could not be read)
+  std::string Message;
+  bool ShowLine = true;         // false: the line would only show noise (bytecode)
+  std::optional<Warning> Name;  // set for warnings, kept when one becomes an error
+  std::vector<Note> Notes;
+
+  static Diagnostic Error(std::size_t offset, std::string message, In file = In::Source) {
+    return {Level::Error, file, offset, true, std::move(message), true, std::nullopt, {}};
+  }
+  static Diagnostic Warn(Warning name, std::size_t offset, std::string message,
+                         In file = In::Source) {
+    return {Level::Warning, file, offset, true, std::move(message), true, name, {}};
+  }
+};
+
+// Which warnings are shown and which count as errors, from -W options read
+// in command-line order, the last word on a warning winning.
+class WarningPolicy {
+ public:
+  // Takes the word after -W: "NAME", "no-NAME", "error", "error=NAME",
+  // "no-error=NAME". False for a word that names no warning.
+  bool Set(std::string_view word);
+  // Drops a warning that is off (false) and makes one that counts as an
+  // error an error.
+  bool Apply(Diagnostic& d) const;
+
+ private:
+  std::array<bool, kWarningNames.size()> off_{};
+  std::array<std::optional<bool>, kWarningNames.size()> error_{};
+  bool allErrors_ = false;
+};
+
+}  // namespace asmlist

@@ -1,0 +1,369 @@
+// Each error kind is worded from its fields; where the fields alone cannot
+// tell what the author meant, the line's own text is read around the place
+// (the word at the caret, the word before it, the line's mnemonic).
+#include "explain.h"
+
+#include <array>
+#include <string>
+
+#include "asm/menu/menu.h"
+#include "suggest.h"
+#include "support/quote.h"
+#include "support/text.h"
+#include "table.h"
+#include "vm/opcodes.h"
+
+namespace asmlist {
+namespace {
+
+constexpr std::array<std::string_view,
+                     std::size(vm::internal::opcodeTable) + std::size(assembler::menu::batchCode)>
+makeMnemonics() {
+  std::array<std::string_view,
+             std::size(vm::internal::opcodeTable) + std::size(assembler::menu::batchCode)>
+      out{};
+  std::size_t n = 0;
+  for (const auto& row : vm::internal::opcodeTable) out[n++] = row.mnemonic;
+  for (const auto& row : assembler::menu::batchCode) out[n++] = row.mnemonic;
+  return out;
+}
+constexpr auto kMnemonics = makeMnemonics();
+
+constexpr std::size_t kShownBytes = 40;
+
+bool capital(char c) { return c >= 'A' && c <= 'Z'; }
+bool lower(char c) { return c >= 'a' && c <= 'z'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool wordChar(char c) { return capital(c) || lower(c) || digit(c) || c == '_'; }
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool lineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool menuMnemonic(std::string_view word) { return assembler::menu::lookupBatchCode(word) != 0; }
+bool knownMnemonic(std::string_view word) {
+  return vm::OpcodeIndex(word).has_value() || menuMnemonic(word);
+}
+
+std::string upper(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) {
+    if (lower(c)) c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The line holding `offset`: from its first byte to its line end.
+std::string_view lineAt(std::string_view text, std::size_t offset) {
+  std::size_t begin = offset;
+  while (begin > 0 && text[begin - 1] != '\n') --begin;
+  std::size_t end = offset;
+  while (end < text.size() && !lineEnd(text[end])) ++end;
+  return text.substr(begin, end - begin);
+}
+
+std::string_view wordAt(std::string_view text, std::size_t offset) {
+  std::size_t end = offset;
+  while (end < text.size() && wordChar(text[end])) ++end;
+  return text.substr(offset, end - offset);
+}
+
+// The first word of `line` after blanks, which is where its mnemonic stands.
+std::string_view firstWord(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && blank(line[at])) ++at;
+  return wordAt(line, at);
+}
+
+// The word that ends right before the blanks in front of `offset`.
+std::string_view wordBefore(std::string_view text, std::size_t offset) {
+  std::size_t end = offset;
+  while (end > 0 && blank(text[end - 1])) --end;
+  std::size_t begin = end;
+  while (begin > 0 && wordChar(text[begin - 1])) --begin;
+  return text.substr(begin, end - begin);
+}
+
+std::size_t offsetOf(std::string_view text, std::string_view piece) {
+  return static_cast<std::size_t>(piece.data() - text.data());
+}
+
+std::string didYouMean(std::string_view word) {
+  std::optional<std::string_view> near = Nearest(word, kMnemonics);
+  if (!near) return {};
+  return support::Concat("; did you mean '", *near, "'?");
+}
+
+Diagnostic invalidText(std::string_view text, std::size_t offset) {
+  if (offset == 0 && text.starts_with("\xef\xbb\xbf")) {
+    return Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one");
+  }
+  const std::string_view rest =
+      lineAt(text, offset).substr(offset - offsetOf(text, lineAt(text, offset)));
+  const support::Utf8Char c = support::DecodeUtf8(rest);
+  std::string message = support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)));
+  if (rest.size() > c.Size) message.append(support::Concat(" in ", Quoted(rest)));
+  if (rest[0] == '-' && rest.size() > 1 && digit(rest[1])) {
+    message.append(": a number cannot be negative");
+  } else if (rest[0] == ',') {
+    message.append(": operands are separated by blanks");
+  } else {
+    message.append(": outside a comment only letters, digits, blanks and _ * . ^ < > may stand");
+  }
+  return Diagnostic::Error(offset, std::move(message));
+}
+
+// A line that does not begin with a mnemonic.
+Diagnostic noMnemonic(std::string_view token, std::string_view text, std::size_t offset) {
+  const std::string_view line = lineAt(text, offset);
+  if (!token.empty() && lineEnd(token[0])) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string_view::npos) {
+      return Diagnostic::Error(offsetOf(text, line) + hash,
+                               "a line must hold an instruction; a comment goes after one");
+    }
+    if (!line.empty()) {
+      return Diagnostic::Error(offset, "a line of blanks must hold an instruction; leave it empty");
+    }
+    return Diagnostic::Error(offset,
+                             "a source cannot begin with an empty line; an empty line may "
+                             "only follow an instruction");
+  }
+  if (lower(token[0])) {
+    const std::string capitals = upper(wordAt(text, offset));
+    if (knownMnemonic(capitals)) {
+      return Diagnostic::Error(
+          offset, support::Concat("mnemonics are written in capitals: '", capitals, "'"));
+    }
+    return Diagnostic::Error(offset,
+                             support::Concat("a line must begin with a mnemonic in capitals, not ",
+                                             Quoted(wordAt(text, offset)), didYouMean(capitals)));
+  }
+  if (token[0] == '"' || token[0] == '\'') {
+    return Diagnostic::Error(offset, "a line must begin with a mnemonic, not a quote");
+  }
+  return Diagnostic::Error(
+      offset, support::Concat("a line must begin with a mnemonic, not ", Quoted(token)));
+}
+
+// Something after the operands that no operand slot takes.
+Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t offset,
+                    const Context& context) {
+  const std::string_view line = lineAt(text, offset);
+  const std::string_view mnemonic = firstWord(line);
+  if (token == "<EOF>" || token.empty()) {
+    return Diagnostic::Error(offset, "the last line needs a line end");
+  }
+  const char first = token[0];
+  // "Load": the capital L is the mnemonic, "oad" an operand glued to it.
+  if (offset > 0 && capital(text[offset - 1]) && offsetOf(text, mnemonic) < offset &&
+      offset < offsetOf(text, mnemonic) + mnemonic.size()) {
+    const std::string capitals = upper(mnemonic);
+    const std::size_t at = offsetOf(text, mnemonic);
+    if (knownMnemonic(capitals)) {
+      return Diagnostic::Error(
+          at, support::Concat("mnemonics are written in capitals: '", capitals, "'"));
+    }
+    std::size_t caps = 0;
+    while (caps < mnemonic.size() && capital(mnemonic[caps])) ++caps;
+    if (knownMnemonic(mnemonic.substr(0, caps))) {
+      return Diagnostic::Error(offset,
+                               support::Concat("a blank must separate ", mnemonic.substr(0, caps),
+                                               " from its first operand"));
+    }
+    return Diagnostic::Error(
+        at, support::Concat("unknown instruction ", Quoted(mnemonic), didYouMean(capitals)));
+  }
+  if (capital(first)) {
+    // 0X40: the 0 was read as a number and the X starts a mnemonic.
+    if (offset >= 1 && text[offset - 1] == '0' && first == 'X' &&
+        (offset < 2 || !digit(text[offset - 2]))) {
+      return Diagnostic::Error(
+          offset - 1, support::Concat(Quoted(support::Concat("0", wordAt(text, offset))),
+                                      " is not a number: hexadecimal numbers cannot be written; "
+                                      "write it in decimal"));
+    }
+    const std::string_view word = wordAt(text, offset);
+    return Diagnostic::Error(
+        offset, support::Concat("symbol ", Quoted(word),
+                                " cannot begin with a capital letter, which starts a mnemonic"));
+  }
+  if (first == '"' || first == '\'') {
+    if (menuMnemonic(mnemonic)) {
+      return Diagnostic::Error(offset,
+                               "a display text is one word, without quotes; join words with '_'");
+    }
+    return Diagnostic::Error(offset,
+                             "quotes cannot stand here: a symbol is one word, without quotes");
+  }
+  if (digit(first) && mnemonic == "CATCH" && context.Flags == nullptr) {
+    const std::string_view name = wordBefore(text, offset);
+    if (!name.empty() && !digit(name[0]) && name != mnemonic) {
+      return Diagnostic::Error(
+          offsetOf(text, name),
+          support::Concat(Quoted(name),
+                          " stands where a flag number goes; was '-f TABLE' forgotten?"));
+    }
+  }
+  return Diagnostic::Error(
+      offset, support::Concat(Quoted(wordAt(text, offset).empty() ? token : wordAt(text, offset)),
+                              " is one operand too many: a line takes a symbol, up to two "
+                              "numbers, then up to two symbols"));
+}
+
+Diagnostic badNumber(const support::Error& error, std::size_t offset) {
+  const support::ErrorFields& f = error.Fields();
+  const bool flag = f.Field == "Arg.Flag";
+  const std::string_view digits = f.Text;
+  const std::string_view what = flag ? "flag" : "number";
+  if (f.Detail == "invalid syntax") {
+    std::size_t bad = 1;
+    while (bad < digits.size() && digits[bad] < '8') ++bad;
+    return Diagnostic::Error(
+        offset,
+        support::Concat(what, " ", Quoted(digits), " has a leading 0 and is read in base 8, where ",
+                        digits.substr(bad, 1), " is not a digit"));
+  }
+  std::string message = support::Concat(what, " ", Quoted(digits), " is out of range: a ", what,
+                                        " is 0 to ", flag ? "255" : "4294967295");
+  if (digits.size() > 1 && digits[0] == '0') message.append(", and a leading 0 reads it in base 8");
+  return Diagnostic::Error(offset, std::move(message));
+}
+
+std::string_view roleInEntry(assembler::Field field, const assembler::Arg& arg) {
+  using assembler::Field;
+  if (field == Field::Sym) return arg.Desc || arg.Size ? "target" : "choice";
+  if (field == Field::Selector) return arg.Desc ? "choice" : "display text";
+  return "display text";
+}
+
+// The written form of each menu entry kind.
+std::string_view entryForm(std::string_view mnemonic) {
+  if (mnemonic == "DOWN") return "DOWN TARGET CHOICE DISPLAY";
+  if (mnemonic == "UP") return "UP CHOICE DISPLAY";
+  if (mnemonic == "NEXT") return "NEXT CHOICE DISPLAY";
+  return "PREVIOUS CHOICE DISPLAY";
+}
+
+}  // namespace
+
+std::span<const std::string_view> Mnemonics() { return kMnemonics; }
+
+std::string Quoted(std::string_view text) {
+  const bool cut = text.size() > kShownBytes;
+  if (cut) {
+    std::size_t n = kShownBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+    text = text.substr(0, n);
+  }
+  std::string quoted = support::Quote(text);
+  quoted.front() = '\'';
+  quoted.back() = '\'';
+  if (cut) quoted.insert(quoted.size() - 1, "...");
+  return quoted;
+}
+
+bool LooksLikeBytecode(std::string_view text) {
+  return text.size() >= 2 && text[0] == '\0' && static_cast<unsigned char>(text[1]) <= 0x0c;
+}
+
+Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Context& context) {
+  const support::ErrorFields& f = error.Fields();
+  switch (error.Kind()) {
+    case support::ErrorKind::InvalidInput:
+      // With -f the text read may be a value from the table, not the source.
+      if (context.Flags != nullptr && !f.Text.empty() && offset < context.Text.size() &&
+          context.Text[offset] != f.Text[0]) {
+        const std::string_view value =
+            std::string_view(f.Text).substr(0, f.Text.find_first_of(" \t\n\r"));
+        return Diagnostic::Error(
+            offset, support::Concat("flag ", Quoted(wordAt(context.Text, offset)),
+                                    " translates to ", Quoted(value),
+                                    ", which is not a number here: a value is written in digits "
+                                    "only, without a sign"));
+      }
+      return invalidText(context.Text, offset);
+    case support::ErrorKind::UnexpectedToken:
+      if (f.Detail.empty()) return noMnemonic(f.Text, context.Text, offset);
+      return leftOver(f.Text, context.Text, offset, context);
+    case support::ErrorKind::NumberConversion:
+      return badNumber(error, offset);
+    case support::ErrorKind::TooManyIterations:
+      return Diagnostic::Error(offset, support::Concat("too many instructions: at most ",
+                                                       support::Decimal(f.Value - 1), " are read"));
+    case support::ErrorKind::UnknownFlag: {
+      Diagnostic d = Diagnostic::Error(offset, support::Concat("unknown flag ", Quoted(f.Text)));
+      if (context.Flags == nullptr) return d;
+      d.Message.append(support::Concat(": the table ", context.Flags->Path(), " has no such name"));
+      if (std::optional<Table::Named> near = context.Flags->Nearest(f.Text)) {
+        d.Message = support::Concat("unknown flag ", Quoted(f.Text), "; did you mean ",
+                                    Quoted(near->Name), "?");
+        d.Notes.push_back(
+            {In::Table, near->Offset, support::Concat(Quoted(near->Name), " is defined here")});
+      }
+      return d;
+    }
+    default:
+      return Diagnostic::Error(offset, error.Description());
+  }
+}
+
+Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction& line,
+                       const Operands& where, std::size_t at) {
+  const support::ErrorFields& f = error.Fields();
+  const assembler::Arg& arg = line.OpArg;
+  switch (error.Kind()) {
+    case support::ErrorKind::UnknownMenuInstruction: {
+      const std::string suggestion = didYouMean(line.OpCode);
+      if (!suggestion.empty()) {
+        return Diagnostic::Error(
+            at, support::Concat("unknown instruction ", Quoted(line.OpCode), suggestion));
+      }
+      return Diagnostic::Error(at, support::Concat("unknown instruction ", Quoted(line.OpCode),
+                                                   ": neither an opcode nor a menu entry"));
+    }
+    case support::ErrorKind::StringTooBig: {
+      std::string_view role = "symbol";
+      if (!vm::OpcodeIndex(line.OpCode)) {
+        const assembler::Field field = at == where.Sym && arg.Sym ? assembler::Field::Sym
+                                       : at == where.Selector && arg.Selector
+                                           ? assembler::Field::Selector
+                                           : assembler::Field::Desc;
+        role = roleInEntry(field, arg);
+      }
+      return Diagnostic::Error(at, support::Concat(role, " of ", support::Decimal(f.Value),
+                                                   " bytes is too long: an operand holds at most "
+                                                   "255 bytes"));
+    }
+    case support::ErrorKind::MenuNeedsChoice:
+      return Diagnostic::Error(at, support::Concat("menu entry ", line.OpCode,
+                                                   " needs a choice and a display text: write ",
+                                                   entryForm(line.OpCode)));
+    case support::ErrorKind::MenuNumberBeforeSymbols:
+      return Diagnostic::Error(
+          where.Selector,
+          support::Concat("display text ", Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
+                          " is split by a blank; join its words with '_'"));
+    case support::ErrorKind::TargetOnlyForDown:
+      return Diagnostic::Error(
+          arg.Sym ? where.Sym : at,
+          support::Concat("only DOWN takes a target; write ", entryForm(line.OpCode)));
+    case support::ErrorKind::NoEncoding: {
+      std::string operands;
+      auto word = [&](std::string_view w) {
+        if (!operands.empty()) operands.push_back(' ');
+        operands.append(w);
+      };
+      if (arg.Sym) word(*arg.Sym);
+      if (arg.Size) word(where.SizeText);
+      if (arg.Flag) word(where.FlagText);
+      if (arg.Selector) word(*arg.Selector);
+      if (arg.Desc) word(*arg.Desc);
+      return Diagnostic::Error(
+          at,
+          support::Concat(line.OpCode, " cannot be written with the operands ", Quoted(operands)));
+    }
+    default:
+      return Diagnostic::Error(at, error.Description());
+  }
+}
+
+}  // namespace asmlist

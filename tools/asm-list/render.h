@@ -1,0 +1,89 @@
+// How the listing and the diagnostics look: aligned text rows, compiler-style
+// diagnostics with the line and a caret (in colour on request), or the same
+// as JSON. Standard output is written in large pieces through Output.
+//
+//   asmlist::Output out(writer);
+//   asmlist::TextRows rows(out, "menu.asm", positions);
+//   asmlist::AppendDiagnostic(text, d, places, {.Color = true});
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diagnostic.h"
+#include "lister.h"
+#include "positions.h"
+#include "support/writer.h"
+
+namespace asmlist {
+
+// Standard output in large writes; the first failure is kept for the end.
+class Output {
+ public:
+  explicit Output(support::Writer& to) : to_(to) {}
+  std::string& buffer() { return data_; }
+  void maybeFlush() {
+    if (data_.size() >= kFlushAt) flush();
+  }
+  void flush();
+  const std::optional<support::Error>& failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  support::Writer& to_;
+  std::string data_;
+  std::optional<support::Error> failed_;
+};
+
+// The files a diagnostic's places can lie in, with their positions; a
+// missing Positions means the file could not be read.
+struct Places {
+  std::string_view SourcePath;
+  Positions* Source = nullptr;
+  std::string_view TablePath;
+  Positions* Table = nullptr;
+};
+
+struct Style {
+  bool Color = false;
+};
+
+// One aligned line per row: PATH:LINE:COL  OFFSET  BYTES  TEXT, bytes past
+// the column's width going on in lines of their own below.
+class TextRows : public RowSink {
+ public:
+  TextRows(Output& out, std::string_view path, Positions& positions);
+  void Take(const Row& row) override;
+
+ private:
+  Output& out_;
+  std::string_view path_;
+  Positions& positions_;
+  std::size_t locationWidth_;
+};
+
+class JsonRows : public RowSink {
+ public:
+  JsonRows(Output& out, Positions& positions) : out_(out), positions_(positions) {}
+  void Take(const Row& row) override;
+  // Closes an open block's list of lines; true when no row was taken.
+  bool Close();
+
+ private:
+  Output& out_;
+  Positions& positions_;
+  bool first_ = true;
+  bool inBlock_ = false;
+  bool firstLine_ = true;
+};
+
+// "path:line:col: error: message [-Wname]", the excerpt, then each note.
+void AppendDiagnostic(std::string& out, const Diagnostic& d, const Places& places, Style style);
+
+// The diagnostic as a JSON object; `withPath` names its file in it.
+void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& places,
+                          bool withPath);
+
+}  // namespace asmlist

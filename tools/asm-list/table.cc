@@ -1,0 +1,154 @@
+// Loading the flag table for asm-list. The loader reports where records
+// begin; columns are found here, in the file's own text, which is read a
+// second time only to show it.
+#include "table.h"
+
+#include <span>
+#include <utility>
+
+#include "explain.h"
+#include "suggest.h"
+#include "support/file.h"
+#include "support/text.h"
+
+namespace asmlist {
+namespace {
+
+bool blankByte(char c) { return c == ' ' || c == '\t'; }
+
+// Why a record whose first field is not "flag" was probably meant as one,
+// or nothing for a record that is plainly something else (a heading).
+std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bool firstRecord) {
+  std::string_view first = r.First;
+  if (firstRecord && first.starts_with("\xef\xbb\xbf")) {
+    return std::string(
+        "this record is ignored: the file starts with a byte-order mark; save it without one");
+  }
+  std::string_view trimmed = first;
+  while (!trimmed.empty() && blankByte(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && blankByte(trimmed.back())) trimmed.remove_suffix(1);
+  if (trimmed == "flag") {
+    return std::string("this record is ignored: its first field 'flag' has blanks around it");
+  }
+  std::string folded(trimmed);
+  for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (folded == "flag") {
+    return support::Concat(
+        "this record is ignored: a flag record begins with 'flag' in lower "
+        "case, not ",
+        Quoted(trimmed));
+  }
+  if (r.Fields == 1 && folded.size() > 4 && folded.starts_with("flag") &&
+      !(folded[4] >= 'a' && folded[4] <= 'z') && !(folded[4] >= '0' && folded[4] <= '9') &&
+      folded[4] != '_') {
+    return support::Concat("this record is ignored: fields are separated by commas, not ",
+                           Quoted(std::string_view(&folded[4], 1)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The offset of field `field` (from 0) of the record on `line`, when the
+// fields before it are plain; else the start of the line.
+std::size_t Table::lineOffset(int line, std::size_t field) const {
+  const std::size_t start = positions_->LineStart(static_cast<std::size_t>(line));
+  std::size_t at = start;
+  for (std::size_t k = 0; k < field; ++k) {
+    const std::size_t comma = text_.find_first_of(",\n\"", at);
+    if (comma == std::string::npos || text_[comma] != ',') return start;
+    at = comma + 1;
+  }
+  return at;
+}
+
+void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
+  Table& t = *this;
+  t.path_.assign(path);
+  if (support::Result<std::string> text = support::ReadFile(path)) t.text_ = std::move(*text);
+  t.positions_.emplace(t.text_);
+  assembler::LoadNotes notes;
+  support::Result<assembler::pre::processor> loaded =
+      assembler::pre::processor::newProcessor(path, &notes);
+  for (const assembler::LoadNotes::Record& r : notes.Ignored) {
+    std::optional<std::string> why = meantAsFlag(r, r.Line == 1);
+    if (!why) continue;
+    diagnostics.push_back(Diagnostic::Warn(Warning::IgnoredRecord, t.lineOffset(r.Line, 0),
+                                           std::move(*why), In::Table));
+  }
+  t.flags_ = std::move(notes.Flags);
+  if (loaded) {
+    t.processor_.emplace(std::move(*loaded));
+    return;
+  }
+  const support::Error& e = loaded.error();
+  const support::ErrorFields& f = e.Fields();
+  const int line = notes.FailedLine;
+  switch (e.Kind()) {
+    case support::ErrorKind::OpenFailed:
+    case support::ErrorKind::ReadFailed: {
+      Diagnostic d = Diagnostic::Error(
+          0,
+          support::Concat(e.Kind() == support::ErrorKind::OpenFailed ? "cannot open file: "
+                                                                     : "cannot read file: ",
+                          f.Detail),
+          In::Table);
+      d.Positioned = false;
+      diagnostics.push_back(std::move(d));
+      return;
+    }
+    case support::ErrorKind::FlagSyntax: {
+      const std::size_t at = t.positions_->LineStart(f.Line) + (f.Column > 0 ? f.Column - 1 : 0);
+      std::string message = f.Detail.starts_with("bare")
+                                ? "a double quote can only open a field that it begins"
+                                : "a quoted field must end with a quote followed by a comma or "
+                                  "the line end";
+      diagnostics.push_back(Diagnostic::Error(at, std::move(message), In::Table));
+      if (f.Value != f.Line) {
+        // The record's line, kept as the error's number: a line of the
+        // table, so it fits a size_t wherever size_t is 32 bits.
+        diagnostics.back().Notes.push_back(
+            {In::Table, t.positions_->LineStart(static_cast<std::size_t>(f.Value)),
+             "the record begins here"});
+      }
+      return;
+    }
+    case support::ErrorKind::FlagNotEnoughFields:
+      diagnostics.push_back(
+          Diagnostic::Error(t.lineOffset(line, 0),
+                            "a flag record needs a name and a value: flag,NAME,VALUE", In::Table));
+      return;
+    case support::ErrorKind::FlagNotNumeric:
+      diagnostics.push_back(Diagnostic::Error(
+          t.lineOffset(line, 2),
+          support::Concat("flag value ", Quoted(f.Text),
+                          " is not a whole number in decimal digits, without blanks"),
+          In::Table));
+      return;
+    case support::ErrorKind::FlagBelowMinimum:
+      diagnostics.push_back(Diagnostic::Error(
+          t.lineOffset(line, 2),
+          support::Concat("flag value ", Quoted(f.Text), " is below ", support::Decimal(f.Value),
+                          ": flags 0 to 7 belong to the machine"),
+          In::Table));
+      return;
+    default:
+      diagnostics.push_back(Diagnostic::Error(t.lineOffset(line, 0), e.Description(), In::Table));
+      return;
+  }
+}
+
+std::optional<Table::Named> Table::Nearest(std::string_view name) const {
+  std::vector<std::string_view> names;
+  names.reserve(flags_.size());
+  for (const auto& flag : flags_) names.push_back(flag.first);
+  std::optional<std::string_view> near = asmlist::Nearest(name, names);
+  if (!near) return std::nullopt;
+  // A later record of a name is the one that counts.
+  for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
+    if (it->first == *near) return Named{it->first, lineOffset(it->second, 1)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace asmlist

@@ -1,0 +1,58 @@
+// The flag table of -f as asm-list sees it: the processor that rewrites the
+// sources with it, the file's own text for positions and excerpts, where each
+// flag is defined, and the table's own diagnostics (a record that stops the
+// load, a record that looks meant as a flag record but is ignored).
+//
+//   asmlist::Table table;
+//   table.Load("flags.csv", diagnostics);
+//   if (!table.Processor()) return;  // an error is among the diagnostics
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/pre/processor.h"
+#include "diagnostic.h"
+#include "positions.h"
+
+namespace asmlist {
+
+class Table {
+ public:
+  Table() = default;
+  // Positions point into the text: a table stays where it was made.
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Loads the table at `path`; what is wrong with it goes to `diagnostics`,
+  // placed in the table (In::Table).
+  void Load(std::string_view path, std::vector<Diagnostic>& diagnostics);
+
+  // The processor of a table that loaded, or nothing.
+  const assembler::pre::processor* Processor() const { return processor_ ? &*processor_ : nullptr; }
+  std::string_view Path() const { return path_; }
+  std::string_view Text() const { return text_; }
+  // Positions in the table's text.
+  Positions& Where() { return *positions_; }
+
+  struct Named {
+    std::string_view Name;
+    std::size_t Offset;  // of the name in the table's text
+  };
+  // The defined flag name nearest to `name`, for a suggestion.
+  std::optional<Named> Nearest(std::string_view name) const;
+
+ private:
+  std::size_t lineOffset(int line, std::size_t field) const;
+
+  std::string path_;
+  std::string text_;
+  std::optional<Positions> positions_;
+  std::optional<assembler::pre::processor> processor_;
+  std::vector<std::pair<std::string, int>> flags_;  // name, line
+};
+
+}  // namespace asmlist

@@ -1,0 +1,41 @@
+// asm-lsp: the language server of menu sources, on standard input and
+// output. Input is read in whatever pieces it comes; once none is waiting,
+// what arrived is handled and the diagnostics published, so that a burst of
+// keystrokes is checked once.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lsp/server.h"
+#include "support/writer.h"
+
+namespace {
+
+bool waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+}  // namespace
+
+int main() {
+  // A client that goes away is a failed write, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  support::FdWriter out(1, "/dev/stdout");
+  lsp::Server server(out);
+  static char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    const bool gone = n <= 0;
+    if (!gone) server.Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+    if (!gone && waiting(0)) continue;
+    server.Process();
+    if (server.Exited()) return server.ExitStatus();
+    if (server.Broken()) return 1;
+    if (gone) return 1;  // the client went away without an exit
+    server.Publish();
+  }
+}
