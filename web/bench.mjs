@@ -1,7 +1,8 @@
 // How long the playground takes on a 100,000-line program (menu.asm's five
-// lines 20,000 times over): the module alone in Node.js, and the page in
-// headless Chromium from the end of the paste to the results drawn, with
-// the longest time the page's thread was held meanwhile. Needs the wasm
+// lines, indented, 20,000 times over): the module alone in Node.js, and the page in
+// headless Chromium from the end of the paste to the results drawn, and
+// from a click on Format to the formatted text's results drawn, with the
+// longest time the page's thread was held meanwhile. Needs the wasm
 // build, `npm run build` and chromium on PATH; figures go in bench/README.md.
 //
 //   node bench.mjs
@@ -14,7 +15,9 @@ import { chromium } from "playwright-core";
 import { serve } from "./test/serve.mjs";
 
 const example = readFileSync(new URL("../examples/menu.asm", import.meta.url), "utf8");
-const source = example.repeat(20000);
+// Each line indented by two blanks, which asm-fmt takes out: Format then
+// changes every line.
+const source = example.replace(/^(?=.)/gm, "  ").repeat(20000);
 const ms = (t) => `${t.toFixed(0)} ms`;
 
 {
@@ -29,9 +32,33 @@ const ms = (t) => `${t.toFixed(0)} ms`;
     t = performance.now();
     const list = m.list(source, "");
     const listMs = performance.now() - t;
+    t = performance.now();
+    const formatted = m.format(source);
+    const formatMs = performance.now() - t;
     console.log(`node: assemble ${ms(asmMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars), ` +
-      `list ${ms(listMs)} (${list.listing.length} listing chars)`);
+      `list ${ms(listMs)} (${list.listing.length} listing chars), format ${ms(formatMs)} ` +
+      `(status ${formatted.status})`);
   }
+}
+
+// From watch on, a 10 ms timer that fires late tells how long the page's
+// thread was held; longest says the most, and stops the timer.
+function watch(page) {
+  return page.evaluate(() => {
+    window.longest = 0;
+    let last = performance.now();
+    window.beat = setInterval(() => {
+      const now = performance.now();
+      window.longest = Math.max(window.longest, now - last);
+      last = now;
+    }, 10);
+  });
+}
+function longest(page) {
+  return page.evaluate(() => {
+    clearInterval(window.beat);
+    return window.longest;
+  });
 }
 
 const server = await serve();
@@ -58,26 +85,25 @@ for (let round = 0; round < 3; round++) {
       new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   }, source);
   const pasted = performance.now();
-  // From here on the page's thread should stay free: a 10 ms timer that
-  // fires late tells how long it was held.
-  await page.evaluate(() => {
-    window.longest = 0;
-    let last = performance.now();
-    window.beat = setInterval(() => {
-      const now = performance.now();
-      window.longest = Math.max(window.longest, now - last);
-      last = now;
-    }, 10);
-  });
+  await watch(page);
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const done = performance.now();
   const status = await page.textContent("#status");
-  const longest = await page.evaluate(() => {
-    clearInterval(window.beat);
-    return window.longest;
-  });
   console.log(`chromium: paste ${ms(pasted - t)}, then results in ${ms(done - pasted)} ` +
-    `(status: ${status}); the page's thread held at most ${ms(longest)} at a time meanwhile`);
+    `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+
+  // Format, which changes every line; then the formatted program is
+  // assembled and listed. The next round pastes the indented one again.
+  await watch(page);
+  const clicked = performance.now();
+  await page.click("#format");
+  await page.waitForFunction(() => document.documentElement.dataset.format === "done", null, { timeout: 120000 });
+  const formatted = performance.now();
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const relisted = performance.now();
+  console.log(`chromium: Format to the formatted text ${ms(formatted - clicked)} ` +
+    `(${await page.textContent("#format-note")}), then its results in ${ms(relisted - formatted)}; ` +
+    `the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
 }
 await browser.close();
 await server.close();

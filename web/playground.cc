@@ -1,10 +1,11 @@
 // The playground's view of the toolchain, for JavaScript: each call runs the
-// real command-line driver (cli::Run for asm, asmlist::Run for asm-list) on
-// files in the module's in-memory file system, so the page shows exactly
-// what the tools print, byte for byte.
+// real command-line driver (cli::Run for asm, asmlist::Run for asm-list,
+// asmfmt::Run for asm-fmt) on files in the module's in-memory file system,
+// so the page shows exactly what the tools print, byte for byte.
 //
 //   const r = Module.assemble(source, table);  // { bytes, log, status }
 //   const l = Module.list(source, table);      // { listing, diagnostics, json, status }
+//   const f = Module.format(source);           // { text, error, status }
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm-fmt/driver.h"
 #include "asm-list/driver.h"
 #include "cli.h"
 #include "support/progress.h"
@@ -118,9 +120,25 @@ val list(const std::string& source, const std::string& table) {
   return result;
 }
 
+// asm-fmt on the source: the table plays no part in the layout.
+val format(const std::string& source) {
+  support::StringWriter formatted, err;
+  int status = 1;
+  if (stage(source, "", err)) {
+    status = asmfmt::Run(std::vector<std::string_view>{"asm-fmt", kSource}, formatted, err);
+    dropProgress();
+  }
+  val result = val::object();
+  result.set("text", text(formatted.data));
+  result.set("error", text(err.data));
+  result.set("status", status);
+  return result;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
   emscripten::function("assemble", &assemble);
   emscripten::function("list", &list);
+  emscripten::function("format", &format);
 }

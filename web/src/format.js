@@ -1,7 +1,8 @@
 // The worker's shaping of what the tools printed, for panes that must stay
 // quick to draw: long texts are cut to their first lines (the rest is only
 // counted), the bytes become a dump with offsets, and asm-list's JSON
-// document becomes the list of places that the editors mark.
+// document becomes the list of places that the editors mark. And the
+// editor's change that brings asm-fmt's text in.
 
 // The first `max` lines of `text` and how many lines it has in all.
 export function head(text, max) {
@@ -43,10 +44,10 @@ export function dump(bytes, maxRows) {
 }
 
 // Every diagnostic of asm-list's document as { path, severity, line, column,
-// message }, line and column (from 1) absent when it has none. A note that
-// the document gives a diagnostic goes into its message, as the text output
-// prints it under the diagnostic. A document that does not parse gives none:
-// the pane still shows asm-list's own text.
+// message }, line and column (from 1) absent when it has none. The message
+// reads as the text output prints it: the warning's switch after it, and
+// under it each note, with its place when it has one. A document that does
+// not parse gives none: the pane still shows asm-list's own text.
 export function places(json) {
   let doc;
   try {
@@ -55,14 +56,17 @@ export function places(json) {
     return [];
   }
   const out = [];
+  const at = (path, n) => (Number.isInteger(n.line) ? `${n.path ?? path}:${n.line}:${n.column}: ` : "");
   const add = (path, d) => {
-    const notes = Array.isArray(d.notes) ? d.notes.map((n) => (typeof n === "string" ? n : n.message)) : [];
+    path = d.path ?? path;
+    const notes = Array.isArray(d.notes) ? d.notes : [];
+    const head = typeof d.warning === "string" ? `${d.message} [-W${d.warning}]` : d.message;
     out.push({
-      path: d.path ?? path,
-      severity: d.severity === "warning" ? "warning" : d.severity === "note" ? "info" : "error",
+      path,
+      severity: d.severity === "warning" ? "warning" : "error",
       line: Number.isInteger(d.line) ? d.line : undefined,
       column: Number.isInteger(d.column) ? d.column : undefined,
-      message: [d.message, ...notes.filter(Boolean).map((n) => `note: ${n}`)].join("\n"),
+      message: [head, ...notes.map((n) => `${at(path, n)}note: ${n.message}`)].join("\n"),
     });
   };
   for (const source of doc.sources ?? []) for (const d of source.diagnostics ?? []) add(source.path, d);
@@ -81,4 +85,18 @@ export function columnOffset(lineText, column) {
     i += code >= 0x10000 ? 2 : 1;
   }
   return i;
+}
+
+// The one change that makes `after` of `before`: the text between their
+// common start and their common end, as the editor's { from, to, insert }.
+export function change(before, after) {
+  let from = 0;
+  while (from < before.length && from < after.length && before[from] === after[from]) from++;
+  let to = before.length;
+  let end = after.length;
+  while (to > from && end > from && before[to - 1] === after[end - 1]) {
+    to--;
+    end--;
+  }
+  return { from, to, insert: after.slice(from, end) };
 }

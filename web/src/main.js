@@ -5,7 +5,7 @@
 import { basicSetup, EditorView } from "codemirror";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import example from "../../examples/menu.asm";
-import { columnOffset } from "./format.js";
+import { change, columnOffset } from "./format.js";
 import { fromFragment, toFragment } from "./share.js";
 
 // Past this, the address would be too long for browsers to keep.
@@ -38,9 +38,14 @@ let bytes = new Uint8Array();
 // Changes made to the editors; the page is "done" when the results shown
 // are those of the latest one.
 let edits = 0;
+// The source sent to asm-fmt, while it works on it.
+let formatting = null;
+let formats = 0;
 
 function changed() {
   edits++;
+  // What asm-fmt said is of the text before this change.
+  if (formatting === null) note("", "");
   clearTimeout(timer);
   document.documentElement.dataset.state = "editing";
   timer = setTimeout(submit, PAUSE_MS);
@@ -66,6 +71,10 @@ function next() {
 }
 
 worker.onmessage = ({ data }) => {
+  if (data.kind === "format") {
+    formatted(data);
+    return;
+  }
   busy = false;
   if (waiting === null) show(data);
   next();
@@ -121,8 +130,11 @@ function show(data) {
   fill("log", asm.log);
   mark(list.places);
   $("bytes-note").textContent = `${bytes.length} bytes`;
-  const count = (severity) => list.places.filter((p) => p.severity === severity).length;
-  const checked = `asm-list: ${count("error")} errors, ${count("warning")} warnings`;
+  const count = (severity) => {
+    const n = list.places.filter((p) => p.severity === severity).length;
+    return `${n} ${severity}${n === 1 ? "" : "s"}`;
+  };
+  const checked = `asm-list: ${count("error")}, ${count("warning")}`;
   const took = `${Math.round(ms.asm + ms.list)} ms`;
   if (asm.status === 0) {
     status.textContent = `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;
@@ -143,6 +155,39 @@ $("download").addEventListener("click", () => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
+
+// Format: asm-fmt's layout replaces the source, unless the source was
+// edited while asm-fmt worked on it; a source it refuses stays as it is,
+// with asm-fmt's error beside the button.
+$("format").addEventListener("click", () => {
+  formatting = { id: ++formats, source: views["main.asm"].state.doc.toString() };
+  note("formatting…", "");
+  document.documentElement.dataset.format = "working";
+  worker.postMessage({ kind: "format", ...formatting });
+});
+
+function note(text, className, title = "") {
+  const el = $("format-note");
+  el.textContent = text;
+  el.className = className;
+  el.title = title;
+}
+
+function formatted({ id, text, error, status, failed }) {
+  if (formatting === null || id !== formatting.id) return;
+  const { source } = formatting;
+  formatting = null;
+  document.documentElement.dataset.format = "done";
+  const view = views["main.asm"];
+  if (failed) return note(`asm-fmt stopped: ${failed}`, "failed");
+  if (status !== 0) return note(error.split("\n")[0], "failed", error);
+  if (view.state.doc.toString() !== source) return note("the source changed meanwhile: not formatted", "failed");
+  if (text === source) return note("already formatted", "ok");
+  // Only the part that changed, so that the cursor stays where it was in
+  // what comes before it.
+  view.dispatch({ changes: change(source, text) });
+  note("formatted", "ok");
+}
 
 // A link opened in this tab, or a fragment edited by hand.
 window.addEventListener("hashchange", () => {

@@ -1,7 +1,7 @@
 // Runs the toolchain off the page's thread: each message is one program
 // (source and flag table), each answer what asm and asm-list made of it,
-// shaped for the panes. A module that failed (memory ran out) is made anew
-// for the next program.
+// shaped for the panes; or, with kind "format", a source for asm-fmt. A
+// module that failed (memory ran out) is made anew for the next message.
 import { dump, head, places } from "./format.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
@@ -38,7 +38,22 @@ async function run({ source, flags }) {
   };
 }
 
+async function format({ source }) {
+  const m = await load();
+  const { text, error, status } = m.format(source);
+  return { text, error, status };
+}
+
 self.onmessage = async ({ data }) => {
+  if (data.kind === "format") {
+    try {
+      self.postMessage({ kind: "format", id: data.id, ...(await format(data)) });
+    } catch (e) {
+      instance = null;
+      self.postMessage({ kind: "format", id: data.id, failed: String(e?.message ?? e) });
+    }
+    return;
+  }
   try {
     const result = await run(data);
     self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer]);

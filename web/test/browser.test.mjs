@@ -61,6 +61,20 @@ async function type(page, editor, text) {
   await settled(page);
 }
 
+// Replaces the text of an editor by a paste, for a text that typing would
+// change (the editor indents a new line as the one above it).
+async function paste(page, editor, text) {
+  await page.click(`${editor} .cm-content`);
+  await page.keyboard.press("Control+A");
+  await page.evaluate(([editor, text]) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.querySelector(`${editor} .cm-content`).dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, [editor, text]);
+  await settled(page);
+}
+
 const text = (page, id) => page.textContent(id);
 // An editor's whole text, line by line (a short one is drawn whole).
 const editorText = (page, editor) =>
@@ -126,6 +140,37 @@ describe("playground", () => {
     assert.equal(await editorText(shared.page, "#flags"), "flag,blocked,9,user is blocked\n");
     assert.deepEqual([...errors, ...shared.errors], []);
     await shared.page.close();
+    await page.close();
+  });
+
+  test("Format lays the source out as asm-fmt does, and leaves a source it refuses as it is", async () => {
+    const { page, errors } = await open();
+    const format = async () => {
+      await page.click("#format");
+      await page.waitForFunction(() => document.documentElement.dataset.format === "done");
+      await settled(page);
+    };
+    await paste(page, "#source", "   MOVE    bar     # go\n\n\n\nLOAD  foo   32\nHALT\n");
+    const bytes = await text(page, "#bytes");
+    await format();
+    assert.equal(await editorText(page, "#source"), "MOVE bar  # go\n\nLOAD foo 32\nHALT\n");
+    assert.equal(await text(page, "#format-note"), "formatted");
+    assert.equal(await text(page, "#bytes"), bytes);
+    // The link holds the formatted program.
+    const shared = await open(new URL(page.url()).hash);
+    assert.equal(await editorText(shared.page, "#source"), "MOVE bar  # go\n\nLOAD foo 32\nHALT\n");
+    await shared.page.close();
+    await format();
+    assert.equal(await text(page, "#format-note"), "already formatted");
+
+    await type(page, "#source", "MOVE  bar\nload x\n");
+    await format();
+    assert.equal(await text(page, "#format-note"), "main.asm:2:1: error: mnemonics are written in capitals: 'LOAD'");
+    assert.equal(await editorText(page, "#source"), "MOVE  bar\nload x\n");
+    // Typing again clears what asm-fmt said of the text before.
+    await type(page, "#source", "HALT\n");
+    assert.equal(await text(page, "#format-note"), "");
+    assert.deepEqual([...errors, ...shared.errors], []);
     await page.close();
   });
 });

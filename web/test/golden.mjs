@@ -1,7 +1,8 @@
 // Reads the end-to-end cases of tests/golden/ (their format is described in
-// tests/golden/README.md) and says which of them the playground can run: a
-// source file, with or without a flag table, and nothing else of the
-// command line or the system.
+// tests/golden/README.md) for the inputs the playground can take: a source
+// file, with or without a flag table. Whatever else a case sets up (its
+// options, standard input, a full disk) is its tool's business, not the
+// playground's.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -39,30 +40,32 @@ function sections(text) {
   return result;
 }
 
-// How asm reads its command line, as far as the playground goes: -f and
-// its value, then the source; anything else makes the case not the
-// playground's.
+// The source and the flag table that a case's command line names: the
+// first operand and the value of -f. The case's other options are its
+// tool's own; the playground runs its own command line on the same files.
 function sourceAndTable(args) {
   let table = "";
-  let i = 0;
-  for (; i < args.length; i++) {
+  let source = null;
+  for (let i = 0; i < args.length; i++) {
     const a = args[i];
     if (a === "--") {
-      i++;
+      source ??= args[i + 1] ?? null;
       break;
     }
-    if (!a.startsWith("-") || a === "-") break;
-    const m = /^--?f(=(.*))?$/.exec(a);
-    if (!m) return null;
-    if (m[1] !== undefined) table = m[2];
-    else if (i + 1 < args.length) table = args[++i];
-    else return null;
+    const m = /^--?(f|color)(=(.*))?$/.exec(a);
+    if (m) {
+      const value = m[2] !== undefined ? m[3] : args[++i];
+      if (m[1] === "f") table = value ?? "";
+    } else if (a === "-" || !a.startsWith("-")) {
+      source ??= a;
+    }
   }
-  return i < args.length ? { source: args[i], table } : null;
+  return { source, table };
 }
 
-// { name, source, table } for a case the playground can run, with the
-// bytes of its files, or { name, skip } with the reason it cannot.
+// { name, source, table } for a case whose source (and table) are files of
+// the case, with their bytes, or { name, skip } with the reason it has none:
+// its source is standard input, a folder or a file it lacks.
 export function readCase(root, path) {
   const name = path.replace(/\.txt$/, "");
   const files = new Map();
@@ -70,14 +73,11 @@ export function readCase(root, path) {
   for (const { header, block } of sections(readFileSync(join(root, "tests/golden", path), "utf8"))) {
     const [kind, ...rest] = header;
     if (kind === "args") args = new TextDecoder().decode(unescape(block)).split("\n").slice(0, -1);
-    else if (kind === "file" && rest.length === 1) files.set(rest[0], unescape(block));
+    else if (kind === "file") files.set(rest[0], unescape(block));
     else if (kind === "copy") files.set(rest[0], readFileSync(join(root, rest[1])));
-    else if (["file", "dir", "stdin", "stdout-to", "skip-as-root"].includes(kind)) {
-      return { name, skip: `needs ${header.join(" ")}` };
-    }
   }
   const run = sourceAndTable(args);
-  if (run === null) return { name, skip: "a command line of its own" };
+  if (run.source === null) return { name, skip: "no source named" };
   if (!files.has(run.source)) return { name, skip: `no file ${run.source}` };
   if (run.table !== "" && !files.has(run.table)) return { name, skip: `no file ${run.table}` };
   return { name, source: files.get(run.source), table: run.table === "" ? new Uint8Array() : files.get(run.table) };

@@ -2,7 +2,7 @@
 // or the wrong place without any tool being wrong.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { columnOffset, dump, head } from "../src/format.js";
+import { change, columnOffset, dump, head, places } from "../src/format.js";
 import { fromFragment, toFragment } from "../src/share.js";
 
 test("a link gives back the same texts", () => {
@@ -44,4 +44,48 @@ test("a long text is cut to its first lines and counted whole", () => {
     lines: 3,
   });
   assert.match(dump(bytes, 3).text.split("\n")[2], /^00000020  5e {48}\|\^\|$/);
+});
+
+test("asm-fmt's text comes in as the one change between the texts", () => {
+  const cases = [
+    ["MOVE  bar\nHALT\n", "MOVE bar\nHALT\n"],
+    ["  MOVE bar\n", "MOVE bar\n"],
+    ["HALT\n\n\n", "HALT\n"],
+    ["HALT\n", "HALT\n"],
+    ["", "HALT\n"],
+    ["aaa", "aa"], // the common start and end overlap
+    ["MOVE é\t# x\r\n", "MOVE é  # x\n"],
+  ];
+  for (const [before, after] of cases) {
+    const { from, to, insert } = change(before, after);
+    assert.ok(from <= to, before);
+    assert.equal(before.slice(0, from) + insert + before.slice(to), after, before);
+  }
+  assert.deepEqual(change("MOVE  bar\n", "MOVE bar\n"), { from: 5, to: 6, insert: "" });
+});
+
+test("asm-list's document becomes the marks, notes and switches in their messages", () => {
+  const json = `{"version": "1.0.0", "sources": [
+  {"path": "main.asm", "instructions": [], "diagnostics": [
+    {"severity": "error", "line": 1, "column": 9, "message": "unknown flag 'lockd'; did you mean 'locked'?", "notes": [{"path": "flags.csv", "line": 1, "column": 6, "message": "'locked' is defined here"}]},
+    {"severity": "warning", "line": 2, "column": 10, "message": "number '7' is written as the text \\"7\\", not as a number", "warning": "number-as-text"}
+  ]}
+], "diagnostics": [
+    {"path": "flags.csv", "severity": "error", "message": "cannot open file: no such file or directory"}
+], "errors": 2, "warnings": 1}`;
+  assert.deepEqual(places(json), [
+    {
+      path: "main.asm", severity: "error", line: 1, column: 9,
+      message: "unknown flag 'lockd'; did you mean 'locked'?\nflags.csv:1:6: note: 'locked' is defined here",
+    },
+    {
+      path: "main.asm", severity: "warning", line: 2, column: 10,
+      message: "number '7' is written as the text \"7\", not as a number [-Wnumber-as-text]",
+    },
+    {
+      path: "flags.csv", severity: "error", line: undefined, column: undefined,
+      message: "cannot open file: no such file or directory",
+    },
+  ]);
+  assert.deepEqual(places("{"), []);
 });

@@ -1,12 +1,13 @@
-// The WebAssembly module against the native tools: every example and every
-// playground-shaped golden case of driver/ and preprocessor/ goes through
-// both, and the bytes, asm's standard error (timestamps masked), asm-list's
-// listing, diagnostics and JSON and both exit statuses must be the same.
+// The WebAssembly module against the native tools: every example and the
+// source (and flag table) of every golden case go through both, and the
+// bytes, asm's standard error (timestamps masked), asm-list's listing,
+// diagnostics and JSON, asm-fmt's text and error and every exit status must
+// be the same.
 //
 //   node --test test/same-bytes.test.mjs
 //
-// MENUASM_WASM_DIR names the wasm build's output (build/wasm/web), ASM and
-// ASM_LIST the native tools (those of build/release by default).
+// MENUASM_WASM_DIR names the wasm build's output (build/wasm/web); ASM,
+// ASM_LIST and ASM_FMT the native tools (those of build/release by default).
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -21,6 +22,7 @@ const root = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const wasmDir = resolve(process.env.MENUASM_WASM_DIR ?? join(root, "build/wasm/web"));
 const asm = resolve(process.env.ASM ?? join(root, "build/release/tools/asm/asm"));
 const asmList = resolve(process.env.ASM_LIST ?? join(root, "build/release/tools/asm-list/asm-list"));
+const asmFmt = resolve(process.env.ASM_FMT ?? join(root, "build/release/tools/asm-fmt/asm-fmt"));
 
 const mask = (text) => text.replace(/^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /gm, "YYYY/MM/DD HH:MM:SS ");
 const decode = (bytes) => new TextDecoder().decode(bytes);
@@ -28,7 +30,7 @@ const decode = (bytes) => new TextDecoder().decode(bytes);
 let menuasm;
 let work;
 before(async () => {
-  for (const file of [join(wasmDir, "menuasm.js"), asm, asmList]) {
+  for (const file of [join(wasmDir, "menuasm.js"), asm, asmList, asmFmt]) {
     assert.ok(existsSync(file), `${file} is missing: build the wasm and release presets first`);
   }
   // Node's fetch cannot read a path, so the module gets its bytes handed in.
@@ -66,6 +68,12 @@ function same(source, table) {
   assert.equal(list.diagnostics, listed.stderr, "diagnostics");
   assert.equal(list.json, decode(json.stdout), "asm-list --json");
   assert.equal(list.status, listed.status, "asm-list's exit status");
+
+  const wantFmt = native(asmFmt, source, new Uint8Array());
+  const formatted = menuasm.format(source);
+  assert.equal(formatted.text, decode(wantFmt.stdout), "asm-fmt's text");
+  assert.equal(formatted.error, wantFmt.stderr, "asm-fmt's error");
+  assert.equal(formatted.status, wantFmt.status, "asm-fmt's exit status");
 }
 
 describe("examples", () => {
@@ -78,9 +86,10 @@ describe("examples", () => {
   }
 });
 
-for (const area of ["driver", "preprocessor"]) {
+const golden = join(root, "tests/golden");
+for (const area of readdirSync(golden, { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name)) {
   describe(`golden ${area}`, () => {
-    const cases = readdirSync(join(root, "tests/golden", area)).filter((f) => f.endsWith(".txt"));
+    const cases = readdirSync(join(golden, area)).filter((f) => f.endsWith(".txt"));
     for (const c of cases.map((f) => readCase(root, `${area}/${f}`))) {
       if (c.skip) test(c.name, { skip: c.skip }, () => {});
       else test(c.name, () => same(c.source, c.table));
@@ -96,5 +105,7 @@ test("calls do not leak into each other", () => {
   menuasm.list(program, table);
   menuasm.assemble(new TextEncoder().encode("load\n"), table);
   same(program, new Uint8Array());
+  same(program, table);
+  menuasm.format(new TextEncoder().encode("MOVE  bar\n"));
   same(program, table);
 });
