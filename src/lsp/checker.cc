@@ -258,8 +258,8 @@ class rangeRows : public asmlist::RowSink {
             std::size_t bytes)
       : piece_(piece), from_(from), to_(to), base_(base), bytes_(bytes) {}
   void Take(const asmlist::Row& row) override {
-    // A block's lines follow it, each at the entry that made it, earlier
-    // batches' entries too: their bytes are the block's.
+    // A block's lines follow it, each at the entry that made it: their
+    // bytes are the block's.
     if (row.What == asmlist::Row::Kind::MenuLine) {
       if (collecting_) out.back().Bytes.append(row.Bytes);
       return;
