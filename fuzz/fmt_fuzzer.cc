@@ -5,13 +5,9 @@
 // with a small fixed table, gives the same rewritten text and progress
 // lines, or fails alike; Format(f) is f. A source that Format refuses is
 // one that asm refuses, with the same first error.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +17,7 @@
 #include "asm/pre/processor.h"
 #include "fmt/format.h"
 #include "fuzz/fuzz.h"
+#include "fuzz/processor.h"
 #include "support/progress.h"
 #include "tests/support/writers.h"
 
@@ -37,19 +34,8 @@ constexpr std::string_view kTable =
     "flag,wide,4294967299\n";
 
 const assembler::pre::processor& fixedProcessor() {
-  static const std::optional<assembler::pre::processor> loaded = [] {
-    std::string path = "/tmp/fmt-fuzz-XXXXXX";
-    int fd = mkstemp(path.data());
-    FUZZ_CHECK(fd >= 0, "cannot make the table file");
-    FUZZ_CHECK(write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size()),
-               "cannot write the table file");
-    close(fd);
-    support::Result<assembler::pre::processor> made = assembler::pre::processor::newProcessor(path);
-    unlink(path.c_str());
-    FUZZ_CHECK(made.ok(), made.error().Message());
-    return std::optional<assembler::pre::processor>(std::move(*made));
-  }();
-  return *loaded;
+  static const assembler::pre::processor loaded = fuzz::LoadProcessor(kTable);
+  return loaded;
 }
 
 std::int64_t fixedClock() { return 0; }

@@ -2,18 +2,15 @@
 // against a small fixed table. A rewritten text is in the preprocessor's own
 // plain form, so rewriting it again must succeed and change nothing; a
 // failure must be a positioned syntax error or a failed lookup.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "asm/pre/processor.h"
 #include "fuzz/fuzz.h"
+#include "fuzz/processor.h"
 
 namespace {
 
@@ -30,19 +27,8 @@ constexpr std::string_view kTable =
     "flag,retry,13\n";
 
 const assembler::pre::processor& fixedProcessor() {
-  static const std::optional<assembler::pre::processor> loaded = [] {
-    std::string path = "/tmp/processor-fuzz-XXXXXX";
-    int fd = mkstemp(path.data());
-    FUZZ_CHECK(fd >= 0, "cannot make the table file");
-    FUZZ_CHECK(write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size()),
-               "cannot write the table file");
-    close(fd);
-    support::Result<assembler::pre::processor> made = assembler::pre::processor::newProcessor(path);
-    unlink(path.c_str());
-    FUZZ_CHECK(made.ok(), made.error().Message());
-    return std::optional<assembler::pre::processor>(std::move(*made));
-  }();
-  return *loaded;
+  static const assembler::pre::processor loaded = fuzz::LoadProcessor(kTable);
+  return loaded;
 }
 
 }  // namespace

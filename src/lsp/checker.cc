@@ -73,6 +73,12 @@ void scanWords(std::string_view text, std::vector<std::string>& symbols, std::si
 
 bool endsNoLine(char c) { return c != '\n' && c != '\r'; }
 
+// A block may not begin with a byte-order mark: the engine would read it as
+// the file's own, with the message for a file that starts with one.
+bool mayBegin(std::string_view text, std::size_t p) {
+  return endsNoLine(text[p]) && !text.substr(p).starts_with("\xef\xbb\xbf");
+}
+
 }  // namespace
 
 std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) {
@@ -82,7 +88,7 @@ std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) 
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
   }
-  while (p < text.size() && !endsNoLine(text[p])) {
+  while (p < text.size() && !mayBegin(text, p)) {
     const std::size_t lf = text.find('\n', p);
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
@@ -252,8 +258,8 @@ class rangeRows : public asmlist::RowSink {
             std::size_t bytes)
       : piece_(piece), from_(from), to_(to), base_(base), bytes_(bytes) {}
   void Take(const asmlist::Row& row) override {
-    // A block's lines follow it, each at the entry that made it, earlier
-    // batches' entries too: their bytes are the block's.
+    // A block's lines follow it, each at the entry that made it: their
+    // bytes are the block's.
     if (row.What == asmlist::Row::Kind::MenuLine) {
       if (collecting_) out.back().Bytes.append(row.Bytes);
       return;

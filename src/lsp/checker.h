@@ -51,8 +51,7 @@ struct RowInfo {
   std::size_t FlagSize = 0;
   std::string FlagValue;
   // False when the source was too long to read from its start: ByteOffset
-  // is then from the start of the row's block, and a menu block's bytes
-  // leave out the earlier menus' entries that it repeats.
+  // is then from the start of the row's block.
   bool Placed = true;
 };
 
@@ -75,10 +74,10 @@ class Checker {
   // The symbol words of the source, sorted, each once.
   std::vector<std::string> Symbols() const;
   // The rows listed for the source's bytes [from, to), and for a menu entry
-  // among them the block of its batch. Every menu block repeats the entries
-  // of the batches before it, so bytes are placed by reading the source from
-  // its start up to the end of the block that holds `from`, as long as that
-  // stays within kPlacedBytes; past it only the block is read.
+  // among them the block of its batch. Bytes are placed in the bytecode by
+  // reading the source from its start up to the end of the block that holds
+  // `from`, as long as that stays within kPlacedBytes; past it only the
+  // block is read.
   std::vector<RowInfo> RowsIn(std::string_view text, std::size_t from, std::size_t to) const;
   std::size_t BlockCount() const { return blocks_.size(); }
 
@@ -107,7 +106,8 @@ class Checker {
 
 // Where a cut between blocks may fall after `from`, `lines` line feeds on:
 // after a line feed and before a byte that ends no line, so that the
-// cut falls between two of the engine's lines. The end of the text if none.
+// cut falls between two of the engine's lines, and not before a byte-order
+// mark, which only the text's start may hold. The end of the text if none.
 std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines);
 
 // The end of the token that starts at `offset`, for a diagnostic's range.

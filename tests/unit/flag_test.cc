@@ -188,6 +188,11 @@ TEST_F(FlagTest, LoadsRecords) {
        0,
        "parse error on line 2, column 5: " + kQuote,
        {}},
+      {"doubled quote ending the file, still open",
+       "flag,x,1,\"d\"\"",
+       0,
+       "parse error on line 1, column 14: " + kQuote,
+       {}},
       {"bad quote in a multi-line field",
        "x\nflag,\"a\nb\"c,9\n",
        0,
@@ -332,6 +337,9 @@ TEST_F(FlagTest, LongRecordsAcrossTheBuffer) {
   std::string splitCrlf = std::string(4095, '#') + "\r\nflag,s,9\r\n";
   ASSERT_EQ(splitCrlf[4095], '\r');
   std::string boundaryLf = std::string(4095, '#') + "\nflag,b,10";
+  // An empty CR LF line whose CR ends the buffer: still no record.
+  std::string emptyCrlf = std::string(4094, '#') + "\n\r\nflag,e,9\n";
+  ASSERT_EQ(emptyCrlf[4095], '\r');
 
   struct Case {
     std::string label, text;
@@ -344,6 +352,7 @@ TEST_F(FlagTest, LongRecordsAcrossTheBuffer) {
       {"long quoted field", "flag," + manyLines + ",10\n", 1, {{expectLines, "10"}}},
       {"CR LF across a refill", splitCrlf, 2, {{"s", "9"}}},
       {"line feed at the buffer's end", boundaryLf, 2, {{"b", "10"}}},
+      {"empty CR LF line across a refill", emptyCrlf, 2, {{"e", "9"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

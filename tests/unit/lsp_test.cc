@@ -145,7 +145,8 @@ std::vector<std::string> checked(const lsp::Checker& checker, std::string_view t
 
 TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
   // Batches that run across every possible cut, bad lines, empty lines and
-  // line-end runs at cuts, and dropped operands; each edit then opens or
+  // line-end runs at cuts, a byte-order mark at a line's start, and dropped
+  // operands; each edit then opens or
   // closes a batch at a cut, breaks a line or mends it.
   const std::string source =
       "LOAD greeting 32\n"
@@ -159,6 +160,7 @@ TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
       "MOVE foo 32\n"
       "CATCH x blocked\n"
       "MOVE a\x01 b\n"
+      "\xef\xbb\xbf MOVE c\n"  // a byte-order mark where no file starts
       "PREVIOUS 4 less\n"
       "CROAK blocked 1\n"
       "DOWN c 5 to_c\n";

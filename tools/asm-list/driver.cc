@@ -184,12 +184,7 @@ class run {
     if (settings_.json) {
       std::string& out = out_.Buffer();
       out.append(settings_.sources.empty() ? "]" : "\n]");
-      jsonTable(out);
-      out.append(", \"errors\": ");
-      support::AppendUint(out, errors_);
-      out.append(", \"warnings\": ");
-      support::AppendUint(out, warnings_);
-      out.append("}\n");
+      jsonEnd(out);
     }
     return finish(errors_ > 0 ? 1 : 0);
   }
@@ -240,18 +235,23 @@ class run {
     out.append(tableDiagnostics_.empty() ? "]" : "\n]");
   }
 
+  // The document's end: the table's diagnostics and the counts.
+  void jsonEnd(std::string& out) {
+    jsonTable(out);
+    out.append(", \"errors\": ");
+    support::AppendUint(out, errors_);
+    out.append(", \"warnings\": ");
+    support::AppendUint(out, warnings_);
+    out.append("}\n");
+  }
+
   int tableFailed() {
     if (settings_.json) {
       std::string& out = out_.Buffer();
       out.append("{\"version\": ");
       support::AppendJsonString(out, kVersion);
       out.append(", \"sources\": []");
-      jsonTable(out);
-      out.append(", \"errors\": ");
-      support::AppendUint(out, errors_);
-      out.append(", \"warnings\": ");
-      support::AppendUint(out, warnings_);
-      out.append("}\n");
+      jsonEnd(out);
       return finish(1);
     }
     reportTable();

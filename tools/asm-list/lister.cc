@@ -164,7 +164,6 @@ void Lister::entry(const Instruction& line, const Operands& where) {
     diagnostics_.push_back(ExplainLine(added.error(), line, where, where.Mnemonic));
     return;
   }
-  ++entries_;
   entryAt_.push_back(where.Mnemonic);
   Row row;
   row.What = Row::Kind::MenuEntry;
@@ -223,30 +222,26 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
 void Lister::closeBatch(std::size_t at) {
   support::StringWriter out;
   support::Result<std::size_t> block = batcher_.MenuExit(out);
-  const std::size_t entries = std::exchange(entries_, 0);
+  const std::vector<std::size_t> entryAt = std::exchange(entryAt_, {});
   choices_.clear();
   if (!block || out.data.empty()) return;
   std::string summary = "menu block of ";
-  support::AppendUint(summary, entries);
-  summary.append(entries == 1 ? " entry" : " entries");
-  if (entryAt_.size() > entries) {
-    summary.append(", repeating ");
-    support::AppendUint(summary, entryAt_.size() - entries);
-    summary.append(" of earlier menus");
-  }
+  support::AppendUint(summary, entryAt.size());
+  summary.append(entryAt.size() == 1 ? " entry" : " entries");
   Row row;
   row.What = Row::Kind::MenuBlock;
   row.SourceOffset = at;
   row.ByteOffset = total_;
   row.Text = summary;
   rows_.Take(row);
-  blockLines(out.data, at);
+  blockLines(out.data, entryAt, at);
   total_ += out.data.size();
 }
 
 // The block's lines: a display line per entry, HALT, a match line per
 // entry, each under the entry that made it.
-void Lister::blockLines(std::string_view block, std::size_t at) {
+void Lister::blockLines(std::string_view block, const std::vector<std::size_t>& entryAt,
+                        std::size_t at) {
   std::size_t offset = 0;
   auto line = [&](std::size_t operands, std::size_t from) {
     std::optional<blockLine> read = readBlockLine(block.substr(offset), operands);
@@ -262,9 +257,9 @@ void Lister::blockLines(std::string_view block, std::size_t at) {
     return true;
   };
   bool whole = true;
-  for (std::size_t from : entryAt_) whole = whole && line(2, from);
+  for (std::size_t from : entryAt) whole = whole && line(2, from);
   whole = whole && line(0, at);
-  for (std::size_t from : entryAt_) whole = whole && line(2, from);
+  for (std::size_t from : entryAt) whole = whole && line(2, from);
   if (whole && offset == block.size()) return;
   // Bytes that do not read as the block's lines are shown as they are.
   Row rest;

@@ -83,7 +83,7 @@ class Lister {
   void real(std::uint16_t opcode, const assembler::Instruction& line, const Operands& where);
   void entry(const assembler::Instruction& line, const Operands& where);
   void closeBatch(std::size_t at);
-  void blockLines(std::string_view block, std::size_t at);
+  void blockLines(std::string_view block, const std::vector<std::size_t>& entryAt, std::size_t at);
   void warnDropped(const assembler::Instruction& line, const Operands& where, bool menu);
   void warnNumbers(const assembler::Instruction& line, const Operands& where, bool menuText);
   void warnEntry(const assembler::Instruction& line, const Operands& where);
@@ -97,9 +97,9 @@ class Lister {
   std::string_view source_;
   bool translating_;
   assembler::Batcher batcher_;
-  std::size_t entries_ = 0;  // in the open batch
-  // Every entry added, in order: the batcher keeps them all, and each block
-  // writes a line for each, earlier batches' entries too.
+  // Where each entry of the open batch begins, in order: the batcher empties
+  // its list with each block, so a block writes the lines of its own
+  // entries only.
   std::vector<std::size_t> entryAt_;
   std::vector<choice> choices_;  // of the open batch
   std::size_t total_ = 0;

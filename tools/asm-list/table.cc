@@ -105,8 +105,11 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
                                   "the line end";
       diagnostics.push_back(Diagnostic::Error(at, std::move(message), In::Table));
       if (f.Value != f.Line) {
+        // The record's line, kept as the error's number: a line of the
+        // table, so it fits a size_t wherever size_t is 32 bits.
         diagnostics.back().Notes.push_back(
-            {In::Table, t.positions_->LineStart(f.Value), "the record begins here"});
+            {In::Table, t.positions_->LineStart(static_cast<std::size_t>(f.Value)),
+             "the record begins here"});
       }
       return;
     }

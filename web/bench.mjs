@@ -1,0 +1,109 @@
+// How long the playground takes on a 100,000-line program (menu.asm's five
+// lines, indented, 20,000 times over): the module alone in Node.js, and the page in
+// headless Chromium from the end of the paste to the results drawn, and
+// from a click on Format to the formatted text's results drawn, with the
+// longest time the page's thread was held meanwhile. Needs the wasm
+// build, `npm run build` and chromium on PATH; figures go in bench/README.md.
+//
+//   node bench.mjs
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serve } from "./test/serve.mjs";
+
+const example = readFileSync(new URL("../examples/menu.asm", import.meta.url), "utf8");
+// Each line indented by two blanks, which asm-fmt takes out: Format then
+// changes every line.
+const source = example.replace(/^(?=.)/gm, "  ").repeat(20000);
+const ms = (t) => `${t.toFixed(0)} ms`;
+
+{
+  // The wasm build's own files: dist/ is inside this ES module package.
+  const dir = resolve(process.env.MENUASM_WASM_DIR ?? fileURLToPath(new URL("../build/wasm/web", import.meta.url)));
+  const createMenuasm = createRequire(import.meta.url)(join(dir, "menuasm.js"));
+  const m = await createMenuasm({ wasmBinary: readFileSync(join(dir, "menuasm.wasm")) });
+  for (let round = 0; round < 3; round++) {
+    let t = performance.now();
+    const asm = m.assemble(source, "");
+    const asmMs = performance.now() - t;
+    t = performance.now();
+    const list = m.list(source, "");
+    const listMs = performance.now() - t;
+    t = performance.now();
+    const formatted = m.format(source);
+    const formatMs = performance.now() - t;
+    console.log(`node: assemble ${ms(asmMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars), ` +
+      `list ${ms(listMs)} (${list.listing.length} listing chars), format ${ms(formatMs)} ` +
+      `(status ${formatted.status})`);
+  }
+}
+
+// From watch on, a 10 ms timer that fires late tells how long the page's
+// thread was held; longest says the most, and stops the timer.
+function watch(page) {
+  return page.evaluate(() => {
+    window.longest = 0;
+    let last = performance.now();
+    window.beat = setInterval(() => {
+      const now = performance.now();
+      window.longest = Math.max(window.longest, now - last);
+      last = now;
+    }, 10);
+  });
+}
+function longest(page) {
+  return page.evaluate(() => {
+    clearInterval(window.beat);
+    return window.longest;
+  });
+}
+
+const server = await serve();
+const browser = await chromium.launch({
+  executablePath: execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim(),
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"],
+});
+const page = await browser.newPage();
+await page.goto(server.url);
+await page.waitForFunction(() => document.documentElement.dataset.state === "done");
+for (let round = 0; round < 3; round++) {
+  await page.click("#source .cm-content");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Delete");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done");
+  const t = performance.now();
+  // A paste, as an author would bring a long program in (typing it through
+  // the browser's input events would take minutes).
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.querySelector("#source .cm-content").dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, source);
+  const pasted = performance.now();
+  await watch(page);
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const done = performance.now();
+  const status = await page.textContent("#status");
+  console.log(`chromium: paste ${ms(pasted - t)}, then results in ${ms(done - pasted)} ` +
+    `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+
+  // Format, which changes every line; then the formatted program is
+  // assembled and listed. The next round pastes the indented one again.
+  await watch(page);
+  const clicked = performance.now();
+  await page.click("#format");
+  await page.waitForFunction(() => document.documentElement.dataset.format === "done", null, { timeout: 120000 });
+  const formatted = performance.now();
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const relisted = performance.now();
+  console.log(`chromium: Format to the formatted text ${ms(formatted - clicked)} ` +
+    `(${await page.textContent("#format-note")}), then its results in ${ms(relisted - formatted)}; ` +
+    `the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+}
+await browser.close();
+await server.close();

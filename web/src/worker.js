@@ -1,0 +1,64 @@
+// Runs the toolchain off the page's thread: each message is one program
+// (source and flag table), each answer what asm and asm-list made of it,
+// shaped for the panes; or, with kind "format", a source for asm-fmt. A
+// module that failed (memory ran out) is made anew for the next message.
+import { dump, head, places } from "./format.js";
+
+// What a pane shows at most; a 100,000-line program's log has 300,000 lines,
+// which no one reads in a page and which would take seconds to draw.
+const MAX_LINES = 1000;
+const MAX_PLACES = 1000;
+
+let instance = null;
+
+function load() {
+  // The script defines createMenuasm, which fetches menuasm.wasm from beside it.
+  if (typeof createMenuasm === "undefined") importScripts("menuasm.js");
+  instance ??= createMenuasm();
+  return instance;
+}
+
+async function run({ source, flags }) {
+  const m = await load();
+  let started = performance.now();
+  const asm = m.assemble(source, flags);
+  const asmMs = performance.now() - started;
+  started = performance.now();
+  const list = m.list(source, flags);
+  const listMs = performance.now() - started;
+  return {
+    asm: { bytes: asm.bytes, dump: dump(asm.bytes, MAX_LINES), log: head(asm.log, MAX_LINES), status: asm.status },
+    list: {
+      listing: head(list.listing, MAX_LINES),
+      diagnostics: head(list.diagnostics, MAX_LINES),
+      places: places(list.json).slice(0, MAX_PLACES),
+      status: list.status,
+    },
+    ms: { asm: asmMs, list: listMs },
+  };
+}
+
+async function format({ source }) {
+  const m = await load();
+  const { text, error, status } = m.format(source);
+  return { text, error, status };
+}
+
+self.onmessage = async ({ data }) => {
+  if (data.kind === "format") {
+    try {
+      self.postMessage({ kind: "format", id: data.id, ...(await format(data)) });
+    } catch (e) {
+      instance = null;
+      self.postMessage({ kind: "format", id: data.id, failed: String(e?.message ?? e) });
+    }
+    return;
+  }
+  try {
+    const result = await run(data);
+    self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer]);
+  } catch (e) {
+    instance = null;
+    self.postMessage({ id: data.id, edits: data.edits, failed: String(e?.message ?? e) });
+  }
+};

@@ -1,0 +1,176 @@
+// The page in a real browser: headless Chromium (the one on PATH, or
+// CHROMIUM) driven by Playwright, against dist/ served on the loopback
+// address. Build the page first: `npm run build`.
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { serve } from "./serve.mjs";
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {}
+  }
+  assert.fail("no chromium on PATH (apt-get install chromium), nor CHROMIUM set");
+}
+
+let server;
+let browser;
+before(async () => {
+  assert.ok(existsSync(new URL("../dist/index.html", import.meta.url)), "no dist/: run npm run build");
+  server = await serve();
+  // Playwright starts it headless, with a new empty profile and, for every
+  // user, --no-sandbox; the rest keeps it off the network.
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(fragment = "") {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+  page.on("request", (r) => r.url().startsWith(server.url) || errors.push(`request off the page: ${r.url()}`));
+  await page.goto(server.url + fragment);
+  await settled(page);
+  return { page, errors };
+}
+
+// Until the results of the editors' present text are drawn.
+function settled(page) {
+  return page.waitForFunction(() => document.documentElement.dataset.state === "done");
+}
+
+// Replaces the text of an editor ("#source" or "#flags") by typing it.
+async function type(page, editor, text) {
+  await page.click(`${editor} .cm-content`);
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Delete");
+  await page.keyboard.type(text);
+  await settled(page);
+}
+
+// Replaces the text of an editor by a paste, for a text that typing would
+// change (the editor indents a new line as the one above it).
+async function paste(page, editor, text) {
+  await page.click(`${editor} .cm-content`);
+  await page.keyboard.press("Control+A");
+  await page.evaluate(([editor, text]) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.querySelector(`${editor} .cm-content`).dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, [editor, text]);
+  await settled(page);
+}
+
+const text = (page, id) => page.textContent(id);
+// An editor's whole text, line by line (a short one is drawn whole).
+const editorText = (page, editor) =>
+  page.$$eval(`${editor} .cm-line`, (lines) => lines.map((l) => l.textContent).join("\n"));
+const hexOf = (dump) => dump.split("\n").map((row) => row.slice(10, 59).replace(/\s+/g, " ").trim()).join(" ").trim();
+
+describe("playground", () => {
+  test("a program typed in gives asm's bytes, log and listing", async () => {
+    const { page, errors } = await open();
+    await type(page, "#source", "LOAD foo 32\nMOVE bar\nHALT\n");
+    assert.equal(hexOf(await text(page, "#bytes")), "00 03 03 66 6f 6f 01 20 00 06 03 62 61 72 00 07");
+    assert.match(await text(page, "#bytes"), /^00000000 {2}00 03 03 66/);
+    assert.match(await text(page, "#log"), /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d preprocessor done\n/);
+    assert.match(await text(page, "#log"), / parsed total 16 bytes\n$/);
+    assert.match(await text(page, "#listing"), /^main\.asm:2:1 +0x0008 +00 06 03 62 61 72 +MOVE/m);
+    assert.match(await text(page, "#status"), /asm: 16 bytes, exit 0/);
+    assert.equal(await page.isEnabled("#download"), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a mistake is marked at its line, with asm-list's diagnostic", async () => {
+    const { page, errors } = await open();
+    await type(page, "#source", "LOAD foo 32\nMOVE bar\nload x\nMOVE baz 7\nHALT\n");
+    assert.match(await text(page, "#diagnostics"), /^main\.asm:3:1: error: mnemonics are written in capitals: 'LOAD'\nload x\n\^\n/);
+    assert.match(await text(page, "#status"), /asm: exit 1: parse error: file:3:1: unexpected token "load"/);
+    assert.equal(await text(page, "#bytes"), "");
+    assert.equal(await page.isEnabled("#download"), false);
+    // The line of each marked range, counted from 1, and its severity.
+    const marks = await page.$$eval("#source .cm-line", (lines) =>
+      lines.flatMap((line, i) =>
+        [...line.querySelectorAll("[class*=cm-lintRange-]")].map((r) => [i + 1, r.className, r.textContent])));
+    assert.deepEqual(marks.map(([line, , word]) => [line, word]), [[3, "load"], [4, "7"]]);
+    assert.match(marks[0][1], /cm-lintRange-error/);
+    assert.match(marks[1][1], /cm-lintRange-warning/);
+    // Fixed, the marks go.
+    await type(page, "#source", "LOAD foo 32\nHALT\n");
+    assert.equal(await page.$$eval("#source [class*=cm-lintRange-]", (r) => r.length), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a flag table is applied with -f, the .bin downloads, and a link gives the program back", async () => {
+    const { page, errors } = await open();
+    await type(page, "#source", "CATCH x blocked 1\nHALT\n");
+    assert.match(await text(page, "#status"), /asm: exit 1: parse error: file:1:17: unexpected token "1"/);
+    await type(page, "#flags", "flag,blocked,9,user is blocked\n");
+    assert.equal(hexOf(await text(page, "#bytes")), "00 01 01 78 01 09 01 00 07");
+    assert.match(await text(page, "#log"), / translated flag blocked to 9\n/);
+    assert.match(await text(page, "#listing"), /\(flag blocked = 9\)/);
+
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    assert.equal(download.suggestedFilename(), "main.bin");
+    const chunks = [];
+    for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+    assert.deepEqual([...Buffer.concat(chunks)], [0, 1, 1, 0x78, 1, 9, 1, 0, 7]);
+
+    const link = new URL(page.url());
+    const shared = await open(link.hash);
+    assert.equal(await editorText(shared.page, "#source"), "CATCH x blocked 1\nHALT\n");
+    assert.equal(await shared.page.evaluate(() => location.hash), link.hash);
+    assert.equal(await text(shared.page, "#bytes"), await text(page, "#bytes"));
+    assert.equal(await editorText(shared.page, "#flags"), "flag,blocked,9,user is blocked\n");
+    assert.deepEqual([...errors, ...shared.errors], []);
+    await shared.page.close();
+    await page.close();
+  });
+
+  test("Format lays the source out as asm-fmt does, and leaves a source it refuses as it is", async () => {
+    const { page, errors } = await open();
+    const format = async () => {
+      await page.click("#format");
+      await page.waitForFunction(() => document.documentElement.dataset.format === "done");
+      await settled(page);
+    };
+    await paste(page, "#source", "   MOVE    bar     # go\n\n\n\nLOAD  foo   32\nHALT\n");
+    const bytes = await text(page, "#bytes");
+    await format();
+    assert.equal(await editorText(page, "#source"), "MOVE bar  # go\n\nLOAD foo 32\nHALT\n");
+    assert.equal(await text(page, "#format-note"), "formatted");
+    assert.equal(await text(page, "#bytes"), bytes);
+    // The link holds the formatted program.
+    const shared = await open(new URL(page.url()).hash);
+    assert.equal(await editorText(shared.page, "#source"), "MOVE bar  # go\n\nLOAD foo 32\nHALT\n");
+    await shared.page.close();
+    await format();
+    assert.equal(await text(page, "#format-note"), "already formatted");
+
+    await type(page, "#source", "MOVE  bar\nload x\n");
+    await format();
+    assert.equal(await text(page, "#format-note"), "main.asm:2:1: error: mnemonics are written in capitals: 'LOAD'");
+    assert.equal(await editorText(page, "#source"), "MOVE  bar\nload x\n");
+    // Typing again clears what asm-fmt said of the text before.
+    await type(page, "#source", "HALT\n");
+    assert.equal(await text(page, "#format-note"), "");
+    assert.deepEqual([...errors, ...shared.errors], []);
+    await page.close();
+  });
+});

@@ -1,0 +1,91 @@
+// The page's own text handling, where a fault would show the wrong program
+// or the wrong place without any tool being wrong.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { change, columnOffset, dump, head, places } from "../src/format.js";
+import { fromFragment, toFragment } from "../src/share.js";
+
+test("a link gives back the same texts", () => {
+  const programs = [
+    { source: "LOAD foo 32\nHALT\n", flags: "" },
+    { source: "MOVE bar  # café, 東京, 🙂\n", flags: "flag,blocked,9,déjà\n" },
+    { source: "", flags: "flag,retry,10" },
+    { source: "HALT\n".repeat(20000), flags: "" },
+  ];
+  for (const p of programs) assert.deepEqual(fromFragment(toFragment(p)), p);
+  assert.equal(fromFragment(""), null);
+  assert.equal(fromFragment("#flags=Zm9v"), null);
+  assert.equal(fromFragment("#source=%%%"), null);
+});
+
+test("a byte column becomes the offset of its character", () => {
+  const cases = [
+    ["MOVE bar 7", 10, 9],
+    ["MOVE café 7", 12, 10], // é is two bytes
+    ["LOAD 🙂 7", 11, 8], // four bytes, two UTF-16 units
+    ["HALT", 1, 0],
+    ["HALT", 9, 4], // past the end: the end
+  ];
+  for (const [line, column, offset] of cases) assert.equal(columnOffset(line, column), offset, line);
+});
+
+test("a long text is cut to its first lines and counted whole", () => {
+  const cases = [
+    ["", 2, "", 0],
+    ["a\nb\n", 2, "a\nb\n", 2],
+    ["a\nb\nc\n", 2, "a\nb\n", 3],
+    ["a\nb\nc", 2, "a\nb\n", 3],
+    ["a\nb", 5, "a\nb", 2],
+  ];
+  for (const [text, max, shown, lines] of cases) assert.deepEqual(head(text, max), { text: shown, lines }, text);
+  const bytes = Uint8Array.from({ length: 33 }, (_, i) => i + 0x3e);
+  assert.deepEqual(dump(bytes, 1), {
+    text: "00000000  3e 3f 40 41 42 43 44 45  46 47 48 49 4a 4b 4c 4d  |>?@ABCDEFGHIJKLM|\n",
+    lines: 3,
+  });
+  assert.match(dump(bytes, 3).text.split("\n")[2], /^00000020  5e {48}\|\^\|$/);
+});
+
+test("asm-fmt's text comes in as the one change between the texts", () => {
+  const cases = [
+    ["MOVE  bar\nHALT\n", "MOVE bar\nHALT\n"],
+    ["  MOVE bar\n", "MOVE bar\n"],
+    ["HALT\n\n\n", "HALT\n"],
+    ["HALT\n", "HALT\n"],
+    ["", "HALT\n"],
+    ["aaa", "aa"], // the common start and end overlap
+    ["MOVE é\t# x\r\n", "MOVE é  # x\n"],
+  ];
+  for (const [before, after] of cases) {
+    const { from, to, insert } = change(before, after);
+    assert.ok(from <= to, before);
+    assert.equal(before.slice(0, from) + insert + before.slice(to), after, before);
+  }
+  assert.deepEqual(change("MOVE  bar\n", "MOVE bar\n"), { from: 5, to: 6, insert: "" });
+});
+
+test("asm-list's document becomes the marks, notes and switches in their messages", () => {
+  const json = `{"version": "1.0.0", "sources": [
+  {"path": "main.asm", "instructions": [], "diagnostics": [
+    {"severity": "error", "line": 1, "column": 9, "message": "unknown flag 'lockd'; did you mean 'locked'?", "notes": [{"path": "flags.csv", "line": 1, "column": 6, "message": "'locked' is defined here"}]},
+    {"severity": "warning", "line": 2, "column": 10, "message": "number '7' is written as the text \\"7\\", not as a number", "warning": "number-as-text"}
+  ]}
+], "diagnostics": [
+    {"path": "flags.csv", "severity": "error", "message": "cannot open file: no such file or directory"}
+], "errors": 2, "warnings": 1}`;
+  assert.deepEqual(places(json), [
+    {
+      path: "main.asm", severity: "error", line: 1, column: 9,
+      message: "unknown flag 'lockd'; did you mean 'locked'?\nflags.csv:1:6: note: 'locked' is defined here",
+    },
+    {
+      path: "main.asm", severity: "warning", line: 2, column: 10,
+      message: "number '7' is written as the text \"7\", not as a number [-Wnumber-as-text]",
+    },
+    {
+      path: "flags.csv", severity: "error", line: undefined, column: undefined,
+      message: "cannot open file: no such file or directory",
+    },
+  ]);
+  assert.deepEqual(places("{"), []);
+});

@@ -1,0 +1,111 @@
+// The WebAssembly module against the native tools: every example and the
+// source (and flag table) of every golden case go through both, and the
+// bytes, asm's standard error (timestamps masked), asm-list's listing,
+// diagnostics and JSON, asm-fmt's text and error and every exit status must
+// be the same.
+//
+//   node --test test/same-bytes.test.mjs
+//
+// MENUASM_WASM_DIR names the wasm build's output (build/wasm/web); ASM,
+// ASM_LIST and ASM_FMT the native tools (those of build/release by default).
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { fileURLToPath } from "node:url";
+import { readCase } from "./golden.mjs";
+
+const root = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const wasmDir = resolve(process.env.MENUASM_WASM_DIR ?? join(root, "build/wasm/web"));
+const asm = resolve(process.env.ASM ?? join(root, "build/release/tools/asm/asm"));
+const asmList = resolve(process.env.ASM_LIST ?? join(root, "build/release/tools/asm-list/asm-list"));
+const asmFmt = resolve(process.env.ASM_FMT ?? join(root, "build/release/tools/asm-fmt/asm-fmt"));
+
+const mask = (text) => text.replace(/^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /gm, "YYYY/MM/DD HH:MM:SS ");
+const decode = (bytes) => new TextDecoder().decode(bytes);
+
+let menuasm;
+let work;
+before(async () => {
+  for (const file of [join(wasmDir, "menuasm.js"), asm, asmList, asmFmt]) {
+    assert.ok(existsSync(file), `${file} is missing: build the wasm and release presets first`);
+  }
+  // Node's fetch cannot read a path, so the module gets its bytes handed in.
+  const createMenuasm = createRequire(import.meta.url)(join(wasmDir, "menuasm.js"));
+  menuasm = await createMenuasm({ wasmBinary: readFileSync(join(wasmDir, "menuasm.wasm")) });
+  work = mkdtempSync(join(tmpdir(), "menuasm-web-"));
+});
+after(() => work && rmSync(work, { recursive: true, force: true }));
+
+// Runs `tool` as the playground's module does: the files under the same
+// names, -f only for a table that is not empty.
+function native(tool, source, table, extra = []) {
+  rmSync(join(work, "flags.csv"), { force: true });
+  writeFileSync(join(work, "main.asm"), source);
+  const args = [...extra];
+  if (table.length) {
+    writeFileSync(join(work, "flags.csv"), table);
+    args.push("-f", "flags.csv");
+  }
+  const run = spawnSync(tool, [...args, "main.asm"], { cwd: work, maxBuffer: 1 << 28 });
+  return { stdout: run.stdout, stderr: decode(run.stderr), status: run.status };
+}
+
+function same(source, table) {
+  const want = native(asm, source, table);
+  const got = menuasm.assemble(source, table);
+  assert.deepEqual(Buffer.from(got.bytes), want.stdout, "bytes");
+  assert.equal(mask(got.log), mask(want.stderr), "asm's standard error");
+  assert.equal(got.status, want.status, "asm's exit status");
+
+  const listed = native(asmList, source, table);
+  const json = native(asmList, source, table, ["--json"]);
+  const list = menuasm.list(source, table);
+  assert.equal(list.listing, decode(listed.stdout), "listing");
+  assert.equal(list.diagnostics, listed.stderr, "diagnostics");
+  assert.equal(list.json, decode(json.stdout), "asm-list --json");
+  assert.equal(list.status, listed.status, "asm-list's exit status");
+
+  const wantFmt = native(asmFmt, source, new Uint8Array());
+  const formatted = menuasm.format(source);
+  assert.equal(formatted.text, decode(wantFmt.stdout), "asm-fmt's text");
+  assert.equal(formatted.error, wantFmt.stderr, "asm-fmt's error");
+  assert.equal(formatted.status, wantFmt.status, "asm-fmt's exit status");
+}
+
+describe("examples", () => {
+  const dir = join(root, "examples");
+  for (const name of readdirSync(dir).filter((f) => f.endsWith(".asm"))) {
+    test(name, () => {
+      const csv = join(dir, name.replace(/\.asm$/, ".csv"));
+      same(readFileSync(join(dir, name)), existsSync(csv) ? readFileSync(csv) : new Uint8Array());
+    });
+  }
+});
+
+const golden = join(root, "tests/golden");
+for (const area of readdirSync(golden, { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name)) {
+  describe(`golden ${area}`, () => {
+    const cases = readdirSync(join(golden, area)).filter((f) => f.endsWith(".txt"));
+    for (const c of cases.map((f) => readCase(root, `${area}/${f}`))) {
+      if (c.skip) test(c.name, { skip: c.skip }, () => {});
+      else test(c.name, () => same(c.source, c.table));
+    }
+  });
+}
+
+// The module keeps running after a failure: what one call leaves behind
+// (pending progress lines, a table) must not reach the next.
+test("calls do not leak into each other", () => {
+  const table = new TextEncoder().encode("flag,blocked,9\n");
+  const program = new TextEncoder().encode("CATCH x blocked 1\nHALT\n");
+  menuasm.list(program, table);
+  menuasm.assemble(new TextEncoder().encode("load\n"), table);
+  same(program, new Uint8Array());
+  same(program, table);
+  menuasm.format(new TextEncoder().encode("MOVE  bar\n"));
+  same(program, table);
+});
