@@ -96,7 +96,46 @@ local function diagnostics(buf)
   return table.concat(out, '\n')
 end
 
+-- The syntax file against the assembler's scanner: the class of each byte
+-- of each line that token-classes read (MENUASM_CLASSES).
+local GROUPS = {
+  menuasmComment = 'comment', menuasmMnemonic = 'mnemonic', menuasmMenu = 'menu',
+  menuasmCapitals = 'capitals', menuasmNumber = 'number', menuasmOctal = 'octal',
+  menuasmSymbol = 'symbol', menuasmQuote = 'quote', menuasmInvalid = 'invalid',
+}
+local function checkSyntax()
+  local f = assert(io.open(assert(os.getenv('MENUASM_CLASSES')), 'rb'))
+  local lines = vim.fn.json_decode(f:read('*a')).lines
+  f:close()
+  vim.cmd('enew')
+  vim.bo.filetype = 'menuasm'
+  local texts = {}
+  for _, line in ipairs(lines) do
+    table.insert(texts, line.text)
+  end
+  vim.api.nvim_buf_set_lines(0, 0, -1, true, texts)
+  vim.cmd('syntax sync fromstart')
+  local differ = 0
+  for n, line in ipairs(lines) do
+    for _, token in ipairs(line.asm) do
+      local name, from, to = token[1], token[2], token[3]
+      for col = from + 1, to do
+        local group = vim.fn.synIDattr(vim.fn.synID(n, col, 1), 'name')
+        local got = GROUPS[group] or 'blank'
+        if got ~= name then
+          say(string.format('%q byte %d: the syntax says %s, the assembler %s', line.text, col - 1, got, name))
+          differ = differ + 1
+          break
+        end
+      end
+    end
+  end
+  expect(string.format('the syntax reads %d lines as the scanner', #lines), differ, 0)
+  vim.cmd('bwipeout!')
+end
+
 local function run()
+  checkSyntax()
   write('flags.csv', 'flag,blocked,9,the user is blocked\n')
   write('main.masm', table.concat({
     'LOAD greeting 32',
@@ -116,11 +155,13 @@ local function run()
   expect('an .asm file without the marker keeps its own type', vim.bo.filetype ~= 'menuasm', true)
   vim.cmd('edit ' .. work .. '/marked.asm')
   expect('an .asm file marked on its first line is a menu source', vim.bo.filetype, 'menuasm')
+  local marked = vim.api.nvim_get_current_buf()
   vim.cmd('edit ' .. work .. '/main.masm')
   expect('a .masm file is a menu source', vim.bo.filetype, 'menuasm')
   expect('the comment setting', vim.bo.commentstring, '# %s')
   local buf = vim.api.nvim_get_current_buf()
   local c = client(buf)
+  expect('one server for the sources of one folder', client(marked).id, c.id)
   expect('the server says it formats', (c.server_capabilities or {}).documentFormattingProvider, true)
 
   -- The mistakes, each at its token.

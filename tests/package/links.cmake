@@ -32,9 +32,11 @@ endfunction()
 
 set(broken "")
 
-# The source tree, less the build directories and hidden folders.
+# The source tree, less the build directories, hidden folders and the npm
+# packages that npm ci brings.
 file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/*.md")
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.[^/]*)/")
+list(FILTER sources EXCLUDE REGEX "(^|/)node_modules/")
 foreach(doc IN LISTS sources)
   check_links("${SOURCE}" "${SOURCE}/${doc}")
 endforeach()
