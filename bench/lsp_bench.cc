@@ -23,8 +23,9 @@ class nullWriter : public support::Writer {
 
 // A menu source of `lines` lines: instructions, batches, an empty line every
 // eighth line (so that a million lines stay below asm's instruction limit)
-// and one mistake every thousand lines.
-std::string source(std::size_t lines) {
+// and one mistake every thousand lines (or, with `mistakes` false, a line
+// out of the canonical layout).
+std::string source(std::size_t lines, bool mistakes = true) {
   static constexpr std::string_view kLines[] = {
       "LOAD greeting 32\n",      "MOVE main\n", "DOWN account 1 my_account\n", "UP 0 back\n",
       "HALT  # show the menu\n", "\n",          "RELOAD greeting\n",           "MOVE account\n",
@@ -114,21 +115,16 @@ void BM_Formatting(benchmark::State& state) {
   lsp::Server server(out);
   const std::string uri = "file:///bench/main.asm";
   open(server, uri, source(static_cast<std::size_t>(state.range(0)), false));
+  const lsp::json params = {{"textDocument", {{"uri", uri}}},
+                            {"options", {{"tabSize", 4}, {"insertSpaces", true}}}};
   int id = 2;
   for (auto _ : state) {
-    server.Receive(message({
-      {"jsonrpc", "2.0"}, {"id", id++}, {"method", "textDocument/formatting"}, {
-        "params", {
-          {"textDocument", {{"uri", uri}}}, {
-            "options", {
-              {"tabSize", 4}, { "insertSpaces", true }
-            }
-          }
-        }
-      }}
-  }));
-  server.Process();
-}
+    server.Receive(message({{"jsonrpc", "2.0"},
+                            {"id", id++},
+                            {"method", "textDocument/formatting"},
+                            {"params", params}}));
+    server.Process();
+  }
 }
 BENCHMARK(BM_Formatting)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
