@@ -52,7 +52,9 @@ end
 local function client(buf)
   local found
   waitFor('the client attaches', function()
-    for _, c in pairs(vim.lsp.buf_get_clients(buf)) do
+    local attached = vim.lsp.get_clients and vim.lsp.get_clients({ bufnr = buf })
+      or vim.lsp.buf_get_clients(buf)
+    for _, c in pairs(attached) do
       if c.name == 'asm-lsp' and c.initialized then
         found = c
         return true
@@ -204,7 +206,8 @@ local function run()
   if definition and definition[1] then
     definition = definition[1]
   end
-  expect('the definition is in the table', definition and definition.uri, vim.uri_from_fname(work .. '/flags.csv'))
+  -- The file the editor opens: URIs may quote a + or not.
+  expect('the definition is in the table', definition and vim.uri_to_fname(definition.uri), work .. '/flags.csv')
   expect('on the name in its record', vim.inspect(definition.range.start), vim.inspect({ character = 5, line = 0 }))
 
   -- A source that does not read is not formatted.

@@ -11,8 +11,11 @@ vim.api.nvim_create_autocmd('FileType', {
   pattern = 'menuasm',
   callback = function(args)
     local path = vim.api.nvim_buf_get_name(args.buf)
-    local marker = vim.fs and vim.fs.find({ '.git', 'flags.csv' }, { upward = true, path = path })[1]
-    local root = marker and vim.fn.fnamemodify(marker, ':h') or vim.fn.fnamemodify(path, ':h')
+    local root = vim.fn.getcwd() -- for a buffer with no file
+    if path ~= '' then
+      local marker = vim.fs and vim.fs.find({ '.git', 'flags.csv' }, { upward = true, path = vim.fn.fnamemodify(path, ':h') })[1]
+      root = vim.fn.fnamemodify(marker or path, ':h')
+    end
     local config = {
       name = 'asm-lsp',
       cmd = { vim.g.menuasm_lsp_command or 'asm-lsp' },
