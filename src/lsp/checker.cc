@@ -125,7 +125,8 @@ Checker::block Checker::read(std::string_view text, std::size_t begin, std::size
   b.begin = begin;
   b.end = end;
   blockRows rows(also);
-  const asmlist::Context context{piece, table_};
+  // A byte-order mark is the file's mistake only at its very start.
+  const asmlist::Context context{piece, table_, begin == 0};
   asmlist::Lister lister(rows, b.diagnostics, context);
   asmlist::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
   rows.finishing = true;
