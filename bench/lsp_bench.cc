@@ -1,7 +1,8 @@
 // The language server's answer to a keystroke: a one-character change in
 // the middle of a source, then its diagnostics published, for sources of
-// 10,000 and 1,000,000 lines; and beside it a whole re-reading of the same
-// source, which is what each keystroke would cost without blocks.
+// 10,000 and 1,000,000 lines; beside it a whole re-reading of the same
+// source, which is what each keystroke would cost without blocks; and the
+// answer to a formatting request.
 //
 //   build/bench/bench/lsp_bench
 #include <benchmark/benchmark.h>
@@ -22,38 +23,47 @@ class nullWriter : public support::Writer {
 
 // A menu source of `lines` lines: instructions, batches, an empty line every
 // eighth line (so that a million lines stay below asm's instruction limit)
-// and one mistake every thousand lines.
-std::string source(std::size_t lines) {
+// and one mistake every thousand lines (or, with `mistakes` false, a line
+// out of the canonical layout).
+std::string source(std::size_t lines, bool mistakes = true) {
   static constexpr std::string_view kLines[] = {
       "LOAD greeting 32\n",      "MOVE main\n", "DOWN account 1 my_account\n", "UP 0 back\n",
       "HALT  # show the menu\n", "\n",          "RELOAD greeting\n",           "MOVE account\n",
   };
   std::string text;
   for (std::size_t k = 0; k < lines; ++k) {
-    text.append(k % 1000 == 999 ? std::string_view("load foo\n") : kLines[k % 8]);
+    const std::string_view odd = mistakes ? "load foo\n" : "LOAD   foo\n";
+    text.append(k % 1000 == 999 ? odd : kLines[k % 8]);
   }
   return text;
 }
 
 std::string message(const lsp::json& m) { return lsp::Framed(m.dump()); }
 
+// A server with `text` open as `uri`, its diagnostics published.
+void open(lsp::Server& server, const std::string& uri, std::string text) {
+  server.Receive(message({{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "initialize"},
+                          {"params", {{"capabilities", lsp::json::object()}}}}));
+  server.Receive(message({{"jsonrpc", "2.0"},
+                          {"method", "textDocument/didOpen"},
+                          {"params",
+                           {{"textDocument",
+                             {{"uri", uri},
+                              {"languageId", "menuasm"},
+                              {"version", 1},
+                              {"text", std::move(text)}}}}}}));
+  server.Process();
+  server.Publish();
+}
+
 void BM_Keystroke(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   nullWriter out;
   lsp::Server server(out);
   const std::string uri = "file:///bench/main.asm";
-  server.Receive(message({{"jsonrpc", "2.0"},
-                          {"id", 1},
-                          {"method", "initialize"},
-                          {"params", {{"capabilities", lsp::json::object()}}}}));
-  server.Receive(message(
-      {{"jsonrpc", "2.0"},
-       {"method", "textDocument/didOpen"},
-       {"params",
-        {{"textDocument",
-          {{"uri", uri}, {"languageId", "menuasm"}, {"version", 1}, {"text", source(lines)}}}}}}));
-  server.Process();
-  server.Publish();
+  open(server, uri, source(lines));
   // In the middle: a letter typed into "greeting", then taken out again.
   const std::size_t line = lines / 2 / 8 * 8;
   bool typed = false;
@@ -97,6 +107,26 @@ void BM_WholeReading(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeReading)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// textDocument/formatting of a source with a line out of layout every
+// thousand lines: the layout of the whole text and the one edit.
+void BM_Formatting(benchmark::State& state) {
+  nullWriter out;
+  lsp::Server server(out);
+  const std::string uri = "file:///bench/main.asm";
+  open(server, uri, source(static_cast<std::size_t>(state.range(0)), false));
+  const lsp::json params = {{"textDocument", {{"uri", uri}}},
+                            {"options", {{"tabSize", 4}, {"insertSpaces", true}}}};
+  int id = 2;
+  for (auto _ : state) {
+    server.Receive(message({{"jsonrpc", "2.0"},
+                            {"id", id++},
+                            {"method", "textDocument/formatting"},
+                            {"params", params}}));
+    server.Process();
+  }
+}
+BENCHMARK(BM_Formatting)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

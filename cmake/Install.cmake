@@ -85,8 +85,6 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 set(menuasm_pages asm asm-list asm-fmt asm-dis)
 if(ASM_BUILD_LSP)
   list(APPEND menuasm_pages asm-lsp)
-  # The editor packages that start asm-lsp.
-  install(DIRECTORY editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/menuasm/editors)
 endif()
 foreach(page IN LISTS menuasm_pages)
   menuasm_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${menuasm_doc_build}/${page}.1.gz)

@@ -73,12 +73,6 @@ void scanWords(std::string_view text, std::vector<std::string>& symbols, std::si
 
 bool endsNoLine(char c) { return c != '\n' && c != '\r'; }
 
-// A block may not begin with a byte-order mark: the engine would read it as
-// the file's own, with the message for a file that starts with one.
-bool mayBegin(std::string_view text, std::size_t p) {
-  return endsNoLine(text[p]) && !text.substr(p).starts_with("\xef\xbb\xbf");
-}
-
 }  // namespace
 
 std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) {
@@ -88,7 +82,7 @@ std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) 
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
   }
-  while (p < text.size() && !mayBegin(text, p)) {
+  while (p < text.size() && !endsNoLine(text[p])) {
     const std::size_t lf = text.find('\n', p);
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
@@ -131,7 +125,8 @@ Checker::block Checker::read(std::string_view text, std::size_t begin, std::size
   b.begin = begin;
   b.end = end;
   blockRows rows(also);
-  const asmlist::Context context{piece, table_};
+  // A byte-order mark is the file's mistake only at its very start.
+  const asmlist::Context context{piece, table_, begin == 0};
   asmlist::Lister lister(rows, b.diagnostics, context);
   asmlist::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
   rows.finishing = true;

@@ -106,8 +106,7 @@ class Checker {
 
 // Where a cut between blocks may fall after `from`, `lines` line feeds on:
 // after a line feed and before a byte that ends no line, so that the
-// cut falls between two of the engine's lines, and not before a byte-order
-// mark, which only the text's start may hold. The end of the text if none.
+// cut falls between two of the engine's lines. The end of the text if none.
 std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines);
 
 // The end of the token that starts at `offset`, for a diagnostic's range.

@@ -155,7 +155,8 @@ void Server::request(std::string_view method, const json& id, const json* params
     return;
   }
   const bool known = method == "textDocument/hover" || method == "textDocument/completion" ||
-                     method == "textDocument/definition" || method == "textDocument/documentSymbol";
+                     method == "textDocument/definition" ||
+                     method == "textDocument/documentSymbol" || method == "textDocument/formatting";
   if (!known) {
     fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
     return;
@@ -167,6 +168,10 @@ void Server::request(std::string_view method, const json& id, const json* params
   }
   if (method == "textDocument/documentSymbol") {
     reply(id, symbols(*d));
+    return;
+  }
+  if (method == "textDocument/formatting") {
+    reply(id, formatting(*d));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));
@@ -239,6 +244,7 @@ void Server::initialize(const json& id, const json* params) {
       {"completionProvider", {{"triggerCharacters", json::array({" "})}}},
       {"definitionProvider", true},
       {"documentSymbolProvider", true},
+      {"documentFormattingProvider", true},
   };
   reply(id, {{"capabilities", std::move(capabilities)},
              {"offsetEncoding", encoding},

@@ -72,6 +72,8 @@ class Server {
   json completion(const document& d, std::size_t at) const;
   json definition(const document& d, std::size_t at) const;
   json symbols(const document& d) const;
+  // The edits that give `d` asm-fmt's layout; logs why when there are none.
+  json formatting(const document& d);
   // A diagnostic of the table file `path`, whose text is `file`.
   json diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
                       const std::string& path) const;

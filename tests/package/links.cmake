@@ -33,7 +33,7 @@ endfunction()
 set(broken "")
 
 # The source tree, less the build directories, hidden folders and the npm
-# packages that the playground's page is bundled from.
+# packages that npm ci brings.
 file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/*.md")
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.[^/]*)/")
 list(FILTER sources EXCLUDE REGEX "(^|/)node_modules/")

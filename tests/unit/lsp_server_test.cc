@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fmt/format.h"
 #include "lsp/frame.h"
 #include "lsp/server.h"
 #include "tests/support/files.h"
@@ -38,7 +39,7 @@ class session {
     return got;
   }
   void start(json init = json::object()) {
-    init["capabilities"] = json::object();
+    if (!init.contains("capabilities")) init["capabilities"] = json::object();
     request(1, "initialize", init);
     notify("initialized");
     round();
@@ -257,6 +258,112 @@ TEST(LspServer, TheTableNamedByTheInitOptionsAndByTheSettings) {
   EXPECT_EQ(diagnostics(s.round(), uri),
             std::vector<std::string>{"0:8-15 1 unknown flag 'blocked': the table " +
                                      (dir / "two.csv") + " has no such name"});
+}
+
+// The settings that the server asks for, once initialized and again when
+// the client says they changed; the answer null goes back to the table
+// beside the source. A configured table is read again when it changes.
+TEST(LspServer, TheTableNamedByTheSettingsTheServerAsksFor) {
+  testsupport::TempDir dir("lsp-server");
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "one.csv", "flag,blocked,9\n"));
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "two.csv", "flag,other,9\n"));
+  const std::string uri = lsp::UriOfPath(dir / "main.asm");
+  session s;
+  s.request(1, "initialize",
+            {{"rootUri", lsp::UriOfPath(dir.path().string())},
+             {"capabilities", {{"workspace", {{"configuration", true}}}}}});
+  s.notify("initialized");
+  std::vector<json> got = s.round();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]["result"]["capabilities"]["documentFormattingProvider"], true);
+  // The server's own requests: the settings of the section menuasm.
+  auto asked = [](const json& m) {
+    return m.value("method", "") == "workspace/configuration" &&
+           m["params"]["items"] == json::array({{{"section", "menuasm"}}});
+  };
+  ASSERT_TRUE(asked(got[1]));
+  const std::string unknown = "0:8-15 1 unknown flag 'blocked': the table ";
+  s.open(uri, "CATCH x blocked 1\n");
+  s.send({{"jsonrpc", "2.0"}, {"id", got[1]["id"]}, {"result", {{{"flagTable", "one.csv"}}}}});
+  EXPECT_EQ(diagnostics(s.round(), uri), std::vector<std::string>{});
+
+  s.notify("workspace/didChangeConfiguration", {{"settings", nullptr}});
+  got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_TRUE(asked(got[0]));
+  s.send({{"jsonrpc", "2.0"}, {"id", got[0]["id"]}, {"result", {{{"flagTable", "two.csv"}}}}});
+  EXPECT_EQ(diagnostics(s.round(), uri),
+            std::vector<std::string>{unknown + (dir / "two.csv") + " has no such name"});
+
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "two.csv", "flag,other,9\nflag,blocked,10\n"));
+  EXPECT_EQ(diagnostics(s.round(), uri), std::vector<std::string>{});
+
+  // No setting: flags.csv beside the source, which is not there.
+  s.notify("workspace/didChangeConfiguration", {{"settings", nullptr}});
+  got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  s.send({{"jsonrpc", "2.0"}, {"id", got[0]["id"]}, {"result", {nullptr}}});
+  got = s.round();
+  ASSERT_EQ(diagnostics(got, uri).size(), 1u);
+  EXPECT_NE(diagnostics(got, uri)[0].find("blocked"), std::string::npos);
+}
+
+// Formatting gives asm-fmt's layout by one edit of the lines that change;
+// a source that no grammar reads gets no edits, and a line in the log.
+TEST(LspServer, FormattingEditsOnlyTheLinesThatChange) {
+  struct Case {
+    std::string text;
+    int fromLine, toLine;  // the edit's lines; -1 for no edit
+  };
+  const Case cases[] = {
+      {"HALT\nMOVE   a\nHALT\n", 1, 2},
+      {"HALT\nMOVE a\nHALT\n", -1, -1},
+      {"  HALT\n", 0, 1},
+      {"HALT\n\n\n\nHALT\n", 2, 4},
+      {"LOAD a 1 # x\nMOVE bb # y\n\nHALT   # z\n", 0, 4},
+      {"HALT\r\nMOVE a\r\n", 0, 2},
+      {"HALT\n\n", 1, 2},
+      {"HALT\nMOVE a\n# end", -1, -1},
+      {"MOVE \"a\"\n", -1, -1},
+      {"\nHALT\n", -1, -1},
+  };
+  session s;
+  s.start();
+  int id = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string uri = "file:///nowhere/f" + std::to_string(id) + ".asm";
+    s.open(uri, c.text);
+    s.round();
+    s.request(
+        id++, "textDocument/formatting",
+        {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 4}, {"insertSpaces", true}}}});
+    std::vector<json> got = s.round();
+    ASSERT_FALSE(got.empty());
+    const json& edits = got.back()["result"];
+    ASSERT_TRUE(edits.is_array());
+    support::Result<std::string> formatted = fmt::Format(c.text);
+    if (c.fromLine < 0) {
+      EXPECT_TRUE(edits.empty());
+      EXPECT_EQ(got.size(), formatted ? 1u : 2u);  // the log's line for a refusal
+      if (!formatted) {
+        EXPECT_EQ(got[0]["method"], "window/logMessage");
+      }
+      continue;
+    }
+    ASSERT_EQ(edits.size(), 1u);
+    const json& range = edits[0]["range"];
+    EXPECT_EQ(range["start"], json({{"line", c.fromLine}, {"character", 0}}));
+    EXPECT_EQ(range["end"], json({{"line", c.toLine}, {"character", 0}}));
+    lsp::Document doc(c.text);
+    const std::size_t from =
+        doc.Offset({range["start"]["line"], range["start"]["character"]}, lsp::Encoding::Utf16);
+    const std::size_t to =
+        doc.Offset({range["end"]["line"], range["end"]["character"]}, lsp::Encoding::Utf16);
+    doc.Replace(from, to, edits[0]["newText"].get<std::string>());
+    ASSERT_TRUE(formatted);
+    EXPECT_EQ(doc.Text(), *formatted);
+  }
 }
 
 }  // namespace

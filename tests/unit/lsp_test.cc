@@ -172,8 +172,10 @@ TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
       {"load foo", "LOAD foo 1"},  // an error mended
       {"MOVE foo 32\n", "DOWN d 6 to_d\nHALT\n"},
       {"\x01", ""},
+      {"PREVIOUS", "\xef\xbb\xbfPREVIOUS"},  // a byte-order mark inside: invalid text
       {"CATCH", "catch"},
-      {"", "HALT\n"},  // at the start
+      {"", "HALT\n"},        // at the start
+      {"", "\xef\xbb\xbf"},  // a byte-order mark that starts the file
   };
   for (const std::size_t lines :
        {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{2048}}) {

@@ -92,8 +92,8 @@ std::string didYouMean(std::string_view word) {
   return support::Concat("; did you mean '", *near, "'?");
 }
 
-Diagnostic invalidText(std::string_view text, std::size_t offset) {
-  if (offset == 0 && text.starts_with("\xef\xbb\xbf")) {
+Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart) {
+  if (fileStart && offset == 0 && text.starts_with("\xef\xbb\xbf")) {
     return Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one");
   }
   const std::string_view rest =
@@ -281,7 +281,7 @@ Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Co
                                     ", which is not a number here: a value is written in digits "
                                     "only, without a sign"));
       }
-      return invalidText(context.Text, offset);
+      return invalidText(context.Text, offset, context.FileStart);
     case support::ErrorKind::UnexpectedToken:
       if (f.Detail.empty()) return noMnemonic(f.Text, context.Text, offset);
       return leftOver(f.Text, context.Text, offset, context);

@@ -24,6 +24,7 @@ class Table;
 struct Context {
   std::string_view Text;         // the source as read
   const Table* Flags = nullptr;  // the table of -f, if given
+  bool FileStart = true;         // Text starts the file, not a later part of it
 };
 
 // An error of reading the line at `offset` of the source: the tokeniser's,
