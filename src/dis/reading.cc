@@ -168,13 +168,13 @@ struct candidate {
   bool menuLine;
 };
 
+class instruction;
+// Tries the rows of `opcode`'s plans on `in`, by the code made for them.
+void rowsOf(vm::Opcode opcode, instruction& in);
+
 // The readings of one offset while they are worked out: for each end
 // offset, the simplest row that reads the bytes up to it, and whether a
 // menu block's line ends there.
-
-class instruction;
-void rowsOf(vm::Opcode opcode, instruction& in);
-
 class instruction {
  public:
   instruction(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
@@ -216,6 +216,7 @@ class instruction {
     c.best = &p;
     c.star = star;
   }
+
   vm::Opcode Opcode = 0;
   slot Slots[3];
   std::array<candidate, kMaxReadings> Kept;
