@@ -1,8 +1,9 @@
-# Install rules and the Debian package: the asm, asm-list and asm-fmt tools,
-# the assembler's static libraries with their headers, a relocatable CMake
-# package (the menuasm::* targets and the build functions menuasm_assemble
-# and menuasm_format_check), and the documents (man pages, README, language
-# reference, examples, copyright, changelog) under the prefix.
+# Install rules and the Debian package: the asm, asm-list, asm-fmt and
+# asm-dis tools, the assembler's static libraries with their headers, a
+# relocatable CMake package (the menuasm::* targets and the build functions
+# menuasm_assemble and menuasm_format_check), and the documents (man pages,
+# README, language reference, examples, copyright, changelog) under the
+# prefix. asm-lsp installs itself from its own folder.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -15,7 +16,7 @@ set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
 
 # The libraries in link order, from the assembler down to support. They go to
 # lib/menuasm/, where their short names (libsupport.a) clash with nothing.
-set(MENUASM_LIBRARIES fmt asmcore asm_pre asm_flag asm_encoder asm_syntax vm lex logging support)
+set(MENUASM_LIBRARIES fmt dis asmcore asm_pre asm_flag asm_encoder asm_syntax vm lex logging support)
 
 # The same names inside this build, for projects that add it as a subdirectory.
 foreach(lib IN LISTS MENUASM_LIBRARIES)
@@ -24,6 +25,7 @@ endforeach()
 add_executable(menuasm::asm ALIAS asm)
 add_executable(menuasm::asm-list ALIAS asm-list)
 add_executable(menuasm::asm-fmt ALIAS asm-fmt)
+add_executable(menuasm::asm-dis ALIAS asm-dis)
 # And the build functions, which such a project gets from no find_package.
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmAssemble.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MenuasmFormatCheck.cmake)
@@ -36,7 +38,7 @@ endif()
 # The headers need C++20 in the code that includes them too.
 target_compile_features(support INTERFACE cxx_std_20)
 
-install(TARGETS asm asm-list asm-fmt EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS asm asm-list asm-fmt asm-dis EXPORT menuasmTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${MENUASM_LIBRARIES} EXPORT menuasmTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/menuasm
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/menuasm)
@@ -77,9 +79,10 @@ endfunction()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
              ${PROJECT_SOURCE_DIR}/man/asm-fmt.1
+             ${PROJECT_SOURCE_DIR}/man/asm-dis.1
              ${PROJECT_SOURCE_DIR}/README.md)
 
-set(menuasm_pages asm asm-list asm-fmt)
+set(menuasm_pages asm asm-list asm-fmt asm-dis)
 if(ASM_BUILD_LSP)
   list(APPEND menuasm_pages asm-lsp)
 endif()
@@ -116,9 +119,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "asm turns a menu program, written as assembly source one instruction\n"
        "per line, into the menu machine's bytecode; asm-list lists and checks\n"
        "such programs, with every error and warning; asm-fmt writes them in one\n"
-       "canonical layout. The package also holds the assembler's static\n"
-       "libraries with their headers, a CMake package, and CMake functions that\n"
-       "assemble menu sources and check their layout as part of a build.")
+       "canonical layout; asm-dis prints bytecode back as a source that\n"
+       "assembles to the same bytes. The package also holds the assembler's\n"
+       "static libraries with their headers, a CMake package, and CMake\n"
+       "functions that assemble menu sources and check their layout as part of\n"
+       "a build.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -91,6 +91,16 @@ inline const ByteInfo& info(char c) { return BYTES[static_cast<unsigned char>(c)
 
 }  // namespace internal
 
+// Whether `text` is one whole Sym token, as the scanner reads one: the
+// texts that a symbol operand of a line can hold.
+inline bool IsSymText(std::string_view text) {
+  if (text.empty() || internal::info(text[0]).Starts != internal::SymStart) return false;
+  for (char c : text.substr(1)) {
+    if ((internal::info(c).Runs & internal::SYM_REST) == 0) return false;
+  }
+  return true;
+}
+
 // The line a token stands on, for a message about it made once reading has
 // gone past the line's end.
 struct LineMark {

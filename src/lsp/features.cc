@@ -13,26 +13,15 @@ namespace lsp {
 namespace {
 
 std::string hexBytes(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0xf]);
-  }
+  support::AppendHexBytes(out, bytes);
   return out;
 }
 
 std::string hexOffset(std::size_t offset) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kHex[offset & 0xf]);
-    offset >>= 4;
-  } while (offset != 0);
-  while (digits.size() < 4) digits.insert(digits.begin(), '0');
-  return "0x" + digits;
+  std::string out;
+  support::AppendHexOffset(out, offset);
+  return out;
 }
 
 std::string flagText(const FlagRecord& r) {

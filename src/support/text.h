@@ -76,6 +76,38 @@ inline void AppendUint(std::string& out, std::uint64_t value) {
   out.append(first, static_cast<std::size_t>(end - first));
 }
 
+// Appends `bytes` as lower-case hex pairs with a blank between them
+// ("00 06 03"), as the listings show bytecode; sized once and filled in
+// place, as a listing writes every byte so.
+inline void AppendHexBytes(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  if (bytes.empty()) return;
+  const std::size_t at = out.size();
+  out.resize(at + 3 * bytes.size() - 1, ' ');
+  char* to = out.data() + at;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    to[0] = kHex[b >> 4];
+    to[1] = kHex[b & 0xf];
+    to += 3;
+  }
+}
+
+// Appends a byte offset as the listings show it: "0x" and at least four
+// lower-case hex digits ("0x0012", "0x1c2a5").
+inline void AppendHexOffset(std::string& out, std::uint64_t offset) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = kHex[offset & 0xf];
+    offset >>= 4;
+  } while (offset != 0);
+  out.append("0x");
+  for (int pad = n; pad < 4; ++pad) out.push_back('0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
 // The decimal digits of a number, held in place, for building texts from
 // pieces: Progress().Line("wrote ", Decimal(n), " bytes").
 class Decimal {

@@ -1,4 +1,5 @@
-// File-descriptor writer and the text of failed system calls.
+// File-descriptor writer, the output buffer, and the text of failed system
+// calls.
 #include "support/writer.h"
 
 #include <poll.h>
@@ -6,10 +7,19 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/text.h"
 
 namespace support {
+
+void OutputBuffer::Flush() {
+  if (!data_.empty() && !failed_) {
+    Result<std::size_t> wrote = to_.Write(data_);
+    if (!wrote) failed_ = std::move(wrote).error();
+  }
+  data_.clear();
+}
 
 Result<std::size_t> FdWriter::writeRest(std::string_view bytes, ssize_t n) {
   std::size_t done = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,32 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of `bytes` or fails; the count is bytes.size() on success.
   virtual Result<std::size_t> Write(std::string_view bytes) = 0;
+};
+
+// Text for a writer, gathered and handed on in large writes, for the tools
+// that make their output in many small pieces. The first failure is kept
+// for the end, and nothing more is written after it.
+//
+//   support::OutputBuffer out(stdoutWriter);
+//   out.Buffer().append(line);
+//   out.MaybeFlush();  // a write once 64 KiB have gathered
+//   out.Flush();
+//   if (out.Failed()) report(out.Failed()->Message());
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(Writer& to) : to_(to) {}
+  std::string& Buffer() { return data_; }
+  void MaybeFlush() {
+    if (data_.size() >= kFlushAt) Flush();
+  }
+  void Flush();
+  const std::optional<Error>& Failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  Writer& to_;
+  std::string data_;
+  std::optional<Error> failed_;
 };
 
 // Unbuffered writer on a file descriptor. A failed write reports

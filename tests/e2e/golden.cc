@@ -357,12 +357,13 @@ support::Result<Case> Interpret(const File& file) {
                     kind == "stdout-text" || kind == "stderr";
     if (!hasBlock && !s.lines.empty()) return fail("takes no lines");
     std::size_t params =
-        kind == "file"   ? (w.size() == 3 ? 2 : 1)
-        : kind == "copy" ? 2
+        kind == "file"                           ? (w.size() == 3 ? 2 : 1)
+        : (kind == "copy" || kind == "copy-hex") ? 2
         : (kind == "dir" || kind == "stdout-to" || kind == "status" || kind == "stdout-from") ? 1
                                                                                               : 0;
     if (w.size() != params + 1) return fail("wrong number of words");
-    if ((kind == "file" || kind == "dir" || kind == "copy" || kind == "stdout-from") &&
+    if ((kind == "file" || kind == "dir" || kind == "copy" || kind == "copy-hex" ||
+         kind == "stdout-from") &&
         !safePath(w[1])) {
       return fail("path must be relative and stay inside the working directory");
     }
@@ -389,6 +390,8 @@ support::Result<Case> Interpret(const File& file) {
       c.inputs.push_back(Input{Input::Kind::kDirectory, std::string(w[1]), "", -1});
     } else if (kind == "copy") {
       c.inputs.push_back(Input{Input::Kind::kCopy, std::string(w[1]), std::string(w[2]), -1});
+    } else if (kind == "copy-hex") {
+      c.inputs.push_back(Input{Input::Kind::kCopyHex, std::string(w[1]), std::string(w[2]), -1});
     } else if (kind == "stdin") {
       support::Result<std::string> bytes = block(s);
       if (!bytes) return fail(bytes.error().Message());

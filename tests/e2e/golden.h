@@ -38,10 +38,10 @@ struct File {
 
 // One thing to put into the working directory before the run.
 struct Input {
-  enum class Kind { kFile, kDirectory, kCopy };
+  enum class Kind { kFile, kDirectory, kCopy, kCopyHex };
   Kind kind = Kind::kFile;
   std::string path;   // relative to the working directory
-  std::string bytes;  // kFile: the content; kCopy: path in the source tree
+  std::string bytes;  // kFile: the content; kCopy, kCopyHex: path in the source tree
   int mode = -1;      // kFile: permission bits, or -1 for the default
 };
 

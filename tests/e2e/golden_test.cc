@@ -44,6 +44,22 @@ std::vector<std::string> goldenFiles() {
   return out;
 }
 
+// The writes of a file in the `stdout` block's form (examples/menu.hex).
+support::Result<std::vector<std::string>> writesOfHexFile(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(testsupport::ReadBytes(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return golden::ParseWrites(lines);
+}
+
+support::Result<std::string> bytesOfHexFile(const fs::path& path) {
+  support::Result<std::vector<std::string>> writes = writesOfHexFile(path);
+  if (!writes) return writes.error();
+  std::string bytes;
+  for (const std::string& w : *writes) bytes += w;
+  return bytes;
+}
+
 testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
   std::error_code ec;
   fs::create_directories(work, ec);
@@ -60,6 +76,14 @@ testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
           return testing::AssertionFailure() << "copy " << in.bytes << ": " << ec.message();
         }
         break;
+      case golden::Input::Kind::kCopyHex: {
+        support::Result<std::string> bytes = bytesOfHexFile(kSourceDir / in.bytes);
+        if (!bytes)
+          return testing::AssertionFailure() << in.bytes << ": " << bytes.error().Message();
+        if (!testsupport::WriteBytes(target, *bytes))
+          return testing::AssertionFailure() << "write " << target;
+        break;
+      }
       case golden::Input::Kind::kFile:
         if (!testsupport::WriteBytes(target, in.bytes))
           return testing::AssertionFailure() << "write " << target;
@@ -73,7 +97,8 @@ testing::AssertionResult prepare(const golden::Case& c, const fs::path& work) {
 }
 
 // The tool a case runs, by its area: asm, whose bytecode is compared write
-// by write, or asm-list (list/) or asm-fmt (fmt/), which write text.
+// by write, or asm-list (list/), asm-dis (dis/) or asm-fmt (fmt/), which
+// write text.
 struct tool {
   const char* binary;
   const char* name;
@@ -83,6 +108,7 @@ const tool kAsm{ASM_BINARY, "asm", false};
 
 tool toolFor(const std::string& casePath) {
   if (casePath.rfind("list/", 0) == 0) return {ASM_LIST_BINARY, "asm-list", true};
+  if (casePath.rfind("dis/", 0) == 0) return {ASM_DIS_BINARY, "asm-dis", true};
   if (casePath.rfind("fmt/", 0) == 0) return {ASM_FMT_BINARY, "asm-fmt", true};
   return kAsm;
 }
@@ -96,10 +122,7 @@ void runCase(const fs::path& goldenPath, const tool& run, bool update) {
   ASSERT_TRUE(c) << goldenPath.string() << ": " << c.error().Message();
   if (c->skipAsRoot && geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   if (!c->stdoutFrom.empty()) {
-    std::vector<std::string> lines;
-    std::istringstream in(testsupport::ReadBytes(kSourceDir / c->stdoutFrom));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    support::Result<std::vector<std::string>> writes = golden::ParseWrites(lines);
+    support::Result<std::vector<std::string>> writes = writesOfHexFile(kSourceDir / c->stdoutFrom);
     ASSERT_TRUE(writes) << c->stdoutFrom << ": " << writes.error().Message();
     c->stdoutWrites = std::move(*writes);
   }

@@ -188,6 +188,8 @@ TEST(ListBytes, GoldenSources) {
   for (fs::recursive_directory_iterator it(kSourceDir / "tests/golden", ec), end; !ec && it != end;
        it.increment(ec)) {
     if (it->path().extension() != ".txt") continue;
+    // The disassembler's cases take bytecode, which asm-list refuses as such.
+    if (it->path().parent_path().filename() == "dis") continue;
     support::Result<golden::Case> c =
         golden::Interpret(golden::ReadSections(testsupport::ReadBytes(it->path())));
     if (!c || c->input || !c->stdoutTo.empty()) continue;

@@ -3,7 +3,8 @@
 # installed), then configures and builds tests/package/consumer against it
 # with the same generator and compiler, runs its program and checks the .bin
 # files that menuasm_assemble() made, the layout checks of
-# menuasm_format_check(), and what a touch makes Ninja redo.
+# menuasm_format_check(), asm-dis's source of a .bin assembling back to it,
+# and what a touch makes Ninja redo.
 #
 #   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DGENERATOR=... -DMAKE=... -DCXX=...
 #         -DCONFIG=... -P consumer.cmake
@@ -104,6 +105,20 @@ file(READ "${WORK}/build/menus/quit.bin" quit HEX)
 if(NOT quit STREQUAL "000604717569740007")
   message(FATAL_ERROR "menus/quit.bin holds ${quit}, not MOVE quit and HALT")
 endif()
+
+# The installed asm-dis reads a .bin back into a source that the installed
+# asm assembles to the same bytes.
+execute_process(COMMAND "${WORK}/prefix/bin/asm-dis" "${WORK}/build/menu.bin"
+                OUTPUT_FILE "${WORK}/menu-back.asm" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "asm-dis menu.bin failed (${rc}):\n${err}")
+endif()
+execute_process(COMMAND "${WORK}/prefix/bin/asm" "${WORK}/menu-back.asm"
+                OUTPUT_FILE "${WORK}/menu-back.bin" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "asm of asm-dis's source failed (${rc}):\n${err}")
+endif()
+check_bin("${WORK}/menu-back.bin" menu)
 
 # Lines of `out` that an error parser following PATH:LINE:COLUMN: LEVEL:
 # would take, in order.

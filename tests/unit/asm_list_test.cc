@@ -1,7 +1,7 @@
-// asm-list's own pieces: JSON escaping, positions and excerpts, and the
-// reading of whole sources with errors at the places where the reader
-// changes how it reads (window edges, the instruction limit, a full batch
-// interrupted by a bad line).
+// asm-list's own pieces: positions and excerpts, and the reading of whole
+// sources with errors at the places where the reader changes how it reads
+// (window edges, the instruction limit, a full batch interrupted by a bad
+// line).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 
 #include "diagnostic.h"
 #include "driver.h"
-#include "json.h"
 #include "positions.h"
 #include "suggest.h"
 #include "support/writer.h"
@@ -109,28 +108,6 @@ TEST(AsmListColor, TerminalNoColorAndChoice) {
     args.push_back(path);
     EXPECT_EQ(asmlist::Run(args, out, err, {c.terminal, c.noColor}), 0);
     EXPECT_EQ(err.data.find("\x1b[") != std::string::npos, c.coloured) << err.data;
-  }
-}
-
-TEST(AsmListJson, EscapesEveryByteAReaderNeeds) {
-  struct Case {
-    std::string_view text, json;
-  };
-  const Case cases[] = {
-      {"plain.asm", "\"plain.asm\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"\t\n\r\b\f", "\"\\t\\n\\r\\b\\f\""},
-      {std::string_view("\x01\x1f\x7f\0", 4), "\"\\u0001\\u001f\x7f\\u0000\""},
-      {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},  // valid UTF-8 stays
-      {"\xff\xc3(", "\"\\ufffd\\ufffd(\""},                          // invalid bytes, one each
-      {"\xe2\x82", "\"\\ufffd\\ufffd\""},                            // a cut sequence
-      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                 // a surrogate
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    std::string out;
-    asmlist::AppendJsonString(out, c.text);
-    EXPECT_EQ(out, c.json);
   }
 }
 

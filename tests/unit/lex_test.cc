@@ -1,6 +1,7 @@
 // The scanner both line grammars share, under the flag preprocessor's third
 // rule (NumFirst in place of digits alone): positions, the end token, the
-// invalid-input sample and which error a stopped reader reports.
+// invalid-input sample, which error a stopped reader reports, and the texts
+// that are one whole symbol.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,6 +202,27 @@ TEST(ScannerFail, PrefersATokenisingErrorAnywhereAfterIt) {
     lex::Lexeme t;
     for (int i = 0; i < c.scans; ++i) t = scanner.Scan();
     EXPECT_EQ(scanner.Fail(t, support::Error("given")).Message(), c.error);
+  }
+}
+
+// A symbol operand's text is one whole Sym token: what the scanner reads as
+// one, under either third rule.
+TEST(Scanner, IsSymTextIsOneWholeSymToken) {
+  struct Case {
+    std::string_view text;
+    bool sym;
+  };
+  const Case cases[] = {
+      {"a", true},    {"_", true},        {"*", true},         {".bar", true}, {"^x", true},
+      {"<", true},    {"fooBar_9", true}, {"", false},         {"Foo", false}, {"9a", false},
+      {"a.b", false}, {"a b", false},     {"\xc3\xa9", false}, {"**", false},  {"a\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lex::IsSymText(c.text), c.sym);
+    Scanner scanner("preprocessor", c.text);
+    const lex::Lexeme t = scanner.Scan();
+    EXPECT_EQ(c.sym, t.Kind == lex::Sym && t.Text.size() == c.text.size());
   }
 }
 

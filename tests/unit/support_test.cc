@@ -1,5 +1,6 @@
-// Result/Status plumbing, the system error text, the decimal builder, the
-// progress log's line format and buffering, and the order of the two streams.
+// Result/Status plumbing, the system error text, the decimal builder, JSON
+// strings, the progress log's line format and buffering, and the order of
+// the two streams.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/json.h"
 #include "support/progress.h"
 #include "support/result.h"
 #include "support/streams.h"
@@ -64,6 +66,21 @@ TEST(Text, DecimalAndSystemErrors) {
             "open missing.asm: no such file or directory");
 }
 
+// The listings' hex: bytes in pairs with one blank between, appended after
+// what the text holds; offsets with at least four digits.
+TEST(Text, HexBytesAndOffsets) {
+  std::string out = "at ";
+  support::AppendHexOffset(out, 0x12);
+  out.push_back(' ');
+  support::AppendHexOffset(out, 0x1c2a5);
+  out.push_back(' ');
+  support::AppendHexOffset(out, 0);
+  out.append(": ");
+  support::AppendHexBytes(out, "");
+  support::AppendHexBytes(out, std::string_view("\x00\x06\xff\x0a", 4));
+  EXPECT_EQ(out, "at 0x0012 0x1c2a5 0x0000: 00 06 ff 0a");
+}
+
 // Every length through the word-sized copies and past them, with the bytes
 // around the copy left alone.
 TEST(Text, CopyBytesCopiesExactlyThePiece) {
@@ -79,6 +96,28 @@ TEST(Text, CopyBytesCopiesExactlyThePiece) {
 }
 
 std::int64_t fixedClock() { return 86400 + 3600 + 61; }
+
+TEST(Json, EscapesEveryByteAReaderNeeds) {
+  struct Case {
+    std::string_view text, json;
+  };
+  const Case cases[] = {
+      {"plain.asm", "\"plain.asm\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\t\n\r\b\f", "\"\\t\\n\\r\\b\\f\""},
+      {std::string_view("\x01\x1f\x7f\0", 4), "\"\\u0001\\u001f\x7f\\u0000\""},
+      {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},  // valid UTF-8 stays
+      {"\xff\xc3(", "\"\\ufffd\\ufffd(\""},                          // invalid bytes, one each
+      {"\xe2\x82", "\"\\ufffd\\ufffd\""},                            // a cut sequence
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                 // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string out;
+    support::AppendJsonString(out, c.text);
+    EXPECT_EQ(out, c.json);
+  }
+}
 
 TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
   setenv("TZ", "UTC", 1);

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "explain.h"
-#include "json.h"
 #include "lister.h"
 #include "positions.h"
 #include "reader.h"
 #include "render.h"
 #include "suggest.h"
 #include "support/file.h"
+#include "support/json.h"
 #include "support/options.h"
 #include "support/progress.h"
 #include "support/text.h"
@@ -172,9 +172,9 @@ class run {
       if (table_.Processor() == nullptr) return tableFailed();
     }
     if (settings_.json) {
-      out_.buffer().append("{\"version\": ");
-      AppendJsonString(out_.buffer(), kVersion);
-      out_.buffer().append(", \"sources\": [");
+      out_.Buffer().append("{\"version\": ");
+      support::AppendJsonString(out_.Buffer(), kVersion);
+      out_.Buffer().append(", \"sources\": [");
     } else {
       reportTable();
     }
@@ -182,7 +182,7 @@ class run {
       source(settings_.sources[i], i == 0);
     }
     if (settings_.json) {
-      std::string& out = out_.buffer();
+      std::string& out = out_.Buffer();
       out.append(settings_.sources.empty() ? "]" : "\n]");
       jsonEnd(out);
     }
@@ -210,9 +210,9 @@ class run {
 
   // Writes out what is left; an output that failed on the way fails the run.
   int finish(int status) {
-    out_.flush();
-    if (out_.failed()) {
-      report(support::Concat("asm-list: error: ", out_.failed()->Message(), "\n"));
+    out_.Flush();
+    if (out_.Failed()) {
+      report(support::Concat("asm-list: error: ", out_.Failed()->Message(), "\n"));
       return 1;
     }
     return status;
@@ -247,9 +247,9 @@ class run {
 
   int tableFailed() {
     if (settings_.json) {
-      std::string& out = out_.buffer();
+      std::string& out = out_.Buffer();
       out.append("{\"version\": ");
-      AppendJsonString(out, kVersion);
+      support::AppendJsonString(out, kVersion);
       out.append(", \"sources\": []");
       jsonEnd(out);
       return finish(1);
@@ -267,9 +267,9 @@ class run {
     if (read) text = std::move(*read);
     Positions positions(text);
     if (settings_.json) {
-      std::string& out = out_.buffer();
+      std::string& out = out_.Buffer();
       out.append(first ? "\n  {\"path\": " : ",\n  {\"path\": ");
-      AppendJsonString(out, shown);
+      support::AppendJsonString(out, shown);
       out.append(", \"instructions\": [");
     }
     TextRows asText(out_, shown, positions);
@@ -298,18 +298,18 @@ class run {
     places.SourcePath = shown;
     places.Source = read ? &positions : nullptr;
     if (settings_.json) {
-      std::string& out = out_.buffer();
+      std::string& out = out_.Buffer();
       out.append(asJson.Close() ? "]" : "\n  ]");
       out.append(", \"diagnostics\": [");
       for (std::size_t i = 0; i < diagnostics.size(); ++i) {
         out.append(i == 0 ? "\n    " : ",\n    ");
         AppendJsonDiagnostic(out, diagnostics[i], places, false);
-        out_.maybeFlush();
+        out_.MaybeFlush();
       }
       out.append(diagnostics.empty() ? "]}" : "\n  ]}");
       return;
     }
-    out_.flush();
+    out_.Flush();
     std::string err;
     for (const Diagnostic& d : diagnostics) {
       AppendDiagnostic(err, d, places, {settings_.color});

@@ -262,7 +262,8 @@ std::string Quoted(std::string_view text) {
 }
 
 bool LooksLikeBytecode(std::string_view text) {
-  return text.size() >= 2 && text[0] == '\0' && static_cast<unsigned char>(text[1]) <= 0x0c;
+  return text.size() >= 2 && text[0] == '\0' &&
+         static_cast<unsigned char>(text[1]) <= vm::internal::MAX;
 }
 
 Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Context& context) {

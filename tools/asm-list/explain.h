@@ -42,7 +42,7 @@ std::span<const std::string_view> Mnemonics();
 std::string Quoted(std::string_view text);
 
 // A file that begins as bytecode does: an opcode's two bytes, 00 and at most
-// 0x0c, where a source can only hold text.
+// the highest opcode, where a source can only hold text.
 bool LooksLikeBytecode(std::string_view text);
 
 }  // namespace asmlist

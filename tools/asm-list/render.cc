@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "json.h"
+#include "support/json.h"
 #include "support/text.h"
 
 namespace asmlist {
@@ -20,29 +20,6 @@ constexpr std::string_view kMagenta = "\x1b[1;35m";
 constexpr std::string_view kCyan = "\x1b[1;36m";
 constexpr std::string_view kGreen = "\x1b[1;32m";
 constexpr std::string_view kReset = "\x1b[0m";
-
-void appendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0xf]);
-  }
-}
-
-void appendOffset(std::string& out, std::size_t offset) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = kHex[offset & 0xf];
-    offset >>= 4;
-  } while (offset != 0);
-  out.append("0x");
-  for (int pad = n; pad < 4; ++pad) out.push_back('0');
-  while (n > 0) out.push_back(digits[--n]);
-}
 
 void pad(std::string& out, std::size_t from, std::size_t width) {
   if (out.size() - from < width) out.append(width - (out.size() - from), ' ');
@@ -109,21 +86,13 @@ void appendOne(std::string& out, In file, std::size_t offset, bool positioned, b
 
 }  // namespace
 
-void Output::flush() {
-  if (!data_.empty() && !failed_) {
-    support::Result<std::size_t> wrote = to_.Write(data_);
-    if (!wrote) failed_ = std::move(wrote).error();
-  }
-  data_.clear();
-}
-
 TextRows::TextRows(Output& out, std::string_view path, Positions& positions)
     : out_(out), path_(path), positions_(positions) {
   locationWidth_ = path.size() + 2 + support::UintText(positions.LineCount()).size() + 3;
 }
 
 void TextRows::Take(const Row& row) {
-  std::string& out = out_.buffer();
+  std::string& out = out_.Buffer();
   std::size_t start = out.size();
   const LineColumn at = positions_.At(row.SourceOffset);
   out.append(path_).push_back(':');
@@ -132,10 +101,10 @@ void TextRows::Take(const Row& row) {
   support::AppendUint(out, at.Column);
   pad(out, start, locationWidth_);
   out.append("  ");
-  appendOffset(out, row.ByteOffset);
+  support::AppendHexOffset(out, row.ByteOffset);
   out.append("  ");
   const std::size_t bytesAt = out.size();
-  appendHex(out, row.Bytes.substr(0, kBytesPerLine));
+  support::AppendHexBytes(out, row.Bytes.substr(0, kBytesPerLine));
   pad(out, bytesAt, kBytesWidth);
   out.append(row.What == Row::Kind::MenuLine ? "    " : "  ").append(row.Text);
   if (row.What == Row::Kind::MenuBlock) out.push_back(':');
@@ -148,16 +117,16 @@ void TextRows::Take(const Row& row) {
   for (std::size_t k = kBytesPerLine; k < row.Bytes.size(); k += kBytesPerLine) {
     start = out.size();
     pad(out, start, locationWidth_ + 2);
-    appendOffset(out, row.ByteOffset + k);
+    support::AppendHexOffset(out, row.ByteOffset + k);
     out.append("  ");
-    appendHex(out, row.Bytes.substr(k, kBytesPerLine));
+    support::AppendHexBytes(out, row.Bytes.substr(k, kBytesPerLine));
     out.push_back('\n');
   }
-  out_.maybeFlush();
+  out_.MaybeFlush();
 }
 
 void JsonRows::Take(const Row& row) {
-  std::string& out = out_.buffer();
+  std::string& out = out_.Buffer();
   if (row.What == Row::Kind::MenuLine && inBlock_) {
     out.append(firstLine_ ? "\n      {" : ",\n      {");
     firstLine_ = false;
@@ -176,16 +145,16 @@ void JsonRows::Take(const Row& row) {
   out.append(", \"kind\": \"").append(kindName(row.What)).append("\"");
   if (row.What != Row::Kind::MenuBlock) {
     out.append(", \"bytes\": \"");
-    appendHex(out, row.Bytes);
+    support::AppendHexBytes(out, row.Bytes);
     out.push_back('"');
   }
   out.append(", \"text\": ");
-  AppendJsonString(out, row.Text);
+  support::AppendJsonString(out, row.Text);
   if (row.Translated) {
     out.append(", \"flag\": {\"name\": ");
-    AppendJsonString(out, row.Translated->Name);
+    support::AppendJsonString(out, row.Translated->Name);
     out.append(", \"value\": ");
-    AppendJsonString(out, row.Translated->Value);
+    support::AppendJsonString(out, row.Translated->Value);
     out.push_back('}');
   }
   if (row.What == Row::Kind::MenuBlock) {
@@ -195,11 +164,11 @@ void JsonRows::Take(const Row& row) {
   } else {
     out.push_back('}');
   }
-  out_.maybeFlush();
+  out_.MaybeFlush();
 }
 
 bool JsonRows::Close() {
-  if (inBlock_) out_.buffer().append(firstLine_ ? "]}" : "\n    ]}");
+  if (inBlock_) out_.Buffer().append(firstLine_ ? "]}" : "\n    ]}");
   inBlock_ = false;
   return first_;
 }
@@ -222,7 +191,7 @@ void jsonPlace(std::string& out, In file, std::size_t offset, bool positioned, c
   const bool inTable = file == In::Table;
   if (withPath) {
     out.append("\"path\": ");
-    AppendJsonString(out, inTable ? places.TablePath : places.SourcePath);
+    support::AppendJsonString(out, inTable ? places.TablePath : places.SourcePath);
     out.append(", ");
   }
   Positions* positions = inTable ? places.Table : places.Source;
@@ -246,7 +215,7 @@ void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& p
       .append("\", ");
   jsonPlace(out, d.File, d.Offset, d.Positioned, places, false);
   out.append("\"message\": ");
-  AppendJsonString(out, d.Message);
+  support::AppendJsonString(out, d.Message);
   if (d.Name) {
     out.append(", \"warning\": \"").append(NameOf(*d.Name)).push_back('"');
   }
@@ -257,7 +226,7 @@ void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& p
       out.append(i == 0 ? "{" : ", {");
       jsonPlace(out, n.File, n.Offset, true, places, n.File != d.File || withPath);
       out.append("\"message\": ");
-      AppendJsonString(out, n.Message);
+      support::AppendJsonString(out, n.Message);
       out.push_back('}');
     }
     out.push_back(']');

@@ -19,23 +19,8 @@
 
 namespace asmlist {
 
-// Standard output in large writes; the first failure is kept for the end.
-class Output {
- public:
-  explicit Output(support::Writer& to) : to_(to) {}
-  std::string& buffer() { return data_; }
-  void maybeFlush() {
-    if (data_.size() >= kFlushAt) flush();
-  }
-  void flush();
-  const std::optional<support::Error>& failed() const { return failed_; }
-
- private:
-  static constexpr std::size_t kFlushAt = 1 << 16;
-  support::Writer& to_;
-  std::string data_;
-  std::optional<support::Error> failed_;
-};
+// Standard output in large writes.
+using Output = support::OutputBuffer;
 
 // The files a diagnostic's places can lie in, with their positions; a
 // missing Positions means the file could not be read.

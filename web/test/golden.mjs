@@ -29,6 +29,17 @@ function unescape(block) {
   return Uint8Array.from(out);
 }
 
+// The bytes of a file in the form of a `stdout` block (examples/menu.hex):
+// hex pairs, `#` comments, a `+` that goes on with the write above.
+function hexBytes(text) {
+  const digits = text
+    .split("\n")
+    .map((line) => line.replace(/#.*/, "").replace(/^\s*\+/, ""))
+    .join("")
+    .replace(/\s/g, "");
+  return Uint8Array.from(digits.match(/../g) ?? [], (pair) => parseInt(pair, 16));
+}
+
 function sections(text) {
   const result = [];
   const lines = text.split("\n");
@@ -75,6 +86,7 @@ export function readCase(root, path) {
     if (kind === "args") args = new TextDecoder().decode(unescape(block)).split("\n").slice(0, -1);
     else if (kind === "file") files.set(rest[0], unescape(block));
     else if (kind === "copy") files.set(rest[0], readFileSync(join(root, rest[1])));
+    else if (kind === "copy-hex") files.set(rest[0], hexBytes(readFileSync(join(root, rest[1]), "utf8")));
   }
   const run = sourceAndTable(args);
   if (run.source === null) return { name, skip: "no source named" };

@@ -1,8 +1,10 @@
 // A program of another project, built against the installed menuasm
 // package: it assembles through a writer of its own and checks that every
 // instruction and menu block arrives in one write, that the writer's own
-// error comes back from Parse unchanged, and that the flag preprocessor
-// rewrites a source with the flag file named on its command line.
+// error comes back from Parse unchanged, that the disassembler reads the
+// bytes back into a source that assembles to them, and that the flag
+// preprocessor rewrites a source with the flag file named on its command
+// line.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "asm/parse.h"
 #include "asm/pre/processor.h"
+#include "dis/disassemble.h"
 #include "support/progress.h"
 #include "support/writer.h"
 
@@ -67,6 +70,16 @@ int main(int argc, char** argv) {
                                                        36),
                                            std::string("\x00\x07", 2)};
   expect(out.writes == writes, "the writes should be LOAD, the menu block and HALT");
+
+  std::string bytes;
+  for (const std::string& w : out.writes) bytes += w;
+  support::Result<std::string> back = dis::ToSource(bytes, dis::Settings{});
+  expect(back.ok() && back->starts_with("LOAD foo 32 ") &&
+             back->find("\nDOWN bar 1 to_bar ") != std::string::npos,
+         "the bytes should read back as the source's lines");
+  Recorder again;
+  expect(back.ok() && assembler::Parse(*back, again).ok() && again.writes == out.writes,
+         "the source read back should assemble to the same writes");
 
   Recorder full(2);
   support::Result<std::size_t> failed = assembler::Parse(source, full);

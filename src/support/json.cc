@@ -1,10 +1,10 @@
 // JSON string escaping. Paths and source texts may hold any bytes, and a
 // JSON document must be valid UTF-8, so invalid bytes become U+FFFD.
-#include "json.h"
+#include "support/json.h"
 
 #include "support/quote.h"
 
-namespace asmlist {
+namespace support {
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -17,7 +17,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     if (c >= 0x80) {
-      const support::Utf8Char decoded = support::DecodeUtf8(text.substr(at));
+      const Utf8Char decoded = DecodeUtf8(text.substr(at));
       if (decoded.Valid) {
         out.append(text.substr(at, decoded.Size));
       } else {
@@ -58,4 +58,4 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-}  // namespace asmlist
+}  // namespace support

@@ -1,0 +1,102 @@
+// Bytecode back to a menu source that assembles to exactly the same bytes:
+// one plain line per instruction, or the entries of a menu block where a run
+// of instructions is exactly the block that those entries make.
+//
+//   dis::Settings settings;                 // settings.Raw: no menu entries
+//   support::Result<std::string> source = dis::ToSource(bytes, settings);
+//   // "LOAD foo 32                  # 0x0000  00 03 03 66 6f 6f 01 20\n..."
+//
+// Disassemble hands each line to a Sink instead, for other renderings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dis/reading.h"
+#include "support/result.h"
+
+namespace dis {
+
+struct Settings {
+  bool Raw = false;     // plain lines for a menu block too, where they can write it
+  bool Strict = false;  // bytes that can be cut into instructions in two ways are an error
+};
+
+// One entry of a menu block: its source line and the two lines it makes.
+struct Entry {
+  std::string Text;  // "DOWN account 1 my_account"
+  Reading Display;   // MOUT, MNEXT or MPREV: display, choice
+  Reading Match;     // INCMP: target, choice
+};
+
+struct MenuBlock {
+  std::size_t Offset = 0;
+  std::size_t End = 0;
+  std::size_t Halt = 0;  // offset of the HALT between the two halves
+  std::vector<Entry> Entries;
+};
+
+// The instruction at Offset ends at End in the cutting printed, and at Other
+// in another cutting that is also consistent to the end of the bytes.
+struct Ambiguity {
+  std::size_t Offset = 0;
+  std::size_t End = 0;
+  std::size_t Other = 0;
+};
+
+// Why decoding stopped, as data; Describe words it.
+enum class Stop : std::uint8_t {
+  NoOpcode,   // no instruction begins at Offset; Found: the bytes there
+  PastEnd,    // the length byte at Offset, after the instruction Line, asks
+              // for Asked bytes, and Left are left
+  EntryOnly,  // Line, at Offset, is a display or match line that only a
+              // menu entry writes, and no menu block holds it
+  Ambiguous,  // under Settings::Strict: Note, at Offset
+};
+
+// Its texts point into the bytes decoded, as a Reading's do.
+struct Failure {
+  Stop Why = Stop::NoOpcode;
+  std::size_t Offset = 0;  // where decoding stopped
+  std::string_view Found;  // NoOpcode: two bytes, or the last one
+  Reading Line;            // PastEnd, EntryOnly
+  std::size_t Asked = 0;   // PastEnd
+  std::size_t Left = 0;    // PastEnd
+  Ambiguity Note;          // Ambiguous
+};
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void Line(const Reading& line, std::string_view text) = 0;
+  virtual void Block(const MenuBlock& block) = 0;
+  virtual void Note(const Ambiguity& note) = 0;
+};
+
+struct Outcome {
+  std::size_t Decoded = 0;  // bytes handed to the sink, from the start
+  std::size_t Lines = 0;    // source lines handed to the sink
+  std::optional<Failure> Error;
+};
+
+// Decodes `bytes` front to back into `sink`. Without an error every byte is
+// in a line or a block; with one, the lines before Error->Offset were handed
+// on and nothing after.
+Outcome Disassemble(std::string_view bytes, const Settings& settings, Sink& sink);
+
+// The source as text, each line with a trailing comment of its offset and
+// bytes; the error when decoding stops short.
+support::Result<std::string> ToSource(std::string_view bytes, const Settings& settings);
+
+// "ambiguous cutting: the instruction at 0x0008 ends at 0x000e here and
+// could end at 0x000f"
+std::string AmbiguityText(const Ambiguity& note);
+// "expected an opcode (00 00 to 00 0c), found 07 01", and the like: the
+// words of each Stop, made here only.
+std::string Describe(const Failure& failure);
+
+}  // namespace dis
