@@ -1,7 +1,9 @@
 // Runs the toolchain off the page's thread: each message is one program
 // (source and flag table), each answer what asm and asm-list made of it,
-// shaped for the panes; or, with kind "format", a source for asm-fmt. A
-// module that failed (memory ran out) is made anew for the next message.
+// shaped for the panes; or, with kind "format", a source for asm-fmt; or,
+// with kind "disassemble", bytecode for asm-dis (a file the user opened,
+// read here, or the program's bytes). A module that failed (memory ran
+// out) is made anew for the next message.
 import { dump, head, places } from "./format.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
@@ -44,13 +46,27 @@ async function format({ source }) {
   return { text, error, status };
 }
 
+// asm-dis on `input`, a Blob (the file opened) or the bytes, as the file
+// `name`. The whole source comes back for the editor, its head for the pane.
+async function disassemble({ input, name, raw }) {
+  const bytes = input instanceof Uint8Array ? input : new Uint8Array(await input.arrayBuffer());
+  const m = await load();
+  const started = performance.now();
+  const { text, messages, status } = m.disassemble(bytes, { name, raw });
+  const ms = performance.now() - started;
+  return { name, size: bytes.length, text, shown: head(text, MAX_LINES), messages: head(messages, MAX_LINES), status, ms };
+}
+
+const tasks = { format, disassemble };
+
 self.onmessage = async ({ data }) => {
-  if (data.kind === "format") {
+  const task = tasks[data.kind];
+  if (task) {
     try {
-      self.postMessage({ kind: "format", id: data.id, ...(await format(data)) });
+      self.postMessage({ kind: data.kind, id: data.id, ...(await task(data)) });
     } catch (e) {
       instance = null;
-      self.postMessage({ kind: "format", id: data.id, failed: String(e?.message ?? e) });
+      self.postMessage({ kind: data.kind, id: data.id, failed: String(e?.message ?? e) });
     }
     return;
   }
