@@ -218,10 +218,11 @@ function disNote(text, className) {
 function disassembled(data) {
   if (data.id !== decodes) return;
   document.documentElement.dataset.decode = "done";
-  if (data.failed) {
+  if (data.failed || data.refused) {
     fill("dis", { text: "", lines: 0 });
     fill("dis-messages", { text: "", lines: 0 });
-    return disNote(`asm-dis stopped: ${data.failed}`, "failed");
+    if (data.failed) return disNote(`asm-dis stopped: ${data.failed}`, "failed");
+    return disNote(`${data.name}: ${data.size} bytes, ${data.refused}; asm-dis has no such limit`, "failed");
   }
   decoded = data;
   fill("dis", data.shown);

@@ -10,6 +10,10 @@ import { dump, head, places } from "./format.js";
 // which no one reads in a page and which would take seconds to draw.
 const MAX_LINES = 1000;
 const MAX_PLACES = 1000;
+// The most bytecode the page decodes: the source is some seven times the
+// bytes, and a 100 MB file's would fill the module's 2 GB and pass the
+// longest string a browser makes. asm-dis itself has no such limit.
+const MAX_BYTECODE = 16 << 20;
 
 let instance = null;
 
@@ -49,6 +53,8 @@ async function format({ source }) {
 // asm-dis on `input`, a Blob (the file opened) or the bytes, as the file
 // `name`. The whole source comes back for the editor, its head for the pane.
 async function disassemble({ input, name, raw }) {
+  const size = input instanceof Uint8Array ? input.length : input.size;
+  if (size > MAX_BYTECODE) return { name, size, refused: `more than the ${MAX_BYTECODE >> 20} MiB the page decodes` };
   const bytes = input instanceof Uint8Array ? input : new Uint8Array(await input.arrayBuffer());
   const m = await load();
   const started = performance.now();

@@ -214,7 +214,7 @@ describe("playground", () => {
     await page.close();
   });
 
-  test("bad bytes dropped on the page give the partial source and asm-dis's error", async () => {
+  test("bad bytes dropped on the page give the partial source and asm-dis's error; too many are refused", async () => {
     const { page, errors } = await open();
     // A drop as the browser makes it, of a file that stops inside an operand.
     await page.evaluate(() => {
@@ -233,6 +233,19 @@ describe("playground", () => {
       "cut.bin:0x0009: error: an operand of MOVE at 0x0007 runs past the end: its length byte 09 asks for 9 bytes, 3 are left\n" +
       "cut.bin: note: the source printed is partial: it writes the first 9 of 13 bytes\n");
     assert.match(await text(page, "#dis-note"), /^cut\.bin: 13 bytes, 2 lines · asm-dis exit 1$/);
+
+    // A file too large for the page is refused, and says so; the source of
+    // the file before it goes.
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array((16 << 20) + 1)], "huge.bin"));
+      document.querySelector("#bytes").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await decoded(page);
+    assert.equal(await text(page, "#dis-note"),
+      "huge.bin: 16777217 bytes, more than the 16 MiB the page decodes; asm-dis has no such limit");
+    assert.equal(await text(page, "#dis"), "");
+    assert.equal(await page.isEnabled("#load-source"), false);
     assert.deepEqual(errors, []);
     await page.close();
   });
