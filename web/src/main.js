@@ -275,7 +275,7 @@ $("load-source").addEventListener("click", () => {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     }
   }
-  disNote(`${decoded.name} is in the editor${emptied ? "; the flag table was emptied, its flags being numbers" : ""}`, "ok");
+  disNote(`${decoded.name} is in the editor${emptied ? "; the flag table was emptied, as the decoded flags are numbers" : ""}`, "ok");
 });
 
 // A link opened in this tab, or a fragment edited by hand.
