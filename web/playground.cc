@@ -9,6 +9,8 @@
 //   const f = Module.format(source);           // { text, error, status }
 //   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
 //                                              // { text, messages, status }
+//
+// Every argument is passed; disassemble's options may be undefined.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <sys/stat.h>
@@ -159,10 +161,10 @@ std::string bytecodeName(const val& options) {
   if (options.isUndefined() || options.isNull()) return kBytecode;
   const val name = options["name"];
   if (!name.isString()) return kBytecode;
-  std::string text = name.as<std::string>();
-  const bool plain = !text.empty() && text.size() <= 255 && text != "." && text != ".." &&
-                     text.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-  return plain ? text : kBytecode;
+  std::string given = name.as<std::string>();
+  const bool plain = !given.empty() && given.size() <= 255 && given != "." && given != ".." &&
+                     given.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+  return plain ? given : kBytecode;
 }
 
 // asm-dis on `bytes`: the source as text (or the JSON document, with
