@@ -1,8 +1,10 @@
 // How long the playground takes on a 100,000-line program (menu.asm's five
 // lines, indented, 20,000 times over): the module alone in Node.js, and the page in
 // headless Chromium from the end of the paste to the results drawn, and
-// from a click on Format to the formatted text's results drawn, with the
-// longest time the page's thread was held meanwhile. Needs the wasm
+// from a click on Format to the formatted text's results drawn, and from
+// opening the program's .bin to asm-dis's source drawn, and from Load to the
+// decoded source's results drawn, with the longest time the page's thread
+// was held meanwhile. Needs the wasm
 // build, `npm run build` and chromium on PATH; figures go in bench/README.md.
 //
 //   node bench.mjs
@@ -19,6 +21,7 @@ const example = readFileSync(new URL("../examples/menu.asm", import.meta.url), "
 // changes every line.
 const source = example.replace(/^(?=.)/gm, "  ").repeat(20000);
 const ms = (t) => `${t.toFixed(0)} ms`;
+let bin;
 
 {
   // The wasm build's own files: dist/ is inside this ES module package.
@@ -35,9 +38,17 @@ const ms = (t) => `${t.toFixed(0)} ms`;
     t = performance.now();
     const formatted = m.format(source);
     const formatMs = performance.now() - t;
+    t = performance.now();
+    const decoded = m.disassemble(asm.bytes, { name: "big.bin" });
+    const disMs = performance.now() - t;
+    t = performance.now();
+    const raw = m.disassemble(asm.bytes, { name: "big.bin", raw: true });
+    const rawMs = performance.now() - t;
+    bin = asm.bytes;
     console.log(`node: assemble ${ms(asmMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars), ` +
       `list ${ms(listMs)} (${list.listing.length} listing chars), format ${ms(formatMs)} ` +
-      `(status ${formatted.status})`);
+      `(status ${formatted.status}), disassemble ${ms(disMs)} (${decoded.text.length} chars, ` +
+      `status ${decoded.status}), --raw ${ms(rawMs)}`);
   }
 }
 
@@ -104,6 +115,35 @@ for (let round = 0; round < 3; round++) {
   console.log(`chromium: Format to the formatted text ${ms(formatted - clicked)} ` +
     `(${await page.textContent("#format-note")}), then its results in ${ms(relisted - formatted)}; ` +
     `the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+}
+
+// The program's .bin opened in the decoder, then its source loaded into the
+// editor (emptied first, so that Load changes it) and assembled again.
+// Playwright hands the file to the page's input through the page's thread;
+// the hold is measured from the file's arrival on.
+for (let round = 0; round < 3; round++) {
+  await page.click("#source .cm-content");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Delete");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done");
+  await page.evaluate(() => {
+    document.querySelector("#bin-file").addEventListener("change", () => (window.opened = performance.now()), { once: true });
+  });
+  await page.setInputFiles("#bin-file", { name: "big.bin", mimeType: "application/octet-stream", buffer: Buffer.from(bin) });
+  await watch(page);
+  await page.waitForFunction(() => document.documentElement.dataset.decode === "done", null, { timeout: 120000 });
+  const opened = await page.evaluate(() => performance.now() - window.opened);
+  const decodeHeld = await longest(page);
+  const note = await page.textContent("#dis-note");
+  await watch(page);
+  const t = performance.now();
+  await page.click("#load-source");
+  const loaded = performance.now();
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const done = performance.now();
+  console.log(`chromium: .bin opened to asm-dis's source shown ${ms(opened)} (${note}), the page's thread held ` +
+    `at most ${ms(decodeHeld)}; Load ${ms(loaded - t)}, then its results in ${ms(done - loaded)} ` +
+    `(${await page.textContent("#status")}), the page's thread held at most ${ms(await longest(page))} at a time`);
 }
 await browser.close();
 await server.close();

@@ -1,23 +1,34 @@
 // The playground's view of the toolchain, for JavaScript: each call runs the
 // real command-line driver (cli::Run for asm, asmlist::Run for asm-list,
-// asmfmt::Run for asm-fmt) on files in the module's in-memory file system,
-// so the page shows exactly what the tools print, byte for byte.
+// asmfmt::Run for asm-fmt, asmdis::Run for asm-dis) on files in the module's
+// in-memory file system, so the page shows exactly what the tools print,
+// byte for byte.
 //
 //   const r = Module.assemble(source, table);  // { bytes, log, status }
 //   const l = Module.list(source, table);      // { listing, diagnostics, json, status }
 //   const f = Module.format(source);           // { text, error, status }
+//   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
+//                                              // { text, messages, status }
+//
+// Every argument is passed; disassemble's options may be undefined.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "asm-dis/driver.h"
 #include "asm-fmt/driver.h"
 #include "asm-list/driver.h"
 #include "cli.h"
 #include "support/progress.h"
+#include "support/text.h"
 #include "support/writer.h"
 
 namespace {
@@ -28,6 +39,10 @@ using emscripten::val;
 // diagnostics) show these, so they are short and plain.
 constexpr const char* kSource = "main.asm";
 constexpr const char* kTable = "flags.csv";
+// asm-dis reads its file in a folder of its own, under the name the page
+// gives (the name of the file the user opened), which its messages show.
+constexpr const char* kBytecodeDir = "/bytecode";
+constexpr const char* kBytecode = "main.bin";
 
 bool writeFile(const char* path, const std::string& bytes) {
   std::FILE* file = std::fopen(path, "wb");
@@ -135,10 +150,62 @@ val format(const std::string& source) {
   return result;
 }
 
+// A switch of `options` (an object, or undefined for none) that is set.
+bool option(const val& options, const char* name) {
+  return options.isUndefined() || options.isNull() ? false : options[name].isTrue();
+}
+
+// The file name asm-dis is given: options.name when it names a file of the
+// folder (a browser gives a file's name without its folder), else main.bin.
+std::string bytecodeName(const val& options) {
+  if (options.isUndefined() || options.isNull()) return kBytecode;
+  const val name = options["name"];
+  if (!name.isString()) return kBytecode;
+  std::string given = name.as<std::string>();
+  const bool plain = !given.empty() && given.size() <= 255 && given != "." && given != ".." &&
+                     given.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+  return plain ? given : kBytecode;
+}
+
+// asm-dis on `bytes`: the source as text (or the JSON document, with
+// options.json), its notes and errors as messages, and its exit status.
+val disassemble(const std::string& bytes, const val& options) {
+  const std::string name = bytecodeName(options);
+  std::vector<std::string_view> args{"asm-dis"};
+  if (option(options, "raw")) args.push_back("--raw");
+  if (option(options, "strict")) args.push_back("--strict");
+  if (option(options, "json")) args.push_back("--json");
+  // A name such as -x.bin is the file's, not an option.
+  args.push_back("--");
+  args.push_back(name);
+
+  support::StringWriter source, messages;
+  int status = 1;
+  const std::string path = std::string(kBytecodeDir) + "/" + name;
+  const bool folder = ::mkdir(kBytecodeDir, 0700) == 0 || errno == EEXIST;
+  // The other calls name their files relative to the first folder.
+  char* home = ::getcwd(nullptr, 0);
+  if (folder && home != nullptr && writeFile(path.c_str(), bytes) && ::chdir(kBytecodeDir) == 0) {
+    status = asmdis::Run(args, source, messages);
+    (void)::chdir(home);
+  } else {
+    (void)messages.Write(support::Concat("asm-dis: error: read ", name, ": out of memory\n"));
+  }
+  std::free(home);
+  // The file goes with the call: a large one would hold its memory.
+  (void)::unlink(path.c_str());
+  val result = val::object();
+  result.set("text", text(source.data));
+  result.set("messages", text(messages.data));
+  result.set("status", status);
+  return result;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
   emscripten::function("assemble", &assemble);
   emscripten::function("list", &list);
   emscripten::function("format", &format);
+  emscripten::function("disassemble", &disassemble);
 }

@@ -1,7 +1,8 @@
 // The playground page: two editors (the source and the optional flag table),
 // the worker that assembles and lists what they hold a moment after each
-// change, and the panes that show the results. The program is kept in the
-// address's fragment, so the address is a link to it.
+// change, and the panes that show the results; the decoder's pane, which
+// shows asm-dis's source of a .bin (or of the program's bytes). The program
+// is kept in the address's fragment, so the address is a link to it.
 import { basicSetup, EditorView } from "codemirror";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import example from "../../examples/menu.asm";
@@ -71,10 +72,8 @@ function next() {
 }
 
 worker.onmessage = ({ data }) => {
-  if (data.kind === "format") {
-    formatted(data);
-    return;
-  }
+  if (data.kind === "format") return formatted(data);
+  if (data.kind === "disassemble") return disassembled(data);
   busy = false;
   if (waiting === null) show(data);
   next();
@@ -146,6 +145,7 @@ function show(data) {
   const download = $("download");
   download.disabled = asm.status !== 0;
   download.title = asm.status === 0 ? "main.bin" : "asm failed: there is no .bin";
+  $("decode-bytes").disabled = asm.status !== 0;
 }
 
 $("download").addEventListener("click", () => {
@@ -188,6 +188,95 @@ function formatted({ id, text, error, status, failed }) {
   view.dispatch({ changes: change(source, text) });
   note("formatted", "ok");
 }
+
+// The decoder: asm-dis on a .bin that the user opens (with the button, or
+// dropped anywhere but on an editor, which takes a dropped file as text) or
+// on the program's bytes. What was opened stays, so that --raw decodes it
+// again; Load puts the decoded source in the editor. Only the answer to the
+// latest request is shown.
+let binary = null;
+let decoded = null;
+let decodes = 0;
+
+function decode(next) {
+  binary = next ?? binary;
+  if (binary === null) return;
+  decoded = null;
+  $("load-source").disabled = true;
+  disNote(`decoding ${binary.name}…`, "");
+  document.documentElement.dataset.decode = "working";
+  // A file is read in the worker; bytes are copied, and stay the page's.
+  worker.postMessage({ kind: "disassemble", id: ++decodes, ...binary, raw: $("raw").checked });
+}
+
+function disNote(text, className) {
+  const el = $("dis-note");
+  el.textContent = text;
+  el.className = className;
+}
+
+function disassembled(data) {
+  if (data.id !== decodes) return;
+  document.documentElement.dataset.decode = "done";
+  if (data.failed || data.refused) {
+    fill("dis", { text: "", lines: 0 });
+    fill("dis-messages", { text: "", lines: 0 });
+    if (data.failed) return disNote(`asm-dis stopped: ${data.failed}`, "failed");
+    return disNote(`${data.name}: ${data.size} bytes, ${data.refused}; asm-dis has no such limit`, "failed");
+  }
+  decoded = data;
+  fill("dis", data.shown);
+  fill("dis-messages", data.messages);
+  const lines = `${data.shown.lines} line${data.shown.lines === 1 ? "" : "s"}`;
+  const what = `${data.name}: ${data.size} bytes, ${lines}`;
+  if (data.status === 0) disNote(`${what} · asm-dis exit 0 · ${Math.round(data.ms)} ms`, "ok");
+  // Its error is shown above the source.
+  else disNote(`${what} · asm-dis exit ${data.status}`, "failed");
+  $("load-source").disabled = data.text === "";
+}
+
+$("open-bin").addEventListener("click", () => $("bin-file").click());
+$("bin-file").addEventListener("change", (e) => {
+  const [file] = e.target.files;
+  // Cleared, so that choosing the same file again decodes it again.
+  e.target.value = "";
+  if (file) decode({ name: file.name, input: file });
+});
+$("decode-bytes").addEventListener("click", () => decode({ name: "main.bin", input: bytes }));
+$("raw").addEventListener("change", () => decode());
+
+const dropsHere = (e) => !e.target.closest?.(".cm-editor") && e.dataTransfer?.types.includes("Files");
+const dropping = (on) => $("decoder").classList.toggle("dropping", on);
+document.addEventListener("dragover", (e) => {
+  if (!dropsHere(e)) return;
+  e.preventDefault();
+  e.dataTransfer.dropEffect = "copy";
+  dropping(true);
+});
+document.addEventListener("dragleave", (e) => e.relatedTarget === null && dropping(false));
+document.addEventListener("drop", (e) => {
+  dropping(false);
+  if (!dropsHere(e)) return;
+  // Not opened by the browser in place of the page.
+  e.preventDefault();
+  const [file] = e.dataTransfer.files;
+  if (file) decode({ name: file.name, input: file });
+});
+
+// The decoded source replaces the program: it assembles without -f to the
+// bytes decoded (its flags are numbers), so a flag table goes with it.
+$("load-source").addEventListener("click", () => {
+  if (decoded === null) return;
+  const table = views["flags.csv"];
+  const emptied = table.state.doc.length > 0;
+  for (const [path, text] of [["main.asm", decoded.text], ["flags.csv", ""]]) {
+    const view = views[path];
+    if (view.state.doc.toString() !== text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    }
+  }
+  disNote(`${decoded.name} is in the editor${emptied ? "; the flag table was emptied, as the decoded flags are numbers" : ""}`, "ok");
+});
 
 // A link opened in this tab, or a fragment edited by hand.
 window.addEventListener("hashchange", () => {

@@ -1,13 +1,19 @@
 // Runs the toolchain off the page's thread: each message is one program
 // (source and flag table), each answer what asm and asm-list made of it,
-// shaped for the panes; or, with kind "format", a source for asm-fmt. A
-// module that failed (memory ran out) is made anew for the next message.
+// shaped for the panes; or, with kind "format", a source for asm-fmt; or,
+// with kind "disassemble", bytecode for asm-dis (a file the user opened,
+// read here, or the program's bytes). A module that failed (memory ran
+// out) is made anew for the next message.
 import { dump, head, places } from "./format.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
 // which no one reads in a page and which would take seconds to draw.
 const MAX_LINES = 1000;
 const MAX_PLACES = 1000;
+// The most bytecode the page decodes: the source is some seven times the
+// bytes, and a 100 MB file's would fill the module's 2 GB and pass the
+// longest string a browser makes. asm-dis itself has no such limit.
+const MAX_BYTECODE = 16 << 20;
 
 let instance = null;
 
@@ -44,13 +50,29 @@ async function format({ source }) {
   return { text, error, status };
 }
 
+// asm-dis on `input`, a Blob (the file opened) or the bytes, as the file
+// `name`. The whole source comes back for the editor, its head for the pane.
+async function disassemble({ input, name, raw }) {
+  const size = input instanceof Uint8Array ? input.length : input.size;
+  if (size > MAX_BYTECODE) return { name, size, refused: `more than the ${MAX_BYTECODE >> 20} MiB the page decodes` };
+  const bytes = input instanceof Uint8Array ? input : new Uint8Array(await input.arrayBuffer());
+  const m = await load();
+  const started = performance.now();
+  const { text, messages, status } = m.disassemble(bytes, { name, raw });
+  const ms = performance.now() - started;
+  return { name, size: bytes.length, text, shown: head(text, MAX_LINES), messages: head(messages, MAX_LINES), status, ms };
+}
+
+const tasks = { format, disassemble };
+
 self.onmessage = async ({ data }) => {
-  if (data.kind === "format") {
+  const task = tasks[data.kind];
+  if (task) {
     try {
-      self.postMessage({ kind: "format", id: data.id, ...(await format(data)) });
+      self.postMessage({ kind: data.kind, id: data.id, ...(await task(data)) });
     } catch (e) {
       instance = null;
-      self.postMessage({ kind: "format", id: data.id, failed: String(e?.message ?? e) });
+      self.postMessage({ kind: data.kind, id: data.id, failed: String(e?.message ?? e) });
     }
     return;
   }

@@ -2,10 +2,11 @@
 // CHROMIUM) driven by Playwright, against dist/ served on the loopback
 // address. Build the page first: `npm run build`.
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
+import { hexBytes } from "./golden.mjs";
 import { serve } from "./serve.mjs";
 
 function findChromium() {
@@ -79,6 +80,8 @@ const text = (page, id) => page.textContent(id);
 // An editor's whole text, line by line (a short one is drawn whole).
 const editorText = (page, editor) =>
   page.$$eval(`${editor} .cm-line`, (lines) => lines.map((l) => l.textContent).join("\n"));
+// Until asm-dis's answer to the latest request is drawn.
+const decoded = (page) => page.waitForFunction(() => document.documentElement.dataset.decode === "done");
 const hexOf = (dump) => dump.split("\n").map((row) => row.slice(10, 59).replace(/\s+/g, " ").trim()).join(" ").trim();
 
 describe("playground", () => {
@@ -171,6 +174,79 @@ describe("playground", () => {
     await type(page, "#source", "HALT\n");
     assert.equal(await text(page, "#format-note"), "");
     assert.deepEqual([...errors, ...shared.errors], []);
+    await page.close();
+  });
+
+  test("a .bin opened is shown as asm-dis's source, and loaded into the editor gives the same bytes", async () => {
+    const { page, errors } = await open();
+    await type(page, "#flags", "flag,blocked,9\n");
+    const menu = Buffer.from(hexBytes(readFileSync(new URL("../../examples/menu.hex", import.meta.url), "utf8")));
+    await page.setInputFiles("#bin-file", { name: "menu.bin", mimeType: "application/octet-stream", buffer: menu });
+    await decoded(page);
+    const source = await text(page, "#dis");
+    assert.match(source, /^LOAD greeting 32 +# 0x0000 {2}00 03 08 67/);
+    assert.match(source, /^DOWN account 1 my_account +# menu block of 44 bytes at 0x0014, HALT at 0x002c;/m);
+    assert.match(await text(page, "#dis-note"), /^menu\.bin: 66 bytes, 5 lines · asm-dis exit 0/);
+    assert.equal(await text(page, "#dis-messages"), "");
+
+    // --raw decodes the same file again, the menu block as its instructions.
+    await page.check("#raw");
+    await decoded(page);
+    assert.match(await text(page, "#dis"), /^MOUT my_account 1 +# 0x0014 /m);
+    await page.uncheck("#raw");
+    await decoded(page);
+    assert.equal(await text(page, "#dis"), source);
+
+    await page.click("#load-source");
+    await settled(page);
+    assert.equal(await editorText(page, "#source"), source);
+    // The table is emptied: the decoded source's flags are numbers.
+    assert.equal(await editorText(page, "#flags"), "");
+    assert.equal(hexOf(await text(page, "#bytes")), [...menu].map((b) => b.toString(16).padStart(2, "0")).join(" "));
+    assert.match(await text(page, "#status"), /asm: 66 bytes, exit 0/);
+
+    // The program's own bytes, decoded: the same source again.
+    await page.click("#decode-bytes");
+    await decoded(page);
+    assert.equal(await text(page, "#dis"), source);
+    assert.match(await text(page, "#dis-note"), /^main\.bin: 66 bytes/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("bad bytes dropped on the page give the partial source and asm-dis's error; too many are refused", async () => {
+    const { page, errors } = await open();
+    // A drop as the browser makes it, of a file that stops inside an operand.
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      const bytes = [0, 6, 4, ..."main".split("").map((c) => c.charCodeAt(0)), 0, 6, 9, 0x6d, 0x61, 0x69];
+      data.items.add(new File([new Uint8Array(bytes)], "cut.bin"));
+      const target = document.querySelector("#dis");
+      for (const type of ["dragenter", "dragover", "drop"]) {
+        target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+    });
+    await decoded(page);
+    assert.equal(await text(page, "#dis"),
+      "MOVE main                   # 0x0000  00 06 04 6d 61 69 6e\nMOVE                        # 0x0007  00 06\n");
+    assert.equal(await text(page, "#dis-messages"),
+      "cut.bin:0x0009: error: an operand of MOVE at 0x0007 runs past the end: its length byte 09 asks for 9 bytes, 3 are left\n" +
+      "cut.bin: note: the source printed is partial: it writes the first 9 of 13 bytes\n");
+    assert.match(await text(page, "#dis-note"), /^cut\.bin: 13 bytes, 2 lines · asm-dis exit 1$/);
+
+    // A file too large for the page is refused, and says so; the source of
+    // the file before it goes.
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array((16 << 20) + 1)], "huge.bin"));
+      document.querySelector("#bytes").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await decoded(page);
+    assert.equal(await text(page, "#dis-note"),
+      "huge.bin: 16777217 bytes, more than the 16 MiB the page decodes; asm-dis has no such limit");
+    assert.equal(await text(page, "#dis"), "");
+    assert.equal(await page.isEnabled("#load-source"), false);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });

@@ -1,6 +1,7 @@
 // Reads the end-to-end cases of tests/golden/ (their format is described in
 // tests/golden/README.md) for the inputs the playground can take: a source
-// file, with or without a flag table. Whatever else a case sets up (its
+// file, with or without a flag table, and for asm-dis's cases a bytecode
+// file with the switches the page has. Whatever else a case sets up (other
 // options, standard input, a full disk) is its tool's business, not the
 // playground's.
 import { readFileSync } from "node:fs";
@@ -31,7 +32,7 @@ function unescape(block) {
 
 // The bytes of a file in the form of a `stdout` block (examples/menu.hex):
 // hex pairs, `#` comments, a `+` that goes on with the write above.
-function hexBytes(text) {
+export function hexBytes(text) {
   const digits = text
     .split("\n")
     .map((line) => line.replace(/#.*/, "").replace(/^\s*\+/, ""))
@@ -74,10 +75,8 @@ function sourceAndTable(args) {
   return { source, table };
 }
 
-// { name, source, table } for a case whose source (and table) are files of
-// the case, with their bytes, or { name, skip } with the reason it has none:
-// its source is standard input, a folder or a file it lacks.
-export function readCase(root, path) {
+// The case's name, its command line and the files it makes.
+function argsAndFiles(root, path) {
   const name = path.replace(/\.txt$/, "");
   const files = new Map();
   let args = [];
@@ -88,6 +87,36 @@ export function readCase(root, path) {
     else if (kind === "copy") files.set(rest[0], readFileSync(join(root, rest[1])));
     else if (kind === "copy-hex") files.set(rest[0], hexBytes(readFileSync(join(root, rest[1]), "utf8")));
   }
+  return { name, args, files };
+}
+
+// { name, file, bytes, options } for an asm-dis case that the playground's
+// disassemble can run: one bytecode file of the case, named plainly, and
+// only the switches --raw, --strict and --json (as disassemble's options);
+// or { name, skip }.
+export function readDisCase(root, path) {
+  const { name, args, files } = argsAndFiles(root, path);
+  const options = {};
+  const operands = [];
+  for (const a of args) {
+    const m = /^--?(raw|strict|json)$/.exec(a);
+    if (m) options[m[1]] = true;
+    else if (a === "-") return { name, skip: "its bytecode is standard input" };
+    else if (a.startsWith("-")) return { name, skip: `its option ${a} is the command line's` };
+    else operands.push(a);
+  }
+  if (operands.length !== 1) return { name, skip: `${operands.length} operands` };
+  const [file] = operands;
+  if (!files.has(file)) return { name, skip: `no file ${file}` };
+  if (file.includes("/")) return { name, skip: `${file} is in a folder` };
+  return { name, file, bytes: files.get(file), options };
+}
+
+// { name, source, table } for a case whose source (and table) are files of
+// the case, with their bytes, or { name, skip } with the reason it has none:
+// its source is standard input, a folder or a file it lacks.
+export function readCase(root, path) {
+  const { name, args, files } = argsAndFiles(root, path);
   const run = sourceAndTable(args);
   if (run.source === null) return { name, skip: "no source named" };
   if (!files.has(run.source)) return { name, skip: `no file ${run.source}` };
