@@ -85,9 +85,9 @@ bool isInstruction(std::string_view bytes, vm::Opcode opcode, const assembler::A
   if (!shape.Encodable()) return false;
   reader r(bytes);
   if (r.opcode() != opcode) return false;
-  const assembler::ShapeSpec& spec = shape.Spec();
-  for (std::size_t i = 0; i < spec.Count; ++i) {
-    const assembler::Operand op = spec.Operands[i];
+  const assembler::ShapeRule& rule = shape.Rule();
+  for (std::size_t i = 0; i < rule.Count; ++i) {
+    const assembler::Operand op = rule.Operands[i];
     using assembler::OperandKind;
     switch (op.Kind) {
       case OperandKind::Symbol: {

@@ -40,13 +40,13 @@ support::Status writeOperand(InstructionBytes& buf, const Arg& arg) {
 template <ShapeRow Row, std::size_t... I>
 support::Status writeRow(InstructionBytes& buf, const Arg& arg, std::index_sequence<I...>) {
   support::Status status;
-  (void)((status = writeOperand<SpecOf(Row).Operands[I]>(buf, arg)).ok() && ...);
+  (void)((status = writeOperand<RuleOf(Row).Operands[I]>(buf, arg)).ok() && ...);
   return status;
 }
 
 template <ShapeRow Row>
 support::Status writeRow(InstructionBytes& buf, const Arg& arg) {
-  return writeRow<Row>(buf, arg, std::make_index_sequence<SpecOf(Row).Count>());
+  return writeRow<Row>(buf, arg, std::make_index_sequence<RuleOf(Row).Count>());
 }
 
 support::Status writeOperands(InstructionBytes& buf, ShapeRow row, const Arg& arg) {
@@ -111,15 +111,15 @@ support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instru
                           std::string_view argText) {
   const Arg& arg = instruction.OpArg;
   const Shape shape = ShapeOf(opcode, arg);
-  const ShapeSpec& spec = shape.Spec();
-  if (!spec.Encodable) {
+  const ShapeRule& rule = shape.Rule();
+  if (!rule.Encodable) {
     support::ErrorFields f;
     f.Text.assign(instruction.OpCode);
     f.Detail.assign(argText);
     return support::Error(support::ErrorKind::NoEncoding, std::move(f));
   }
   writeOpcode(buf, opcode);
-  switch (spec.Progress) {
+  switch (rule.Progress) {
     case ShapeProgress::None:
       break;
     case ShapeProgress::HaveSelector:

@@ -6,7 +6,7 @@
 //
 //   assembler::Shape s = assembler::ShapeOf(vm::MOVE, arg);  // arg: Sym foo, Size 32
 //   // s.Row == ShapeRow::SymSizeText: symbol "foo", then the symbol "32";
-//   // s.Spec().Progress == ShapeProgress::HaveSize, s.Dropped == 0
+//   // s.Rule().Progress == ShapeProgress::HaveSize, s.Dropped == 0
 #pragma once
 
 #include <array>
@@ -63,7 +63,7 @@ enum class OpcodeRule : std::uint8_t { Any, Only, AllBut };
 //   Encodable  false for the two field sets that have no encoding
 //   Progress   the progress line
 //   Count      how many of Operands are written, in order
-struct ShapeSpec {
+struct ShapeRule {
   ShapeRow Row;
   OpcodeRule Opcodes;
   vm::Opcode Opcode;
@@ -81,7 +81,7 @@ using P = ShapeProgress;
 using R = ShapeRow;
 using O = OpcodeRule;
 
-inline constexpr ShapeSpec shapeTable[] = {
+inline constexpr ShapeRule shapeTable[] = {
     {R::None, O::Any, 0, true, P::None, 0, {}},
     {R::Sym, O::Any, 0, true, P::None, 1, {{{Sym, Symbol}}}},
     {R::SymSizeLoad, O::Only, vm::LOAD, true, P::HaveSize, 2, {{{Sym, Symbol}, {Size, Number}}}},
@@ -151,7 +151,7 @@ static_assert(std::size(shapeTable) == 13 && rowsInOrder());
 
 inline constexpr auto& shapeTable = internal::shapeTable;
 
-constexpr const ShapeSpec& SpecOf(ShapeRow row) {
+constexpr const ShapeRule& RuleOf(ShapeRow row) {
   return shapeTable[static_cast<std::size_t>(row)];
 }
 
@@ -160,12 +160,12 @@ struct Shape {
   ShapeRow Row = ShapeRow::None;
   FieldSet Dropped = 0;
 
-  constexpr const ShapeSpec& Spec() const { return SpecOf(Row); }
-  constexpr bool Encodable() const { return Spec().Encodable; }
+  constexpr const ShapeRule& Rule() const { return RuleOf(Row); }
+  constexpr bool Encodable() const { return Rule().Encodable; }
   constexpr bool Drops(Field f) const { return (Dropped & Bit(f)) != 0; }
   // The kind `f` is written as, when it is written.
   constexpr bool Writes(Field f, OperandKind kind) const {
-    const ShapeSpec& s = Spec();
+    const ShapeRule& s = Rule();
     for (std::size_t i = 0; i < s.Count; ++i) {
       if (s.Operands[i].Of == f && s.Operands[i].Kind == kind) return true;
     }
@@ -224,7 +224,7 @@ constexpr Shape ShapeOf(vm::Opcode opcode, const Arg& arg) {
   Shape shape;
   shape.Row = shapeRowOf(opcode, arg);
   FieldSet written = 0;
-  const ShapeSpec& s = shape.Spec();
+  const ShapeRule& s = shape.Rule();
   for (std::size_t i = 0; i < s.Count; ++i) written |= Bit(s.Operands[i].Of);
   shape.Dropped = s.Encodable ? static_cast<FieldSet>(FieldsOf(arg) & ~written) : 0;
   return shape;

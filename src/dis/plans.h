@@ -18,23 +18,23 @@ namespace dis::internal {
 using assembler::Field;
 using assembler::FieldSet;
 using assembler::ShapeRow;
-using assembler::ShapeSpec;
+using assembler::ShapeRule;
 
-constexpr bool admits(const ShapeSpec& spec, vm::Opcode opcode) {
-  switch (spec.Opcodes) {
+constexpr bool admits(const ShapeRule& rule, vm::Opcode opcode) {
+  switch (rule.Opcodes) {
     case assembler::OpcodeRule::Any:
       return true;
     case assembler::OpcodeRule::Only:
-      return opcode == spec.Opcode;
+      return opcode == rule.Opcode;
     case assembler::OpcodeRule::AllBut:
-      return opcode != spec.Opcode;
+      return opcode != rule.Opcode;
   }
   return false;
 }
 
-constexpr FieldSet written(const ShapeSpec& spec) {
+constexpr FieldSet written(const ShapeRule& rule) {
   FieldSet set = 0;
-  for (std::size_t k = 0; k < spec.Count; ++k) set |= assembler::Bit(spec.Operands[k].Of);
+  for (std::size_t k = 0; k < rule.Count; ++k) set |= assembler::Bit(rule.Operands[k].Of);
   return set;
 }
 
@@ -70,26 +70,26 @@ struct plan {
   std::array<int, 2> Score{};
 };
 
-constexpr plan planOf(vm::Opcode opcode, const ShapeSpec& spec) {
+constexpr plan planOf(vm::Opcode opcode, const ShapeRule& rule) {
   plan p;
-  p.Row = spec.Row;
+  p.Row = rule.Row;
   bool reordered = false;
-  for (std::size_t k = 1; k < spec.Count; ++k) {
-    reordered = reordered || spec.Operands[k].Of < spec.Operands[k - 1].Of;
+  for (std::size_t k = 1; k < rule.Count; ++k) {
+    reordered = reordered || rule.Operands[k].Of < rule.Operands[k - 1].Of;
   }
   for (const bool star : {false, true}) {
-    const FieldSet fields = written(spec);
+    const FieldSet fields = written(rule);
     FieldSet extra = 0;
     bool takes = false;
     if (lineOrder(fields)) {
       const assembler::Shape shape = assembler::ShapeOf(opcode, lineWith(fields, star));
-      takes = shape.Row == spec.Row && shape.Dropped == 0;
+      takes = shape.Row == rule.Row && shape.Dropped == 0;
     }
     for (const Field f : {Field::Size, Field::Flag, Field::Selector, Field::Desc}) {
       const FieldSet more = fields | assembler::Bit(f);
       if (takes || more == fields || !lineOrder(more)) continue;
       const assembler::Shape shape = assembler::ShapeOf(opcode, lineWith(more, star));
-      if (shape.Row == spec.Row && shape.Dropped == assembler::Bit(f)) {
+      if (shape.Row == rule.Row && shape.Dropped == assembler::Bit(f)) {
         takes = true;
         extra = assembler::Bit(f);
       }
@@ -98,7 +98,7 @@ constexpr plan planOf(vm::Opcode opcode, const ShapeSpec& spec) {
     p.Takes[i] = takes;
     p.Extra[i] = extra;
     p.Score[i] = std::popcount(static_cast<unsigned>(fields | extra)) * 64 + (reordered ? 32 : 0) +
-                 static_cast<int>(spec.Row);
+                 static_cast<int>(rule.Row);
   }
   return p;
 }
@@ -115,9 +115,9 @@ struct plans {
 constexpr std::array<plans, kOpcodes> makePlans() {
   std::array<plans, kOpcodes> all{};
   for (std::size_t op = 0; op < kOpcodes; ++op) {
-    for (const ShapeSpec& spec : assembler::shapeTable) {
-      if (!spec.Encodable || !admits(spec, static_cast<vm::Opcode>(op))) continue;
-      const plan p = planOf(static_cast<vm::Opcode>(op), spec);
+    for (const ShapeRule& rule : assembler::shapeTable) {
+      if (!rule.Encodable || !admits(rule, static_cast<vm::Opcode>(op))) continue;
+      const plan p = planOf(static_cast<vm::Opcode>(op), rule);
       if (p.Takes[0] || p.Takes[1]) all[op].Rows[all[op].Count++] = p;
     }
   }

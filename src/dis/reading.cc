@@ -22,7 +22,7 @@ using assembler::Field;
 using assembler::FieldSet;
 using assembler::OperandKind;
 using assembler::ShapeRow;
-using assembler::ShapeSpec;
+using assembler::ShapeRule;
 using internal::kOpcodes;
 using internal::kPlans;
 using internal::plan;
@@ -86,7 +86,7 @@ std::uint32_t decimalValue(std::string_view digits) {
 template <ShapeRow Row, std::size_t K>
 [[gnu::always_inline]] inline bool fitOperand(std::string_view bytes, slot (&slots)[3],
                                               std::size_t& end, bool& star) {
-  constexpr assembler::Operand op = assembler::SpecOf(Row).Operands[K];
+  constexpr assembler::Operand op = assembler::RuleOf(Row).Operands[K];
   slot& s = slots[K];
   if constexpr (op.Kind == OperandKind::FlagByte) {
     if (s.at() >= bytes.size()) return false;
@@ -117,14 +117,14 @@ template <ShapeRow Row, std::size_t... K>
   return (fitOperand<Row, K>(bytes, slots, end, star) && ...);
 }
 
-// Sets the fields of the line that `spec` reads from the slots, with
+// Sets the fields of the line that `rule` reads from the slots, with
 // `extra`, in `arg`, which has none yet; in place, as the copy of a whole
 // Arg made of such small pieces is slow.
-void setFields(assembler::Arg& arg, std::string_view bytes, const ShapeSpec& spec,
+void setFields(assembler::Arg& arg, std::string_view bytes, const ShapeRule& rule,
                const slot (&slots)[3], FieldSet extra) {
-  for (std::size_t k = 0; k < spec.Count; ++k) {
+  for (std::size_t k = 0; k < rule.Count; ++k) {
     const slot& s = slots[k];
-    switch (spec.Operands[k].Kind) {
+    switch (rule.Operands[k].Kind) {
       case OperandKind::FlagByte:
         arg.Flag = byteAt(bytes, s.at());
         continue;
@@ -138,7 +138,7 @@ void setFields(assembler::Arg& arg, std::string_view bytes, const ShapeSpec& spe
       case OperandKind::Star:
         break;
     }
-    switch (spec.Operands[k].Of) {
+    switch (rule.Operands[k].Of) {
       case Field::Sym:
         arg.Sym = s.text();
         break;
@@ -203,7 +203,7 @@ class instruction {
   template <vm::Opcode Op, std::size_t I>
   [[gnu::always_inline]] void tryPlan() {
     constexpr ShapeRow row = kPlans[Op].Rows[I].Row;
-    constexpr std::size_t count = assembler::SpecOf(row).Count;
+    constexpr std::size_t count = assembler::RuleOf(row).Count;
     const plan& p = kPlans[Op].Rows[I];
     bool star = false;
     std::size_t end = at_ + 2;
@@ -295,7 +295,7 @@ std::size_t ReadAt(std::string_view bytes, std::size_t at, Reading (&out)[kMaxRe
     r.Second = {};
     if (c.best != nullptr) {
       r.Row = c.best->Row;
-      setFields(r.Fields, bytes, assembler::SpecOf(r.Row), in.Slots, c.best->Extra[c.star ? 1 : 0]);
+      setFields(r.Fields, bytes, assembler::RuleOf(r.Row), in.Slots, c.best->Extra[c.star ? 1 : 0]);
     }
     r.MenuLine = c.menuLine;
     if (c.menuLine && in.Opcode != vm::HALT) {

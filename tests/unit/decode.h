@@ -86,16 +86,16 @@ inline std::optional<std::string> decodeMenuLines(std::string_view bytes) {
   return out;
 }
 
-// The operands of one instruction read as `spec` lists them: true, with
+// The operands of one instruction read as `rule` lists them: true, with
 // their text in `out`, when they take up `bytes` exactly.
-inline bool readShape(std::string_view bytes, const assembler::ShapeSpec& spec, std::string& out,
+inline bool readShape(std::string_view bytes, const assembler::ShapeRule& rule, std::string& out,
                       int& looks) {
   std::size_t at = 0;
-  for (std::size_t i = 0; i < spec.Count; ++i) {
+  for (std::size_t i = 0; i < rule.Count; ++i) {
     if (at >= bytes.size()) return false;
     const std::size_t n = static_cast<unsigned char>(bytes[at]);
     const std::string_view rest = bytes.substr(at + 1);
-    switch (spec.Operands[i].Kind) {
+    switch (rule.Operands[i].Kind) {
       case assembler::OperandKind::FlagByte:
         out += " flag " + operandText(bytes.substr(at, 1));
         at += 1;
@@ -124,14 +124,14 @@ inline bool readShape(std::string_view bytes, const assembler::ShapeSpec& spec, 
   return at == bytes.size();
 }
 
-inline bool shapeFor(const assembler::ShapeSpec& spec, unsigned op) {
-  switch (spec.Opcodes) {
+inline bool shapeFor(const assembler::ShapeRule& rule, unsigned op) {
+  switch (rule.Opcodes) {
     case assembler::OpcodeRule::Any:
       return true;
     case assembler::OpcodeRule::Only:
-      return op == spec.Opcode;
+      return op == rule.Opcode;
     case assembler::OpcodeRule::AllBut:
-      return op != spec.Opcode;
+      return op != rule.Opcode;
   }
   return true;
 }
@@ -146,11 +146,11 @@ inline std::string decodeInstruction(std::string_view bytes) {
   const std::string_view operands = bytes.substr(2);
   std::string best;
   int bestLooks = -1;
-  for (const assembler::ShapeSpec& spec : assembler::shapeTable) {
-    if (!spec.Encodable || !shapeFor(spec, op)) continue;
+  for (const assembler::ShapeRule& rule : assembler::shapeTable) {
+    if (!rule.Encodable || !shapeFor(rule, op)) continue;
     std::string text;
     int looks = 0;
-    if (readShape(operands, spec, text, looks) && looks > bestLooks) {
+    if (readShape(operands, rule, text, looks) && looks > bestLooks) {
       best = text;
       bestLooks = looks;
     }

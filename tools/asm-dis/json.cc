@@ -39,11 +39,11 @@ void operands(std::string& out, const dis::Reading& r, bool menu) {
     out.push_back(']');
     return;
   }
-  const assembler::ShapeSpec& spec = assembler::SpecOf(r.Row);
+  const assembler::ShapeRule& rule = assembler::RuleOf(r.Row);
   const assembler::Arg& f = r.Fields;
-  for (std::size_t k = 0; k < spec.Count; ++k) {
+  for (std::size_t k = 0; k < rule.Count; ++k) {
     if (k > 0) out.push_back(',');
-    const assembler::Operand op = spec.Operands[k];
+    const assembler::Operand op = rule.Operands[k];
     switch (op.Kind) {
       case assembler::OperandKind::Symbol:
         symbol(out, op.Of == assembler::Field::Sym        ? *f.Sym
