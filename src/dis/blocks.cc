@@ -88,6 +88,14 @@ bool BlockFinder::plain(const Reading& line) {
 
 bool BlockFinder::plainAt(std::size_t offset) { return plain(lineAt(offset)); }
 
+bool BlockFinder::displaysPlain() {
+  for (std::size_t offset : display_) {
+    if (!plainAt(offset)) return false;
+  }
+  display_.clear();
+  return true;
+}
+
 bool BlockFinder::allPlain(const std::vector<std::size_t>& offsets) const {
   for (std::size_t offset : offsets) {
     if (!lineAt(offset).Plain) return false;
@@ -119,10 +127,7 @@ bool BlockFinder::takeInRun(const Reading& line) {
     return true;
   }
   // Display lines that no HALT follows are plain ones.
-  for (std::size_t offset : display_) {
-    if (!plainAt(offset)) return false;
-  }
-  display_.clear();
+  (void)displaysPlain();
   return false;
 }
 
@@ -148,10 +153,7 @@ void BlockFinder::Finish() {
     resolveRun(false);
     return;
   }
-  for (std::size_t offset : display_) {
-    if (!plainAt(offset)) return;
-  }
-  display_.clear();
+  (void)displaysPlain();
 }
 
 std::optional<MenuBlock> BlockFinder::blockAt(std::size_t start) const {

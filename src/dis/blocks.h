@@ -44,6 +44,8 @@ class BlockFinder : public LineSink {
   std::optional<MenuBlock> blockAt(std::size_t start) const;
   bool plain(const Reading& line);
   bool plainAt(std::size_t offset);
+  // The held display lines as plain lines; false where one cannot be.
+  bool displaysPlain();
   bool allPlain(const std::vector<std::size_t>& offsets) const;
   // The line the cutting took at `offset`, which holds until the next call.
   const Reading& lineAt(std::size_t offset) const;
