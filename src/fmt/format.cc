@@ -14,7 +14,7 @@
 
 #include "asm/parser.h"
 #include "asm/pre/syntax.h"
-#include "lex/scanner.h"
+#include "asm/tokens.h"
 
 namespace fmt {
 namespace {
@@ -58,7 +58,7 @@ std::size_t lineEnds(std::string_view run) {
 // of the seven kinds, and no line but the last can be without a word.
 std::vector<line> readLines(std::string_view text) {
   std::vector<line> lines;
-  lex::Scanner<lex::NumberRule::Digits> scanner("file", text);
+  assembler::AsmScanner scanner("file", text);
   line current;
   bool gap = false;  // blanks since the last word
   bool emptyNext = false;

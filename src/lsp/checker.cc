@@ -59,7 +59,7 @@ void scanWords(std::string_view text, std::vector<std::string>& symbols, std::si
       if (t.Kind == lex::EOL) {
         lines += tokenOnLine;
         tokenOnLine = false;
-      } else if (!lex::Scanner<lex::NumberRule::Digits>::Elided(t.Kind)) {
+      } else if (!assembler::AsmScanner::Elided(t.Kind)) {
         tokenOnLine = true;
         if (t.Kind == lex::Sym && t.Text.size() > 1) symbols.emplace_back(t.Text);
       }
