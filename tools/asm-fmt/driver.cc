@@ -34,19 +34,6 @@ constexpr std::string_view kStdinName = "<stdin>";
 
 enum class mode { print, write, check };
 
-// A file that could not be opened or read, said of the file itself, as
-// asm-list says it.
-std::string fileProblem(std::string_view path, const support::Error& error) {
-  switch (error.Kind()) {
-    case support::ErrorKind::OpenFailed:
-      return support::Concat(path, ": error: cannot open file: ", error.Fields().Detail, "\n");
-    case support::ErrorKind::ReadFailed:
-      return support::Concat(path, ": error: cannot read file: ", error.Fields().Detail, "\n");
-    default:
-      return support::Concat(path, ": error: ", error.Message(), "\n");
-  }
-}
-
 // The assembler's first error as asm-list shows it: in its words, at its
 // place in `path`, with the source line and a caret under the column.
 std::string refusal(std::string_view path, std::string_view text, const support::Error& error) {
@@ -69,7 +56,9 @@ class run {
     const bool stdinput = path == "-";
     const std::string_view shown = stdinput ? kStdinName : path;
     support::Result<std::string> text = support::ReadFile(stdinput ? "/dev/stdin" : path);
-    if (!text) return report(fileProblem(shown, text.error()));
+    if (!text)
+      return report(
+          support::Concat(shown, ": error: ", asmlist::ExplainFileProblem(text.error()), "\n"));
     support::Result<std::string> formatted = fmt::Format(*text);
     if (!formatted) return report(refusal(shown, *text, formatted.error()));
     switch (how_) {

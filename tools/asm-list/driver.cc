@@ -148,18 +148,6 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args, cons
   return s;
 }
 
-// A file that could not be opened or read, said of the file itself.
-std::string fileProblem(const support::Error& error) {
-  switch (error.Kind()) {
-    case support::ErrorKind::OpenFailed:
-      return support::Concat("cannot open file: ", error.Fields().Detail);
-    case support::ErrorKind::ReadFailed:
-      return support::Concat("cannot read file: ", error.Fields().Detail);
-    default:
-      return error.Message();
-  }
-}
-
 class run {
  public:
   run(settings& s, support::Writer& out, support::Writer& err)
@@ -280,7 +268,7 @@ class run {
                                      : asText;
     const Context context{text, table_.Processor() != nullptr ? &table_ : nullptr};
     if (!read) {
-      diagnostics.push_back(Diagnostic::Error(0, fileProblem(read.error())));
+      diagnostics.push_back(Diagnostic::Error(0, ExplainFileProblem(read.error())));
       diagnostics.back().Positioned = false;
     } else if (LooksLikeBytecode(text)) {
       diagnostics.push_back(Diagnostic::Error(

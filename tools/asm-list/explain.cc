@@ -261,6 +261,17 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+std::string ExplainFileProblem(const support::Error& error) {
+  switch (error.Kind()) {
+    case support::ErrorKind::OpenFailed:
+      return support::Concat("cannot open file: ", error.Fields().Detail);
+    case support::ErrorKind::ReadFailed:
+      return support::Concat("cannot read file: ", error.Fields().Detail);
+    default:
+      return error.Message();
+  }
+}
+
 bool LooksLikeBytecode(std::string_view text) {
   return text.size() >= 2 && text[0] == '\0' &&
          static_cast<unsigned char>(text[1]) <= vm::internal::MAX;

@@ -35,6 +35,9 @@ Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Co
 Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction& line,
                        const Operands& where, std::size_t at);
 
+// A file that could not be opened or read, said of the file itself.
+std::string ExplainFileProblem(const support::Error& error);
+
 // The mnemonics and menu entries, for suggestions.
 std::span<const std::string_view> Mnemonics();
 
