@@ -92,21 +92,10 @@ class discardWriter : public support::Writer {
   support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
 };
 
-// asm-list leaves the assembler's progress lines pending in the log, as its
-// process ends there; in one module they would reach the next asm run's
-// standard error ahead of its own lines. Between calls the log writes
-// nowhere, not to the console.
-void dropProgress() {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
-  support::Progress().Flush();
-}
-
 val assemble(const std::string& source, const std::string& table) {
   support::StringWriter bytes, err;
   int status = 1;
   if (stage(source, table, err)) {
-    dropProgress();
     // asm writes its progress lines and its messages to one stream, in order.
     status = cli::Run(arguments("asm", table), bytes, err);
   }
@@ -125,7 +114,6 @@ val list(const std::string& source, const std::string& table) {
     // The document gives the editor each diagnostic's line and column
     // without reading the text back.
     (void)asmlist::Run(arguments("asm-list", table, "--json"), json, unused);
-    dropProgress();
   }
   val result = val::object();
   result.set("listing", text(listing.data));
@@ -141,7 +129,6 @@ val format(const std::string& source) {
   int status = 1;
   if (stage(source, "", err)) {
     status = asmfmt::Run(std::vector<std::string_view>{"asm-fmt", kSource}, formatted, err);
-    dropProgress();
   }
   val result = val::object();
   result.set("text", text(formatted.data));
@@ -204,6 +191,10 @@ val disassemble(const std::string& bytes, const val& options) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
+  // Outside asm's run, which lends the log its standard error, the log
+  // writes nowhere, not to the console.
+  static discardWriter discard;
+  support::Progress().SetWriter(&discard);
   emscripten::function("assemble", &assemble);
   emscripten::function("list", &list);
   emscripten::function("format", &format);

@@ -55,8 +55,11 @@ class ProgressLog {
     used_ = 0;
   }
 
-  // Where Flush writes from now on; returns the writer it replaces.
+  // Where Flush writes from now on; returns the writer it replaces. The
+  // lines gathered so far go first to the writer they were gathered for,
+  // so that none reach a writer lent to a later run.
   Writer* SetWriter(Writer* writer) {
+    Flush();
     Writer* previous = writer_;
     writer_ = writer;
     return previous;

@@ -14,9 +14,6 @@ Streams::ordered::ordered(ProgressLog& log, Writer& err, Writer& to)
 Streams::Streams(Writer& out, Writer& err, ProgressLog& log)
     : log_(log), previous_(log.SetWriter(&err)), out_(log, err, out), err_(log, err, err) {}
 
-Streams::~Streams() {
-  log_.Flush();
-  log_.SetWriter(previous_);
-}
+Streams::~Streams() { log_.SetWriter(previous_); }
 
 }  // namespace support

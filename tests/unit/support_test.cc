@@ -194,6 +194,25 @@ TEST(Streams, ProgressLinesGoOutAheadOfEachWrite) {
   EXPECT_EQ(before.data, "1970/01/02 01:01:01 five\n");
 }
 
+// Lines gathered for one writer go to it when another takes its place, not
+// to the next one: a tool that leaves lines pending cannot put them into
+// the next run's standard error.
+TEST(ProgressLog, PendingLinesStayWithTheirWriter) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  support::ProgressLog log;
+  support::StringWriter first, second;
+  log.SetClock(fixedClock);
+  log.SetWriter(&first);
+  log.Line("one");
+  EXPECT_EQ(log.SetWriter(&second), &first);
+  log.Line("two");
+  log.Flush();
+  EXPECT_EQ(first.data, "1970/01/02 01:01:01 one\n");
+  EXPECT_EQ(second.data, "1970/01/02 01:01:01 two\n");
+  EXPECT_EQ(first.writes, 1u);
+}
+
 // A failed write is reported as the stream's own, after the lines went out.
 TEST(Streams, AFailedWriteIsTheCallersError) {
   class failing : public support::Writer {
