@@ -15,9 +15,9 @@
 
 #include "asm/parse.h"
 #include "asm/pre/processor.h"
-#include "fmt/format.h"
 #include "fuzz/fuzz.h"
 #include "fuzz/processor.h"
+#include "layout/format.h"
 #include "support/progress.h"
 #include "tests/support/writers.h"
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   takeProgress();
   const std::string_view source = fuzz::Text(data, size);
 
-  support::Result<std::string> formatted = fmt::Format(source);
+  support::Result<std::string> formatted = layout::Format(source);
   if (!formatted) {
     // Refused: asm's own first error, place and all.
     testsupport::RecordingWriter out;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(same(preprocess(source), preprocess(f)),
              "asm -f shows something else after formatting");
 
-  support::Result<std::string> again = fmt::Format(f);
+  support::Result<std::string> again = layout::Format(f);
   FUZZ_CHECK(again.ok(), again.error().Message());
   FUZZ_CHECK(*again == f, "formatting a formatted source changed it");
   return 0;

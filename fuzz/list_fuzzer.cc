@@ -15,18 +15,18 @@
 
 #include "asm/parse.h"
 #include "asm/pre/processor.h"
+#include "check/explain.h"
+#include "check/lister.h"
+#include "check/positions.h"
+#include "check/reader.h"
+#include "check/table.h"
 #include "fuzz/fuzz.h"
-#include "tools/asm-list/explain.h"
-#include "tools/asm-list/lister.h"
-#include "tools/asm-list/positions.h"
-#include "tools/asm-list/reader.h"
-#include "tools/asm-list/table.h"
 
 namespace {
 
-class concatRows : public asmlist::RowSink {
+class concatRows : public check::RowSink {
  public:
-  void Take(const asmlist::Row& row) override {
+  void Take(const check::Row& row) override {
     FUZZ_CHECK(row.ByteOffset == bytes.size(), "each row lands where the last one ended");
     bytes.append(row.Bytes);
   }
@@ -35,8 +35,8 @@ class concatRows : public asmlist::RowSink {
 
 // A table with names, a value the assembler cannot read (+9), one in base 8
 // and one past 32 bits, written once to a file of its own.
-const asmlist::Table* table() {
-  static asmlist::Table loaded;
+const check::Table* table() {
+  static check::Table loaded;
   static const bool ok = [] {
     char path[] = "/tmp/list_fuzzer-XXXXXX";
     const int fd = mkstemp(path);
@@ -46,7 +46,7 @@ const asmlist::Table* table() {
     const bool written =
         write(fd, kTable.data(), kTable.size()) == static_cast<ssize_t>(kTable.size());
     close(fd);
-    std::vector<asmlist::Diagnostic> problems;
+    std::vector<check::Diagnostic> problems;
     loaded.Load(path, problems);
     unlink(path);
     return written && loaded.Processor() != nullptr;
@@ -70,21 +70,21 @@ std::optional<std::string> assembled(std::string_view text,
   return std::move(out.data);
 }
 
-void check(std::string_view text, const asmlist::Table* table) {
+void checkSource(std::string_view text, const check::Table* table) {
   const assembler::pre::processor* flags = table != nullptr ? table->Processor() : nullptr;
   concatRows rows;
-  std::vector<asmlist::Diagnostic> diagnostics;
-  const asmlist::Context context{text, table};
-  asmlist::Lister lister(rows, diagnostics, context);
-  asmlist::ReadSource(text, flags, lister);
+  std::vector<check::Diagnostic> diagnostics;
+  const check::Context context{text, table};
+  check::Lister lister(rows, diagnostics, context);
+  check::ReadSource(text, flags, lister);
   lister.Finish(text.size());
 
   std::size_t errors = 0;
-  asmlist::Positions where(text);
-  for (const asmlist::Diagnostic& d : diagnostics) {
-    FUZZ_CHECK(d.File == asmlist::In::Source, "a source's diagnostic stands in the source");
+  check::Positions where(text);
+  for (const check::Diagnostic& d : diagnostics) {
+    FUZZ_CHECK(d.File == check::In::Source, "a source's diagnostic stands in the source");
     FUZZ_CHECK(d.Offset <= text.size(), "a diagnostic stands inside the source");
-    errors += d.Severity == asmlist::Diagnostic::Level::Error;
+    errors += d.Severity == check::Diagnostic::Level::Error;
     const std::string excerpt = where.Excerpt(d.Offset);
     FUZZ_CHECK(excerpt.size() >= 3 && excerpt.substr(excerpt.size() - 2) == "^\n",
                "an excerpt ends in its caret line");
@@ -103,7 +103,7 @@ void check(std::string_view text, const asmlist::Table* table) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet();
   const std::string_view text = fuzz::Text(data, size);
-  check(text, nullptr);
-  if (const asmlist::Table* flags = table()) check(text, flags);
+  checkSource(text, nullptr);
+  if (const check::Table* flags = table()) checkSource(text, flags);
   return 0;
 }

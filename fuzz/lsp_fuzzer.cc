@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "explain.h"
+#include "check/explain.h"
+#include "check/reader.h"
 #include "fuzz/fuzz.h"
 #include "lsp/checker.h"
 #include "lsp/frame.h"
 #include "lsp/server.h"
-#include "reader.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ class keepWriter : public support::Writer {
 };
 
 std::vector<std::string> whole(std::string_view text) {
-  struct none : asmlist::RowSink {
-    void Take(const asmlist::Row&) override {}
+  struct none : check::RowSink {
+    void Take(const check::Row&) override {}
   } rows;
-  std::vector<asmlist::Diagnostic> diagnostics;
-  const asmlist::Context context{text, nullptr};
-  asmlist::Lister lister(rows, diagnostics, context);
-  asmlist::ReadSource(text, nullptr, lister);
+  std::vector<check::Diagnostic> diagnostics;
+  const check::Context context{text, nullptr};
+  check::Lister lister(rows, diagnostics, context);
+  check::ReadSource(text, nullptr, lister);
   lister.Finish(text.size());
   std::stable_sort(diagnostics.begin(), diagnostics.end(),
                    [](const auto& a, const auto& b) { return a.Offset < b.Offset; });

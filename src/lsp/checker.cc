@@ -8,26 +8,26 @@
 #include <cstring>
 
 #include "asm/tokens.h"
-#include "explain.h"
+#include "check/explain.h"
+#include "check/reader.h"
 #include "lex/scanner.h"
-#include "reader.h"
 
 namespace lsp {
 namespace {
 
 // The rows of one block: its bytes, batches and whether the last batch was
 // left open, passing each row on to `also` too.
-class blockRows : public asmlist::RowSink {
+class blockRows : public check::RowSink {
  public:
-  explicit blockRows(asmlist::RowSink* also) : also_(also) {}
-  void Take(const asmlist::Row& row) override {
+  explicit blockRows(check::RowSink* also) : also_(also) {}
+  void Take(const check::Row& row) override {
     if (also_ != nullptr) also_->Take(row);
     if (finishing) openAtEnd = true;
-    if (row.What == asmlist::Row::Kind::MenuEntry) {
+    if (row.What == check::Row::Kind::MenuEntry) {
       if (open.Entries++ == 0) open.First = row.SourceOffset;
       return;
     }
-    if (row.What != asmlist::Row::Kind::MenuBlock) return;
+    if (row.What != check::Row::Kind::MenuBlock) return;
     open.Close = row.SourceOffset;
     batches.push_back(open);
     open = Batch{};
@@ -37,7 +37,7 @@ class blockRows : public asmlist::RowSink {
   std::vector<Batch> batches;
 
  private:
-  asmlist::RowSink* also_;
+  check::RowSink* also_;
   Batch open;
 };
 
@@ -119,29 +119,28 @@ std::size_t TokenEnd(std::string_view text, std::size_t offset) {
 }
 
 Checker::block Checker::read(std::string_view text, std::size_t begin, std::size_t end,
-                             asmlist::RowSink* also) const {
+                             check::RowSink* also) const {
   const std::string_view piece = text.substr(begin, end - begin);
   block b;
   b.begin = begin;
   b.end = end;
   blockRows rows(also);
   // A byte-order mark is the file's mistake only at its very start.
-  const asmlist::Context context{piece, table_, begin == 0};
-  asmlist::Lister lister(rows, b.diagnostics, context);
-  asmlist::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
+  const check::Context context{piece, table_, begin == 0};
+  check::Lister lister(rows, b.diagnostics, context);
+  check::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
   rows.finishing = true;
   lister.Finish(piece.size());
-  std::stable_sort(b.diagnostics.begin(), b.diagnostics.end(),
-                   [](const asmlist::Diagnostic& x, const asmlist::Diagnostic& y) {
-                     return x.Offset < y.Offset;
-                   });
+  std::stable_sort(
+      b.diagnostics.begin(), b.diagnostics.end(),
+      [](const check::Diagnostic& x, const check::Diagnostic& y) { return x.Offset < y.Offset; });
   b.batches = std::move(rows.batches);
   b.clean = !rows.openAtEnd;
   scanWords(piece, b.symbols, b.lines);
   return b;
 }
 
-void Checker::Reset(std::string_view text, const asmlist::Table* table) {
+void Checker::Reset(std::string_view text, const check::Table* table) {
   table_ = table;
   blocks_.clear();
   reread(text, 0, text.size(), 0, 0);
@@ -205,18 +204,18 @@ void Checker::wholeIfTooLong(std::string_view text) {
 std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
   std::vector<Diagnostic> out;
   for (const block& b : blocks_) {
-    for (const asmlist::Diagnostic& d : b.diagnostics) {
+    for (const check::Diagnostic& d : b.diagnostics) {
       // The table's own diagnostics are published on the table.
-      if (d.File != asmlist::In::Source) continue;
+      if (d.File != check::In::Source) continue;
       const std::size_t at = std::min(b.begin + d.Offset, text.size());
-      Diagnostic out1{d.Severity == asmlist::Diagnostic::Level::Error,
+      Diagnostic out1{d.Severity == check::Diagnostic::Level::Error,
                       at,
                       TokenEnd(text, at),
                       d.Message,
-                      d.Name ? asmlist::NameOf(*d.Name) : std::string_view(),
+                      d.Name ? check::NameOf(*d.Name) : std::string_view(),
                       d.Notes};
-      for (asmlist::Note& n : out1.Notes) {
-        if (n.File == asmlist::In::Source) n.Offset += b.begin;
+      for (check::Note& n : out1.Notes) {
+        if (n.File == check::In::Source) n.Offset += b.begin;
       }
       out.push_back(std::move(out1));
     }
@@ -247,23 +246,23 @@ std::vector<std::string> Checker::Symbols() const {
 namespace {
 
 // The rows of one range, and the block that closes a batch with an entry in it.
-class rangeRows : public asmlist::RowSink {
+class rangeRows : public check::RowSink {
  public:
   rangeRows(std::string_view piece, std::size_t from, std::size_t to, std::size_t base,
             std::size_t bytes)
       : piece_(piece), from_(from), to_(to), base_(base), bytes_(bytes) {}
-  void Take(const asmlist::Row& row) override {
+  void Take(const check::Row& row) override {
     // A block's lines follow it, each at the entry that made it: their
     // bytes are the block's.
-    if (row.What == asmlist::Row::Kind::MenuLine) {
+    if (row.What == check::Row::Kind::MenuLine) {
       if (collecting_) out.back().Bytes.append(row.Bytes);
       return;
     }
     collecting_ = false;
     const bool inside = row.SourceOffset >= from_ && row.SourceOffset < to_;
-    const bool closesEntry = row.What == asmlist::Row::Kind::MenuBlock && entryOpen_;
-    if (row.What == asmlist::Row::Kind::MenuEntry && inside) entryOpen_ = true;
-    if (row.What == asmlist::Row::Kind::MenuBlock) entryOpen_ = false;
+    const bool closesEntry = row.What == check::Row::Kind::MenuBlock && entryOpen_;
+    if (row.What == check::Row::Kind::MenuEntry && inside) entryOpen_ = true;
+    if (row.What == check::Row::Kind::MenuBlock) entryOpen_ = false;
     if (!inside && !closesEntry) return;
     RowInfo info;
     info.What = row.What;
@@ -278,7 +277,7 @@ class rangeRows : public asmlist::RowSink {
       info.FlagValue.assign(row.Translated->Value);
     }
     out.push_back(std::move(info));
-    collecting_ = row.What == asmlist::Row::Kind::MenuBlock;
+    collecting_ = row.What == check::Row::Kind::MenuBlock;
   }
   std::vector<RowInfo> out;
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostic.h"
-#include "lister.h"
-#include "table.h"
+#include "check/diagnostic.h"
+#include "check/lister.h"
+#include "check/table.h"
 
 namespace lsp {
 
@@ -29,8 +29,8 @@ struct Diagnostic {
   std::size_t Offset = 0;  // the token it is about: [Offset, End)
   std::size_t End = 0;
   std::string Message;
-  std::string_view Code;             // a warning's name
-  std::vector<asmlist::Note> Notes;  // offsets in the source or the table
+  std::string_view Code;           // a warning's name
+  std::vector<check::Note> Notes;  // offsets in the source or the table
 };
 
 // A menu batch: its entries from First, closed by the line at Close (or
@@ -41,7 +41,7 @@ struct Batch {
 
 // A listed row, placed in the whole source and the whole bytecode.
 struct RowInfo {
-  asmlist::Row::Kind What = asmlist::Row::Kind::Instruction;
+  check::Row::Kind What = check::Row::Kind::Instruction;
   std::size_t SourceOffset = 0;
   std::size_t ByteOffset = 0;
   std::string Bytes;
@@ -64,7 +64,7 @@ class Checker {
 
   // Reads `text` from scratch, through `table` when given (it must outlive
   // the checker's use of it, or the next Reset).
-  void Reset(std::string_view text, const asmlist::Table* table);
+  void Reset(std::string_view text, const check::Table* table);
   // The text is now `text`, whose bytes [from, newTo) replaced [from, oldTo).
   void Edit(std::string_view text, std::size_t from, std::size_t oldTo, std::size_t newTo);
 
@@ -84,15 +84,15 @@ class Checker {
  private:
   struct block {
     std::size_t begin = 0, end = 0;
-    std::vector<asmlist::Diagnostic> diagnostics;  // offsets from begin
-    std::vector<Batch> batches;                    // offsets from begin
+    std::vector<check::Diagnostic> diagnostics;  // offsets from begin
+    std::vector<Batch> batches;                  // offsets from begin
     std::vector<std::string> symbols;
     std::size_t lines = 0;  // lines with a token: at least as many as its instructions
     bool clean = true;      // no batch open at its end
   };
 
   block read(std::string_view text, std::size_t begin, std::size_t end,
-             asmlist::RowSink* also = nullptr) const;
+             check::RowSink* also = nullptr) const;
   // Re-reads [begin, end), which ends at a block's end or the text's, into
   // blocks that replace blocks_[first, last).
   void reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
@@ -100,7 +100,7 @@ class Checker {
   void wholeIfTooLong(std::string_view text);
 
   std::size_t blockLines_;
-  const asmlist::Table* table_ = nullptr;
+  const check::Table* table_ = nullptr;
   std::vector<block> blocks_;
 };
 

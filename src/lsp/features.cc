@@ -102,7 +102,7 @@ json Server::hover(const document& d, std::size_t at) const {
   }
   for (const RowInfo& r : rows) {
     if (!text.empty()) text.append("\n\n");
-    if (r.What == asmlist::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
+    if (r.What == check::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
       if (!r.Placed) {
         text.append(support::Concat("its batch becomes the ", r.Text,
                                     " (the source is too long to place it; asm-list lists it)"));
@@ -112,7 +112,7 @@ json Server::hover(const document& d, std::size_t at) const {
                                   ": `", hexBytes(r.Bytes), "`"));
       continue;
     }
-    if (r.What == asmlist::Row::Kind::MenuEntry) {
+    if (r.What == check::Row::Kind::MenuEntry) {
       text.append("menu entry");
       continue;
     }
@@ -187,16 +187,16 @@ json Server::definition(const document& d, std::size_t at) const {
   return nullptr;
 }
 
-json Server::diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+json Server::diagnosticJson(const Document& file, std::size_t at, const check::Diagnostic& d,
                             const std::string& path) const {
   json j = {{"range", RangeJson(file, at, TokenEnd(file.Text(), at), encoding_)},
-            {"severity", d.Severity == asmlist::Diagnostic::Level::Error ? 1 : 2},
+            {"severity", d.Severity == check::Diagnostic::Level::Error ? 1 : 2},
             {"source", "asm-lsp"},
             {"message", d.Message}};
-  if (d.Name) j["code"] = std::string(asmlist::NameOf(*d.Name));
+  if (d.Name) j["code"] = std::string(check::NameOf(*d.Name));
   json related = json::array();
-  for (const asmlist::Note& n : d.Notes) {
-    if (n.File != asmlist::In::Table) continue;
+  for (const check::Note& n : d.Notes) {
+    if (n.File != check::In::Table) continue;
     related.push_back(
         {{"location",
           {{"uri", UriOfPath(path)}, {"range", RangeJson(file, n.Offset, n.Offset, encoding_)}}},
@@ -240,7 +240,7 @@ void Server::Publish() {
     json list = json::array();
     if (t != tables_.end()) {
       const Document table(std::string(t->second->Table().Text()));
-      for (const asmlist::Diagnostic& d : t->second->Diagnostics()) {
+      for (const check::Diagnostic& d : t->second->Diagnostics()) {
         list.push_back(diagnosticJson(table, d.Positioned ? d.Offset : 0, d, path));
       }
     }
@@ -263,8 +263,8 @@ void Server::Publish() {
                 {"message", diagnostic.Message}};
       if (!diagnostic.Code.empty()) j["code"] = std::string(diagnostic.Code);
       json related = json::array();
-      for (const asmlist::Note& n : diagnostic.Notes) {
-        if (n.File == asmlist::In::Source) {
+      for (const check::Note& n : diagnostic.Notes) {
+        if (n.File == check::In::Source) {
           related.push_back(
               {{"location",
                 {{"uri", uri},

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "diagnostic.h"
-#include "table.h"
+#include "check/diagnostic.h"
+#include "check/table.h"
 
 namespace lsp {
 
@@ -33,10 +33,10 @@ class FlagTable {
 
   const std::string& Path() const { return path_; }
   // asm-list's table, for the checks; null unless it loaded.
-  const asmlist::Table* Loaded() const { return table_.Processor() ? &table_ : nullptr; }
-  const asmlist::Table& Table() const { return table_; }
+  const check::Table* Loaded() const { return table_.Processor() ? &table_ : nullptr; }
+  const check::Table& Table() const { return table_; }
   // The table's own errors and warnings; none for a file that is not there.
-  const std::vector<asmlist::Diagnostic>& Diagnostics() const { return diagnostics_; }
+  const std::vector<check::Diagnostic>& Diagnostics() const { return diagnostics_; }
   bool Missing() const { return missing_; }
   // The record that the table keeps for `name`: the last one of that name.
   const FlagRecord* Find(std::string_view name) const;
@@ -60,8 +60,8 @@ class FlagTable {
   std::string path_;
   stamp stamp_;
   bool missing_ = false;
-  asmlist::Table table_;
-  std::vector<asmlist::Diagnostic> diagnostics_;
+  check::Table table_;
+  std::vector<check::Diagnostic> diagnostics_;
   std::vector<FlagRecord> records_;
   std::unordered_map<std::string, std::size_t> byName_;
 };

@@ -6,8 +6,8 @@
 // the log says why nothing changed.
 #include <algorithm>
 
-#include "explain.h"
-#include "fmt/format.h"
+#include "check/explain.h"
+#include "layout/format.h"
 #include "lsp/server.h"
 #include "support/text.h"
 
@@ -16,12 +16,12 @@ namespace lsp {
 json Server::formatting(const document& d) {
   const Document& doc = *d.text;
   const std::string& text = doc.Text();
-  support::Result<std::string> formatted = fmt::Format(text);
+  support::Result<std::string> formatted = layout::Format(text);
   if (!formatted) {
     const support::ErrorFields& f = formatted.error().Fields();
     const std::size_t at = f.Positioned ? std::min(f.Offset, text.size()) : 0;
-    const asmlist::Diagnostic why =
-        asmlist::ExplainRead(formatted.error(), at, asmlist::Context{text, nullptr});
+    const check::Diagnostic why =
+        check::ExplainRead(formatted.error(), at, check::Context{text, nullptr});
     const Position p = doc.PositionOf(at, Encoding::Utf8);
     std::string line;
     support::AppendUint(line, p.Line + 1);

@@ -300,7 +300,7 @@ FlagTable& Server::table(const std::string& path) {
 
 void Server::retable(document& d) {
   d.table = tableFor(d.path);
-  const asmlist::Table* p = nullptr;
+  const check::Table* p = nullptr;
   if (!d.table.empty()) {
     FlagTable& t = table(d.table);
     p = t.Loaded();

@@ -75,7 +75,7 @@ class Server {
   // The edits that give `d` asm-fmt's layout; logs why when there are none.
   json formatting(const document& d);
   // A diagnostic of the table file `path`, whose text is `file`.
-  json diagnosticJson(const Document& file, std::size_t at, const asmlist::Diagnostic& d,
+  json diagnosticJson(const Document& file, std::size_t at, const check::Diagnostic& d,
                       const std::string& path) const;
 
   // The open source document named by params.textDocument.uri.

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostic.h"
+#include "check/diagnostic.h"
+#include "check/positions.h"
+#include "check/suggest.h"
 #include "driver.h"
-#include "positions.h"
-#include "suggest.h"
 #include "support/writer.h"
 #include "tests/support/files.h"
 
@@ -41,17 +41,17 @@ TEST(AsmListSuggest, NearestKnownName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(asmlist::Nearest(c.word, known), c.near);
+    EXPECT_EQ(check::Nearest(c.word, known), c.near);
   }
-  EXPECT_EQ(asmlist::EditDistance("ab", "ba"), 1u);
-  EXPECT_EQ(asmlist::EditDistance("kitten", "sitting"), 3u);
+  EXPECT_EQ(check::EditDistance("ab", "ba"), 1u);
+  EXPECT_EQ(check::EditDistance("kitten", "sitting"), 3u);
 }
 
 // -W switches read in order, the last word on a warning winning; -Werror
 // reaches only the warnings that no -Wno-error= exempts.
 TEST(AsmListWarnings, PolicyFromSwitches) {
-  using asmlist::Diagnostic;
-  using asmlist::Warning;
+  using check::Diagnostic;
+  using check::Warning;
   struct Case {
     std::vector<std::string_view> words;
     std::optional<Diagnostic::Level> octal, dropped;  // nothing: dropped
@@ -70,14 +70,14 @@ TEST(AsmListWarnings, PolicyFromSwitches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    asmlist::WarningPolicy policy;
+    check::WarningPolicy policy;
     for (std::string_view w : c.words) ASSERT_TRUE(policy.Set(w));
     Diagnostic octal = Diagnostic::Warn(Warning::LeadingZero, 0, "");
     Diagnostic dropped = Diagnostic::Warn(Warning::DroppedOperand, 0, "");
     EXPECT_EQ(policy.Apply(octal) ? std::optional(octal.Severity) : std::nullopt, c.octal);
     EXPECT_EQ(policy.Apply(dropped) ? std::optional(dropped.Severity) : std::nullopt, c.dropped);
   }
-  asmlist::WarningPolicy policy;
+  check::WarningPolicy policy;
   EXPECT_FALSE(policy.Set("leading-zeros"));
   EXPECT_FALSE(policy.Set("error=nothing"));
 }
@@ -115,7 +115,7 @@ TEST(AsmListPositions, CountsAsTheTokeniserDoes) {
   // A carriage return alone moves the column only; a tab and a multi-byte
   // character count one column each.
   const std::string text = "HALT\rMOVE\n\tx\xc3\xa9y\n\n";
-  asmlist::Positions where(text);
+  check::Positions where(text);
   struct Case {
     std::size_t offset, line, column;
   };
@@ -123,7 +123,7 @@ TEST(AsmListPositions, CountsAsTheTokeniserDoes) {
                         {14, 2, 4}, {15, 2, 5}, {16, 3, 1}, {17, 4, 1}, {99, 4, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
-    asmlist::LineColumn at = where.At(c.offset);
+    check::LineColumn at = where.At(c.offset);
     EXPECT_EQ(at.Line, c.line);
     EXPECT_EQ(at.Column, c.column);
   }
@@ -131,14 +131,14 @@ TEST(AsmListPositions, CountsAsTheTokeniserDoes) {
 
 TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
   const std::string text = "A\tB\x1b[2Jx\nnext";
-  EXPECT_EQ(asmlist::Positions(text).Excerpt(7), "A\tB [2Jx\n \t     ^\n");
+  EXPECT_EQ(check::Positions(text).Excerpt(7), "A\tB [2Jx\n \t     ^\n");
   // A long line shows 120 bytes on either side of the column, never half
   // of a character.
   const std::string lineText = std::string(200, 'a') + "\xc3\xa9" + std::string(300, 'b') + "X";
-  const std::string shown = asmlist::Positions(lineText).Excerpt(lineText.size() - 1);
+  const std::string shown = check::Positions(lineText).Excerpt(lineText.size() - 1);
   EXPECT_EQ(shown, std::string(120, 'b') + "X\n" + std::string(120, ' ') + "^\n");
   // The cut 120 bytes after the column would fall inside é: it goes before.
-  EXPECT_EQ(asmlist::Positions(lineText).Excerpt(81),
+  EXPECT_EQ(check::Positions(lineText).Excerpt(81),
             std::string(200, 'a') + "\n" + std::string(81, ' ') + "^\n");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fmt/format.h"
+#include "layout/format.h"
 #include "lsp/frame.h"
 #include "lsp/server.h"
 #include "tests/support/files.h"
@@ -342,7 +342,7 @@ TEST(LspServer, FormattingEditsOnlyTheLinesThatChange) {
     ASSERT_FALSE(got.empty());
     const json& edits = got.back()["result"];
     ASSERT_TRUE(edits.is_array());
-    support::Result<std::string> formatted = fmt::Format(c.text);
+    support::Result<std::string> formatted = layout::Format(c.text);
     if (c.fromLine < 0) {
       EXPECT_TRUE(edits.empty());
       EXPECT_EQ(got.size(), formatted ? 1u : 2u);  // the log's line for a refusal

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "explain.h"
+#include "check/explain.h"
+#include "check/reader.h"
 #include "lsp/checker.h"
 #include "lsp/document.h"
 #include "lsp/frame.h"
-#include "reader.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -117,19 +117,19 @@ TEST(LspDocument, EditsKeepTheLinesAFreshReadFinds) {
 }
 
 // What asm-list reports for the whole text, as the checker words it.
-std::vector<std::string> whole(std::string_view text, const asmlist::Table* table) {
-  struct none : asmlist::RowSink {
-    void Take(const asmlist::Row&) override {}
+std::vector<std::string> whole(std::string_view text, const check::Table* table) {
+  struct none : check::RowSink {
+    void Take(const check::Row&) override {}
   } rows;
-  std::vector<asmlist::Diagnostic> diagnostics;
-  const asmlist::Context context{text, table};
-  asmlist::Lister lister(rows, diagnostics, context);
-  asmlist::ReadSource(text, table != nullptr ? table->Processor() : nullptr, lister);
+  std::vector<check::Diagnostic> diagnostics;
+  const check::Context context{text, table};
+  check::Lister lister(rows, diagnostics, context);
+  check::ReadSource(text, table != nullptr ? table->Processor() : nullptr, lister);
   lister.Finish(text.size());
   std::stable_sort(diagnostics.begin(), diagnostics.end(),
                    [](const auto& a, const auto& b) { return a.Offset < b.Offset; });
   std::vector<std::string> out;
-  for (const asmlist::Diagnostic& d : diagnostics) {
+  for (const check::Diagnostic& d : diagnostics) {
     out.push_back(std::to_string(d.Offset) + " " + d.Message);
   }
   return out;
@@ -199,8 +199,8 @@ TEST(LspChecker, BlocksThroughAFlagTable) {
   testsupport::TempDir dir("lsp-test");
   const std::string path = dir / "flags.csv";
   ASSERT_TRUE(testsupport::WriteBytes(path, "flag,blocked,9\nflag,retry,10\n"));
-  asmlist::Table table;
-  std::vector<asmlist::Diagnostic> problems;
+  check::Table table;
+  std::vector<check::Diagnostic> problems;
   table.Load(path, problems);
   ASSERT_NE(table.Processor(), nullptr);
   std::string text =
@@ -226,7 +226,7 @@ TEST(LspChecker, HoverRowsPlaceBytesInTheWholeBytecode) {
   const std::size_t down = text.find("DOWN");
   rows = checker.RowsIn(text, down, text.find("UP"));
   ASSERT_EQ(rows.size(), 2u);  // the entry, and the block its batch becomes
-  EXPECT_EQ(rows[1].What, asmlist::Row::Kind::MenuBlock);
+  EXPECT_EQ(rows[1].What, check::Row::Kind::MenuBlock);
   EXPECT_EQ(rows[1].ByteOffset, 6u);
   EXPECT_EQ(rows[1].Bytes.size(), 32u);
   ASSERT_EQ(checker.Batches().size(), 1u);

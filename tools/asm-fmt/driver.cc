@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "explain.h"
-#include "fmt/format.h"
-#include "positions.h"
-#include "render.h"
+#include "check/explain.h"
+#include "check/positions.h"
+#include "check/render.h"
+#include "layout/format.h"
 #include "rewrite.h"
 #include "support/file.h"
 #include "support/options.h"
@@ -38,12 +38,11 @@ enum class mode { print, write, check };
 // place in `path`, with the source line and a caret under the column.
 std::string refusal(std::string_view path, std::string_view text, const support::Error& error) {
   const support::ErrorFields& f = error.Fields();
-  const asmlist::Diagnostic d =
-      asmlist::ExplainRead(error, f.Positioned ? f.Offset : 0, asmlist::Context{text, nullptr});
-  asmlist::Positions positions(text);
+  const check::Diagnostic d =
+      check::ExplainRead(error, f.Positioned ? f.Offset : 0, check::Context{text, nullptr});
+  check::Positions positions(text);
   std::string out;
-  asmlist::AppendDiagnostic(out, d, asmlist::Places{path, &positions, {}, nullptr},
-                            asmlist::Style{});
+  check::AppendDiagnostic(out, d, check::Places{path, &positions, {}, nullptr}, check::Style{});
   return out;
 }
 
@@ -58,8 +57,8 @@ class run {
     support::Result<std::string> text = support::ReadFile(stdinput ? "/dev/stdin" : path);
     if (!text)
       return report(
-          support::Concat(shown, ": error: ", asmlist::ExplainFileProblem(text.error()), "\n"));
-    support::Result<std::string> formatted = fmt::Format(*text);
+          support::Concat(shown, ": error: ", check::ExplainFileProblem(text.error()), "\n"));
+    support::Result<std::string> formatted = layout::Format(*text);
     if (!formatted) return report(refusal(shown, *text, formatted.error()));
     switch (how_) {
       case mode::check:

@@ -9,20 +9,21 @@
 #include <utility>
 #include <vector>
 
-#include "explain.h"
-#include "lister.h"
-#include "positions.h"
-#include "reader.h"
-#include "render.h"
-#include "suggest.h"
+#include "check/explain.h"
+#include "check/lister.h"
+#include "check/positions.h"
+#include "check/reader.h"
+#include "check/render.h"
+#include "check/suggest.h"
+#include "check/table.h"
 #include "support/file.h"
 #include "support/json.h"
 #include "support/options.h"
 #include "support/progress.h"
 #include "support/text.h"
-#include "table.h"
 
 namespace asmlist {
+using namespace check;
 namespace {
 
 constexpr std::string_view kVersion = MENUASM_VERSION;

@@ -3,7 +3,7 @@
 // flag is defined, and the table's own diagnostics (a record that stops the
 // load, a record that looks meant as a flag record but is ignored).
 //
-//   asmlist::Table table;
+//   check::Table table;
 //   table.Load("flags.csv", diagnostics);
 //   if (!table.Processor()) return;  // an error is among the diagnostics
 #pragma once
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "asm/pre/processor.h"
-#include "diagnostic.h"
-#include "positions.h"
+#include "check/diagnostic.h"
+#include "check/positions.h"
 
-namespace asmlist {
+namespace check {
 
 class Table {
  public:
@@ -55,4 +55,4 @@ class Table {
   std::vector<std::pair<std::string, int>> flags_;  // name, line
 };
 
-}  // namespace asmlist
+}  // namespace check

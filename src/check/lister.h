@@ -2,7 +2,7 @@
 // encoder and menu batcher, in source order, as asm would write it, with the
 // byte offset where it lands, and the warnings and errors found on the way.
 //
-//   asmlist::Lister lister(rows, diagnostics, {text, table});
+//   check::Lister lister(rows, diagnostics, {text, table});
 //   lister.Take(instruction, where);  // one call per parsed line, in order
 //   lister.Error(offset, error);      // a line that could not be read
 //   lister.Finish(text.size());       // the block of a batch still open
@@ -16,10 +16,10 @@
 
 #include "asm/ast.h"
 #include "asm/batcher.h"
-#include "diagnostic.h"
+#include "check/diagnostic.h"
 #include "support/result.h"
 
-namespace asmlist {
+namespace check {
 
 class Table;
 struct Context;
@@ -106,4 +106,4 @@ class Lister {
   std::string text_;  // the text of the line at hand
 };
 
-}  // namespace asmlist
+}  // namespace check

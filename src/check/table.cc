@@ -1,17 +1,17 @@
 // Loading the flag table for asm-list. The loader reports where records
 // begin; columns are found here, in the file's own text, which is read a
 // second time only to show it.
-#include "table.h"
+#include "check/table.h"
 
 #include <span>
 #include <utility>
 
-#include "explain.h"
-#include "suggest.h"
+#include "check/explain.h"
+#include "check/suggest.h"
 #include "support/file.h"
 #include "support/text.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 bool blankByte(char c) { return c == ' ' || c == '\t'; }
@@ -142,7 +142,7 @@ std::optional<Table::Named> Table::Nearest(std::string_view name) const {
   std::vector<std::string_view> names;
   names.reserve(flags_.size());
   for (const auto& flag : flags_) names.push_back(flag.first);
-  std::optional<std::string_view> near = asmlist::Nearest(name, names);
+  std::optional<std::string_view> near = check::Nearest(name, names);
   if (!near) return std::nullopt;
   // A later record of a name is the one that counts.
   for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
@@ -151,4 +151,4 @@ std::optional<Table::Named> Table::Nearest(std::string_view name) const {
   return std::nullopt;
 }
 
-}  // namespace asmlist
+}  // namespace check

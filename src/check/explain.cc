@@ -1,19 +1,19 @@
 // Each error kind is worded from its fields; where the fields alone cannot
 // tell what the author meant, the line's own text is read around the place
 // (the word at the caret, the word before it, the line's mnemonic).
-#include "explain.h"
+#include "check/explain.h"
 
 #include <array>
 #include <string>
 
 #include "asm/menu/menu.h"
-#include "suggest.h"
+#include "check/suggest.h"
+#include "check/table.h"
 #include "support/quote.h"
 #include "support/text.h"
-#include "table.h"
 #include "vm/opcodes.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 constexpr std::array<std::string_view,
@@ -378,4 +378,4 @@ Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction
   }
 }
 
-}  // namespace asmlist
+}  // namespace check

@@ -3,8 +3,8 @@
 // second place or carry a suggestion. Named warnings can be turned off or
 // into errors one by one.
 //
-//   asmlist::Diagnostic d = asmlist::Diagnostic::Warn(asmlist::Warning::LeadingZero, at, "...");
-//   d.Notes.push_back({asmlist::In::Source, first, "first used here"});
+//   check::Diagnostic d = check::Diagnostic::Warn(check::Warning::LeadingZero, at, "...");
+//   d.Notes.push_back({check::In::Source, first, "first used here"});
 //   policy.Apply(d);  // false: the warning is off
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace asmlist {
+namespace check {
 
 // The file a place lies in: the source being listed, or the flag table.
 enum class In : std::uint8_t { Source, Table };
@@ -84,4 +84,4 @@ class WarningPolicy {
   bool allErrors_ = false;
 };
 
-}  // namespace asmlist
+}  // namespace check

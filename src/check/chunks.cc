@@ -1,13 +1,13 @@
 // One tokenising pass over the whole source finds the chunk ends; after a byte that no rule takes
 // it starts again past the bad line.
-#include "chunks.h"
+#include "check/chunks.h"
 
 #include <optional>
 
 #include "asm/tokens.h"
 #include "lex/scanner.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 // Where reading goes on after a byte no rule takes at `at`: past the line
@@ -60,4 +60,4 @@ std::vector<chunk> chunksOf(std::string_view text) {
   return out;
 }
 
-}  // namespace asmlist
+}  // namespace check

@@ -2,8 +2,8 @@
 // tokeniser counts them, and the source line with a caret under a column for
 // diagnostics. Line starts are found once, so a lookup never rescans the text.
 //
-//   asmlist::Positions where(text);
-//   asmlist::LineColumn at = where.At(offset);  // {3, 7}
+//   check::Positions where(text);
+//   check::LineColumn at = where.At(offset);  // {3, 7}
 //   std::string shown = where.Excerpt(offset);   // "MOVE a-b\n      ^\n"
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace asmlist {
+namespace check {
 
 struct LineColumn {
   std::size_t Line = 1;
@@ -50,4 +50,4 @@ class Positions {
   std::size_t lastColumn_ = 1;
 };
 
-}  // namespace asmlist
+}  // namespace check

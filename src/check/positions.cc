@@ -1,11 +1,11 @@
 // Line starts, column counting and the caret excerpt of diagnostics.
-#include "positions.h"
+#include "check/positions.h"
 
 #include <algorithm>
 
 #include "support/quote.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 // Bytes of a line shown on each side of a column; longer lines are cut.
@@ -80,4 +80,4 @@ std::string Positions::Excerpt(std::size_t offset) const {
   return out + caret;
 }
 
-}  // namespace asmlist
+}  // namespace check

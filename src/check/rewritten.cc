@@ -1,10 +1,10 @@
 // Mapping rewritten lines back to their source lines, word by word.
-#include "rewritten.h"
+#include "check/rewritten.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace asmlist {
+namespace check {
 namespace {
 
 // The words of a rewritten line: single blanks between them.
@@ -85,4 +85,4 @@ std::optional<std::string_view> leftOut(std::string_view line,
   return words.back();
 }
 
-}  // namespace asmlist
+}  // namespace check

@@ -6,7 +6,7 @@
 // a window that fails is halved until the bad line stands alone, and after a
 // failure windows start small again, so a source full of errors costs about
 // one parse per line and a clean one a handful of parses.
-#include "reader.h"
+#include "check/reader.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,12 +15,12 @@
 
 #include "asm/parser.h"
 #include "asm/pre/syntax.h"
-#include "chunks.h"
+#include "check/chunks.h"
+#include "check/rewritten.h"
 #include "lex/errors.h"
-#include "rewritten.h"
 #include "support/text.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 using assembler::Instruction;
@@ -288,4 +288,4 @@ void ReadSource(std::string_view text, const assembler::pre::processor* table, L
   reader(text, table, lister).run();
 }
 
-}  // namespace asmlist
+}  // namespace check

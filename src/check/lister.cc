@@ -2,19 +2,19 @@
 // batcher, as asm calls them; what a line drops or writes as text is read
 // from the shape the encoder writes (ShapeOf) and from the fields a menu
 // entry is made of (EntryFieldsOf).
-#include "lister.h"
+#include "check/lister.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "asm/encoder.h"
 #include "asm/shape.h"
-#include "explain.h"
+#include "check/explain.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 using assembler::Instruction;
@@ -344,4 +344,4 @@ void Lister::warn(Warning name, std::size_t offset, std::string message) {
 
 void Lister::Finish(std::size_t end) { closeBatch(end); }
 
-}  // namespace asmlist
+}  // namespace check

@@ -1,7 +1,7 @@
 // Warning names and the -W switches.
-#include "diagnostic.h"
+#include "check/diagnostic.h"
 
-namespace asmlist {
+namespace check {
 
 std::optional<Warning> WarningNamed(std::string_view name) {
   for (std::size_t i = 0; i < kWarningNames.size(); ++i) {
@@ -53,4 +53,4 @@ bool WarningPolicy::Apply(Diagnostic& d) const {
   return true;
 }
 
-}  // namespace asmlist
+}  // namespace check

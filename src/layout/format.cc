@@ -6,7 +6,7 @@
 // comment, and the line ends, all of which both grammars pass over or take
 // as one token. The one blank that matters, the one after the mnemonic that
 // gives a line its operands, is kept wherever a word follows it.
-#include "fmt/format.h"
+#include "layout/format.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include "asm/pre/syntax.h"
 #include "asm/tokens.h"
 
-namespace fmt {
+namespace layout {
 namespace {
 
 // Takes each line of the preprocessor's reading and keeps none.
@@ -136,4 +136,4 @@ support::Result<std::string> Format(std::string_view text) {
   return render(readLines(text));
 }
 
-}  // namespace fmt
+}  // namespace layout

@@ -2,9 +2,9 @@
 // diagnostics with the line and a caret (in colour on request), or the same
 // as JSON. Standard output is written in large pieces through Output.
 //
-//   asmlist::Output out(writer);
-//   asmlist::TextRows rows(out, "menu.asm", positions);
-//   asmlist::AppendDiagnostic(text, d, places, {.Color = true});
+//   check::Output out(writer);
+//   check::TextRows rows(out, "menu.asm", positions);
+//   check::AppendDiagnostic(text, d, places, {.Color = true});
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic.h"
-#include "lister.h"
-#include "positions.h"
+#include "check/diagnostic.h"
+#include "check/lister.h"
+#include "check/positions.h"
 #include "support/writer.h"
 
-namespace asmlist {
+namespace check {
 
 // Standard output in large writes.
 using Output = support::OutputBuffer;
@@ -71,4 +71,4 @@ void AppendDiagnostic(std::string& out, const Diagnostic& d, const Places& place
 void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& places,
                           bool withPath);
 
-}  // namespace asmlist
+}  // namespace check

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "asm/parser.h"
-#include "fmt/format.h"
+#include "layout/format.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ TEST(Format, Layout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.source)));
-    support::Result<std::string> formatted = fmt::Format(c.source);
+    support::Result<std::string> formatted = layout::Format(c.source);
     ASSERT_TRUE(formatted) << formatted.error().Message();
     EXPECT_EQ(*formatted, c.formatted);
-    support::Result<std::string> again = fmt::Format(*formatted);
+    support::Result<std::string> again = layout::Format(*formatted);
     ASSERT_TRUE(again) << again.error().Message();
     EXPECT_EQ(*again, *formatted) << "not a fixed point";
   }
@@ -81,7 +81,7 @@ TEST(Format, RefusesWhatNeitherGrammarReads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.source)));
-    support::Result<std::string> formatted = fmt::Format(c.source);
+    support::Result<std::string> formatted = layout::Format(c.source);
     ASSERT_FALSE(formatted) << *formatted;
     EXPECT_EQ(formatted.error().Message(), c.error);
     EXPECT_EQ(formatted.error().Message(),

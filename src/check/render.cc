@@ -1,12 +1,12 @@
 // Text and JSON forms of rows and diagnostics.
-#include "render.h"
+#include "check/render.h"
 
 #include <utility>
 
 #include "support/json.h"
 #include "support/text.h"
 
-namespace asmlist {
+namespace check {
 namespace {
 
 // Bytes shown on one line of the listing.
@@ -234,4 +234,4 @@ void AppendJsonDiagnostic(std::string& out, const Diagnostic& d, const Places& p
   out.push_back('}');
 }
 
-}  // namespace asmlist
+}  // namespace check

@@ -4,18 +4,18 @@
 // every instruction or error goes to the Lister in source order, with its
 // position in the source as read from its file.
 //
-//   asmlist::Lister lister(rows, diagnostics, table != nullptr);
-//   asmlist::ReadSource(text, table, lister);  // table: a assembler::pre::processor, or null
+//   check::Lister lister(rows, diagnostics, table != nullptr);
+//   check::ReadSource(text, table, lister);  // table: a assembler::pre::processor, or null
 //   lister.Finish(text.size());
 #pragma once
 
 #include <string_view>
 
 #include "asm/pre/processor.h"
-#include "lister.h"
+#include "check/lister.h"
 
-namespace asmlist {
+namespace check {
 
 void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister);
 
-}  // namespace asmlist
+}  // namespace check

@@ -1,10 +1,10 @@
 // Restricted edit distance (optimal string alignment) over three rows.
-#include "suggest.h"
+#include "check/suggest.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace asmlist {
+namespace check {
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
@@ -44,4 +44,4 @@ std::optional<std::string_view> Nearest(std::string_view word,
   return best;
 }
 
-}  // namespace asmlist
+}  // namespace check

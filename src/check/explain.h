@@ -3,8 +3,8 @@
 // with the line as written and, where one is near, what was meant. They are
 // made from the error's fields and the source text, never from a message.
 //
-//   asmlist::Diagnostic d = asmlist::ExplainRead(error, offset, {text, table});
-//   asmlist::Diagnostic e = asmlist::ExplainLine(error, line, where, at);
+//   check::Diagnostic d = check::ExplainRead(error, offset, {text, table});
+//   check::Diagnostic e = check::ExplainLine(error, line, where, at);
 #pragma once
 
 #include <cstddef>
@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "asm/ast.h"
-#include "diagnostic.h"
-#include "lister.h"
+#include "check/diagnostic.h"
+#include "check/lister.h"
 #include "support/result.h"
 
-namespace asmlist {
+namespace check {
 
 class Table;
 
@@ -48,4 +48,4 @@ std::string Quoted(std::string_view text);
 // the highest opcode, where a source can only hold text.
 bool LooksLikeBytecode(std::string_view text);
 
-}  // namespace asmlist
+}  // namespace check

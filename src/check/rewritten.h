@@ -3,7 +3,7 @@
 // blanks, the flag word replaced by its value and CROAK's third word left
 // out, so its k-th word comes from the k-th word of the source line.
 //
-//   std::size_t at = asmlist::sourceOffset(text, "CATCH locked 9 1", line, 13);
+//   std::size_t at = check::sourceOffset(text, "CATCH locked 9 1", line, 13);
 //   // the offset of "blocked" in `text`, for a line CATCH locked blocked 1
 #pragma once
 
@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "asm/pre/syntax.h"
-#include "lister.h"
+#include "check/lister.h"
 
-namespace asmlist {
+namespace check {
 
 // Where byte `at` of the rewritten `line` came from in `text`, which `source`
 // (the preprocessor's record of the line) points into.
@@ -29,4 +29,4 @@ std::optional<Translation> translationOf(std::string_view line,
 std::optional<std::string_view> leftOut(std::string_view line,
                                         const assembler::pre::instruction& source);
 
-}  // namespace asmlist
+}  // namespace check

@@ -4,7 +4,7 @@
 // a source assembles to the same bytes and progress lines before and after,
 // with and without the flag preprocessor.
 //
-//   support::Result<std::string> text = fmt::Format("  MOVE\tfoo  # go\r\n");
+//   support::Result<std::string> text = layout::Format("  MOVE\tfoo  # go\r\n");
 //   if (!text) return text.error();  // file:1:1: unexpected token "\n"
 //   // *text == "MOVE foo  # go\n"
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "support/result.h"
 
-namespace fmt {
+namespace layout {
 
 // `text` in the canonical layout (docs/language.md, "Layout"). A text that
 // neither the assembler's grammar nor the flag preprocessor's reads is
@@ -23,4 +23,4 @@ namespace fmt {
 // layout changes no token of either reading.
 support::Result<std::string> Format(std::string_view text);
 
-}  // namespace fmt
+}  // namespace layout

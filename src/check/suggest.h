@@ -1,7 +1,7 @@
 // "Did you mean": the known name nearest to a misspelt one, by the number of
 // letters put in, taken out, changed or swapped with their neighbour.
 //
-//   asmlist::Nearest("MOEV", {"MOVE", "LOAD"});  // "MOVE"
+//   check::Nearest("MOEV", {"MOVE", "LOAD"});  // "MOVE"
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace asmlist {
+namespace check {
 
 // Edits between `a` and `b`: insertions, deletions, substitutions and swaps
 // of two adjacent characters, each counting one.
@@ -22,4 +22,4 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 std::optional<std::string_view> Nearest(std::string_view word,
                                         std::span<const std::string_view> known);
 
-}  // namespace asmlist
+}  // namespace check

@@ -3,14 +3,14 @@
 // tokeniser cuts: a chunk ends with its run of line feeds and carriage
 // returns, as the grammar's line end does, comments being no part of it.
 //
-//   std::vector<asmlist::chunk> chunks = asmlist::chunksOf(text);
+//   std::vector<check::chunk> chunks = check::chunksOf(text);
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-namespace asmlist {
+namespace check {
 
 struct chunk {
   std::size_t begin = 0;
@@ -23,4 +23,4 @@ struct chunk {
 // its chunk runs past the next line end, unless a comment hides it.
 std::vector<chunk> chunksOf(std::string_view text);
 
-}  // namespace asmlist
+}  // namespace check
