@@ -81,4 +81,13 @@ Places Checker::PlacesOf(std::string_view path, Positions* positions) {
   return p;
 }
 
+std::string FirstError(std::string_view path, std::string_view text, const support::Error& error) {
+  const support::ErrorFields& f = error.Fields();
+  const Diagnostic d = ExplainRead(error, f.Positioned ? f.Offset : 0, Context{text, nullptr});
+  Positions positions(text);
+  std::string out;
+  AppendDiagnostic(out, d, Places{path, &positions, {}, nullptr}, Style{});
+  return out;
+}
+
 }  // namespace check

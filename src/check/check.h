@@ -85,4 +85,9 @@ class Checker {
   std::size_t warnings_count_ = 0;
 };
 
+// The assembler's first error in a source shown as `path`, as asm-list
+// shows it: in its words, with the line and a caret under the column. For
+// tools that stop at the first error, as asm-fmt does.
+std::string FirstError(std::string_view path, std::string_view text, const support::Error& error);
+
 }  // namespace check
