@@ -84,14 +84,14 @@ val diagnostic(const check::Diagnostic& d, const check::Places& places) {
 
 // asm and asm-list on one program: an empty table is no -f, as for the
 // tools.
-val check(const std::string& source, const std::string& table) {
+val checkProgram(const std::string& source, const std::string& table) {
   val result = val::object();
   {
     support::StringWriter bytes, log;
     // asm writes its progress lines and its messages to one stream, in order.
-    const assemble::Table flags{table.empty() ? std::string_view() : kTable,
-                                table.empty() ? std::nullopt
-                                              : std::optional<std::string_view>(table)};
+    const assemble::Table flags{
+        table.empty() ? std::string_view() : kTable,
+        table.empty() ? std::nullopt : std::optional<std::string_view>(table)};
     result.set("status", assemble::Run(source, flags, bytes, log));
     result.set("bytes", uint8Array(bytes.data));
     result.set("log", text(log.data));
@@ -129,8 +129,8 @@ val format(const std::string& source) {
   val result = val::object();
   support::Result<std::string> formatted = layout::Format(source);
   result.set("text", text(formatted ? *formatted : std::string()));
-  result.set("error",
-             text(formatted ? std::string() : check::FirstError(kSource, source, formatted.error())));
+  result.set("error", text(formatted ? std::string()
+                                     : check::FirstError(kSource, source, formatted.error())));
   result.set("status", formatted ? 0 : 1);
   return result;
 }
@@ -180,7 +180,7 @@ class discardWriter : public support::Writer {
 EMSCRIPTEN_BINDINGS(menuasm) {
   static discardWriter discard;
   support::Progress().SetWriter(&discard);
-  emscripten::function("check", &check);
+  emscripten::function("check", &checkProgram);
   emscripten::function("format", &format);
   emscripten::function("disassemble", &disassemble);
 }

@@ -44,8 +44,7 @@ support::Result<assembler::pre::processor> load(const Table& table) {
 
 }  // namespace
 
-int Run(std::string source, const Table& table, support::Writer& rawOut,
-        support::Writer& rawErr) {
+int Run(std::string source, const Table& table, support::Writer& rawOut, support::Writer& rawErr) {
   support::Streams streams(rawOut, rawErr);
   support::Writer& out = streams.Out();
   support::Writer& err = streams.Err();

@@ -11,11 +11,11 @@
 namespace check {
 
 void Collect::Take(const Row& row) {
-  Kept kept{row.What, row.SourceOffset, row.ByteOffset, std::string(row.Bytes),
-            std::string(row.Text), std::nullopt};
+  Kept kept{
+      row.What,    row.SourceOffset, row.ByteOffset, std::string(row.Bytes), std::string(row.Text),
+      std::nullopt};
   if (row.Translated) {
-    kept.Translated.emplace(std::string(row.Translated->Name),
-                            std::string(row.Translated->Value));
+    kept.Translated.emplace(std::string(row.Translated->Name), std::string(row.Translated->Value));
   }
   Rows.push_back(std::move(kept));
 }

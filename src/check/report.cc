@@ -13,7 +13,6 @@ namespace {
 // Diagnostics go out in pieces of about this size, not as one text.
 constexpr std::size_t kPiece = 1 << 16;
 
-
 }  // namespace
 
 void TextReport::Begin(Checker& checker) {

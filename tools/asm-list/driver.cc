@@ -162,7 +162,8 @@ int listAll(const settings& s, support::Writer& out, support::Writer& err) {
     const std::string_view source = read ? std::string_view(*read) : std::string_view();
     Positions positions(source);
     RowSink& rows = report.Rows(shown, positions);
-    std::vector<Diagnostic> found = read ? checker.Check(source, rows) : checker.Unreadable(read.error());
+    std::vector<Diagnostic> found =
+        read ? checker.Check(source, rows) : checker.Unreadable(read.error());
     report.Diagnostics(found, checker.PlacesOf(shown, read ? &positions : nullptr));
   }
   report.End(checker);

@@ -34,7 +34,8 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
     return 1;
   }
   // An empty -f value means no preprocessing, as if -f were not given.
-  return assemble::Run(std::move(*read), {.Path = parsed->Value("f"), .Text = std::nullopt}, out, err);
+  return assemble::Run(std::move(*read), {.Path = parsed->Value("f"), .Text = std::nullopt}, out,
+                       err);
 }
 
 }  // namespace cli

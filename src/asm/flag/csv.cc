@@ -52,8 +52,7 @@ csvReader::csvReader(int fd, std::string_view path) : fd_(fd), path_(path) {
   fields_.resize(8);
 }
 
-csvReader::csvReader(std::string_view text, std::string_view path)
-    : csvReader(-1, path) {
+csvReader::csvReader(std::string_view text, std::string_view path) : csvReader(-1, path) {
   text_ = text;
 }
 
