@@ -42,7 +42,7 @@ bool Checker::loaded(std::vector<Diagnostic>& found) {
 void Checker::keep(std::vector<Diagnostic>& diagnostics) {
   std::erase_if(diagnostics, [&](Diagnostic& d) { return !warnings_.Apply(d); });
   for (const Diagnostic& d : diagnostics) {
-    ++(d.Severity == Diagnostic::Level::Error ? errors_ : warnings_count_);
+    ++(d.Severity == Diagnostic::Level::Error ? errorCount_ : warningCount_);
   }
 }
 

@@ -10,12 +10,14 @@
 //   const check::Places places = checker.PlacesOf("menu.asm", &positions);
 //   std::string text;
 //   for (const check::Diagnostic& d : found) check::AppendDiagnostic(text, d, places, {});
-//   // text: "menu.asm:3:6: error: unknown mnemonic 'MOVEE'; did you mean 'MOVE'?\n..."
+//   // text: "menu.asm:3:1: error: unknown instruction 'MOEV'; did you mean 'MOVE'?\n..."
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/diagnostic.h"
@@ -70,8 +72,8 @@ class Checker {
   Places PlacesOf(std::string_view path, Positions* positions);
 
   // Errors and warnings kept so far, the table's included.
-  std::size_t Errors() const { return errors_; }
-  std::size_t Warnings() const { return warnings_count_; }
+  std::size_t Errors() const { return errorCount_; }
+  std::size_t Warnings() const { return warningCount_; }
 
  private:
   bool loaded(std::vector<Diagnostic>& found);
@@ -81,8 +83,8 @@ class Checker {
   Table table_;
   bool tableGiven_ = false;
   std::vector<Diagnostic> tableDiagnostics_;
-  std::size_t errors_ = 0;
-  std::size_t warnings_count_ = 0;
+  std::size_t errorCount_ = 0;
+  std::size_t warningCount_ = 0;
 };
 
 // The assembler's first error in a source shown as `path`, as asm-list
