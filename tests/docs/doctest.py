@@ -6,7 +6,7 @@
 # blocks marked as files are written there first. tests/docs/README.md has
 # the rules; --update writes the output the tools print into the documents.
 #
-#   doctest.py --path DIR... [--prefix DIR] [--update] DOC...
+#   doctest.py --path DIR... [--install BUILD] [--update] DOC...
 import argparse
 import os
 import re
@@ -218,18 +218,25 @@ def run_document(path, args, scratch):
     home = os.path.join(scratch, "home")
     os.makedirs(home)
     shutil.copytree(os.path.join(REPO, "examples"), os.path.join(home, "examples"))
+    local = os.path.join(home, ".local")
+    if args.install:
+        # As a user's install into ~/.local, whose bin/ is on PATH: find_package
+        # finds the CMake package from there.
+        done = subprocess.run(["cmake", "--install", args.install, "--prefix", local],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if done.returncode != 0:
+            raise Problem(f"cmake --install {args.install} failed:\n{done.stdout}")
     env = dict(os.environ)
+    search = args.path + [os.path.join(local, "bin"), os.environ.get("PATH", "/usr/bin:/bin")]
     env.update({
-        "HOME": home, "LC_ALL": "C.UTF-8", "TERM": "dumb",
-        "PATH": os.pathsep.join(args.path + [os.environ.get("PATH", "/usr/bin:/bin")]),
+        "HOME": home, "LC_ALL": "C.UTF-8", "TERM": "dumb", "PATH": os.pathsep.join(search),
         "GIT_CONFIG_NOSYSTEM": "1", "GIT_AUTHOR_NAME": "A U Thor",
         "GIT_AUTHOR_EMAIL": "author@example.org", "GIT_COMMITTER_NAME": "A U Thor",
         "GIT_COMMITTER_EMAIL": "author@example.org",
     })
     env.pop("NO_COLOR", None)
-    env.pop("CMAKE_GENERATOR", None)
-    if args.prefix:
-        env["CMAKE_PREFIX_PATH"] = args.prefix
+    for name in ("CMAKE_GENERATOR", "CMAKE_PREFIX_PATH", "MAKEFLAGS"):
+        env.pop(name, None)
     shell = Shell(os.path.join(home, "examples") if is_man else home, env)
     failures, edits, ran = [], [], 0
     try:
@@ -274,7 +281,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--path", action="append", default=[],
                         help="a folder put on PATH ahead of the others (the built tools)")
-    parser.add_argument("--prefix", help="an installed menuasm, as CMAKE_PREFIX_PATH")
+    parser.add_argument("--install", metavar="BUILD",
+                        help="install this build into ~/.local of each scratch folder")
     parser.add_argument("--update", action="store_true",
                         help="write what the commands print into the documents")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
