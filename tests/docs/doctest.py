@@ -12,6 +12,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -140,7 +141,7 @@ def commands_of(block):
         command = lines[i][2:]
         while command.endswith("\\") and i + 1 < len(lines):
             i += 1
-            command = command[:-1] + "\n" + lines[i]
+            command += "\n" + lines[i]  # bash reads the backslash and line end as one blank
         i += 1
         start = i
         while i < len(lines) and not lines[i].startswith("$ "):
@@ -184,7 +185,9 @@ class Shell:
             self.proc.stdin.close()
             self.proc.wait(timeout=10)
         except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
+            # The shell and whatever it started: they are a session of their own.
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
 
 
 def mask_stamps(text, started, ended):
