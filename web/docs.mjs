@@ -97,9 +97,13 @@ function escapeHtml(text) {
 
 // A man page through mandoc, its references to the other pages as links.
 function manPage(pages, source) {
-  const html = execFileSync("mandoc", ["-Thtml", "-Ofragment", join(root, source)], {
-    encoding: "utf8",
-  });
+  let html;
+  try {
+    html = execFileSync("mandoc", ["-Thtml", "-Ofragment", join(root, source)], { encoding: "utf8" });
+  } catch (error) {
+    if (error.code === "ENOENT") throw new Error("no mandoc to render the man pages: install the Debian package mandoc");
+    throw error;
+  }
   return html.replace(/<b>([a-z][a-z-]*)<\/b>\((\d)\)/g, (whole, name, section) => {
     const target = `man/${name}.${section}`;
     if (!pages.has(target)) return whole;
