@@ -10,6 +10,7 @@
 #include "asm/encoder.h"
 #include "asm/shape.h"
 #include "check/explain.h"
+#include "check/fixes.h"
 #include "dis/reading.h"
 #include "support/text.h"
 #include "support/writer.h"
@@ -184,7 +185,9 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
         Warning::SplitDisplay, where.Selector,
         support::Concat("display text ", Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
                         " is split by a blank: ", Quoted(*arg.Selector), " becomes the choice and ",
-                        Quoted(where.SizeText), " is not written; join its words with '_'"));
+                        Quoted(where.SizeText), " is not written; join its words with '_'"))
+        .Fixes.push_back(Replace(where.Selector, where.Desc + arg.Desc->size() - where.Selector,
+                                 support::Concat(*arg.Selector, "_", *arg.Desc)));
     if (arg.Flag) {
       warn(Warning::DroppedOperand, where.Flag,
            support::Concat("operand ", Quoted(where.FlagText), " is not written to the bytecode"));
@@ -193,15 +196,19 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
     warnDropped(line, where, true);
   }
   choice taken;
+  std::size_t written = 0;  // the choice's length as written
   if (arg.Desc) {
     taken.text.assign(*arg.Selector);
     taken.offset = where.Selector;
+    written = arg.Selector->size();
   } else if (arg.Size) {
     taken.text = support::Decimal(*arg.Size);
     taken.offset = where.Size;
+    written = where.SizeText.size();
   } else {
     taken.text.assign(*arg.Sym);
     taken.offset = where.Sym;
+    written = arg.Sym->size();
   }
   auto first = std::find_if(choices_.begin(), choices_.end(),
                             [&](const choice& c) { return c.text == taken.text; });
@@ -209,13 +216,14 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
     choices_.push_back(std::move(taken));
     return;
   }
-  const std::size_t before = diagnostics_.size();
-  warn(Warning::DuplicateChoice, taken.offset,
-       support::Concat("choice ", Quoted(taken.text),
-                       " is taken twice in this menu; only its first entry can be chosen"));
-  if (diagnostics_.size() > before) {
-    diagnostics_.back().Notes.push_back({In::Source, first->offset, "first taken here"});
-  }
+  Diagnostic& d =
+      warn(Warning::DuplicateChoice, taken.offset,
+           support::Concat("choice ", Quoted(taken.text),
+                           " is taken twice in this menu; only its first entry can be chosen"));
+  d.Notes.push_back({In::Source, first->offset, "first taken here"});
+  std::vector<std::string> texts;
+  for (const choice& c : choices_) texts.push_back(c.text);
+  d.Fixes.push_back(Replace(taken.offset, written, NextFreeChoice(taken.text, texts)));
 }
 
 void Lister::closeBatch(std::size_t at) {
@@ -308,18 +316,22 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
     const std::string_view rest = source_.substr(
         offset + 1, std::min(source_.size() - offset - 1,
                              source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
-    warn(Warning::Hexadecimal, offset,
-         support::Concat(Quoted(support::Concat("0", rest)),
-                         " is not a number: hexadecimal is not read, so this is the number 0 "
-                         "and the symbol ",
-                         Quoted(rest)));
+    Diagnostic& d = warn(Warning::Hexadecimal, offset,
+                         support::Concat(Quoted(support::Concat("0", rest)),
+                                         " is not a number: hexadecimal is not read, so this is "
+                                         "the number 0 and the symbol ",
+                                         Quoted(rest)));
+    if (std::optional<std::string> decimal = DecimalOfHex(rest)) {
+      d.Fixes.push_back(Replace(offset, rest.size() + 1, *decimal));
+    }
     return true;
   };
   auto octal = [&](std::string_view digits, std::uint32_t value, std::size_t offset) {
     if (digits.size() < 2 || digits[0] != '0') return;
     warn(Warning::LeadingZero, offset,
          support::Concat("number ", Quoted(digits), " has a leading zero and is read in base 8 as ",
-                         support::Decimal(value)));
+                         support::Decimal(value)))
+        .Fixes.push_back(Replace(offset, digits.size(), WithoutLeadingZeros(digits)));
   };
   const bool sizeHex = arg.Size && hex(where.SizeText, where.Size);
   if (arg.Flag) hex(where.FlagText, where.Flag);
@@ -337,8 +349,9 @@ void Lister::Error(std::size_t offset, const support::Error& error) {
   diagnostics_.push_back(ExplainRead(error, offset, context_));
 }
 
-void Lister::warn(Warning name, std::size_t offset, std::string message) {
+Diagnostic& Lister::warn(Warning name, std::size_t offset, std::string message) {
   diagnostics_.push_back(Diagnostic::Warn(name, offset, std::move(message)));
+  return diagnostics_.back();
 }
 
 void Lister::Finish(std::size_t end) { closeBatch(end); }

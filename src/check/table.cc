@@ -3,6 +3,7 @@
 // second time only to show it.
 #include "check/table.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -161,6 +162,33 @@ std::optional<Table::Named> Table::Nearest(std::string_view name) const {
     if (it->first == *near) return Named{it->first, lineOffset(it->second, 1)};
   }
   return std::nullopt;
+}
+
+Fix Table::Adding(std::string_view name) const {
+  std::vector<std::uint64_t> used;
+  for (const auto& flag : flags_) {
+    std::size_t at = lineOffset(flag.second, 2);
+    std::uint64_t value = 0;
+    bool any = false;
+    while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9' && value < 1u << 20) {
+      value = value * 10 + static_cast<std::uint64_t>(text_[at++] - '0');
+      any = true;
+    }
+    if (any) used.push_back(value);
+  }
+  std::uint64_t free = 8;
+  while (std::find(used.begin(), used.end(), free) != used.end()) ++free;
+  std::string record = text_.empty() || text_.back() == '\n' ? "" : "\n";
+  record.append(support::Concat("flag,", name, ",", support::UintText(free), "\n"));
+  const std::size_t slash = path_.rfind('/');
+  const std::string_view file =
+      std::string_view(path_).substr(slash == std::string::npos ? 0 : slash + 1);
+  return Fix{In::Table,
+             text_.size(),
+             0,
+             std::move(record),
+             support::Concat("Add ", Quoted(name), " to ", file),
+             false};
 }
 
 }  // namespace check

@@ -213,9 +213,13 @@ std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
                       TokenEnd(text, at),
                       d.Message,
                       d.Name ? check::NameOf(*d.Name) : std::string_view(),
-                      d.Notes};
+                      d.Notes,
+                      d.Fixes};
       for (check::Note& n : out1.Notes) {
         if (n.File == check::In::Source) n.Offset += b.begin;
+      }
+      for (check::Fix& f : out1.Fixes) {
+        if (f.File == check::In::Source) f.Offset += b.begin;
       }
       out.push_back(std::move(out1));
     }

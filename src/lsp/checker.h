@@ -31,6 +31,7 @@ struct Diagnostic {
   std::string Message;
   std::string_view Code;           // a warning's name
   std::vector<check::Note> Notes;  // offsets in the source or the table
+  std::vector<check::Fix> Fixes;   // likewise
 };
 
 // A menu batch: its entries from First, closed by the line at Close (or

@@ -1,5 +1,5 @@
 // What the server answers about a source: hovers, completions, the flag
-// table's record as a definition, one symbol per menu batch, and the
+// table's record as a definition, and the
 // diagnostics it publishes for sources and tables.
 #include <algorithm>
 
@@ -41,7 +41,7 @@ json item(std::string label, int kind, std::string detail, std::string documenta
 }
 
 // The protocol's kinds of completion item and symbol.
-constexpr int kVariable = 6, kKeyword = 14, kConstant = 21, kSymbolNamespace = 3;
+constexpr int kVariable = 6, kKeyword = 14, kConstant = 21;
 
 }  // namespace
 
@@ -204,24 +204,6 @@ json Server::diagnosticJson(const Document& file, std::size_t at, const check::D
   }
   if (!related.empty()) j["relatedInformation"] = std::move(related);
   return j;
-}
-
-json Server::symbols(const document& d) const {
-  json out = json::array();
-  const Document& doc = *d.text;
-  for (const Batch& b : d.checker.Batches()) {
-    const std::size_t end = std::max(b.First, std::min(b.Close, doc.Text().size()));
-    std::string name = "menu block of ";
-    support::AppendUint(name, b.Entries);
-    name.append(b.Entries == 1 ? " entry" : " entries");
-    json range = RangeJson(doc, b.First, end, encoding_);
-    out.push_back(
-        {{"name", std::move(name)},
-         {"kind", kSymbolNamespace},
-         {"range", range},
-         {"selectionRange", RangeJson(doc, b.First, TokenEnd(doc.Text(), b.First), encoding_)}});
-  }
-  return out;
 }
 
 void Server::Publish() {

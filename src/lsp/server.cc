@@ -154,9 +154,16 @@ void Server::request(std::string_view method, const json& id, const json* params
     reply(id, nullptr);
     return;
   }
-  const bool known = method == "textDocument/hover" || method == "textDocument/completion" ||
-                     method == "textDocument/definition" ||
-                     method == "textDocument/documentSymbol" || method == "textDocument/formatting";
+  if (method == "workspace/symbol") {
+    reply(id, workspaceSymbols(params));
+    return;
+  }
+  const bool known =
+      method == "textDocument/hover" || method == "textDocument/completion" ||
+      method == "textDocument/definition" || method == "textDocument/documentSymbol" ||
+      method == "textDocument/formatting" || method == "textDocument/codeAction" ||
+      method == "textDocument/semanticTokens/full" ||
+      method == "textDocument/semanticTokens/range" || method == "textDocument/foldingRange";
   if (!known) {
     fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
     return;
@@ -172,6 +179,18 @@ void Server::request(std::string_view method, const json& id, const json* params
   }
   if (method == "textDocument/formatting") {
     reply(id, formatting(*d));
+    return;
+  }
+  if (method == "textDocument/codeAction") {
+    reply(id, codeActions(*d, params));
+    return;
+  }
+  if (method.starts_with("textDocument/semanticTokens/")) {
+    reply(id, semanticTokens(*d, method.ends_with("/range") ? Member(params, "range") : nullptr));
+    return;
+  }
+  if (method == "textDocument/foldingRange") {
+    reply(id, foldingRanges(*d));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));
@@ -245,6 +264,11 @@ void Server::initialize(const json& id, const json* params) {
       {"definitionProvider", true},
       {"documentSymbolProvider", true},
       {"documentFormattingProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
+      {"semanticTokensProvider",
+       {{"legend", SemanticLegendJson()}, {"full", true}, {"range", true}}},
+      {"foldingRangeProvider", true},
+      {"workspaceSymbolProvider", true},
   };
   reply(id, {{"capabilities", std::move(capabilities)},
              {"offsetEncoding", encoding},
@@ -317,6 +341,7 @@ void Server::didOpen(const json* params) {
     return;
   }
   document& d = documents_[std::string(*uri)];
+  d.uri = std::string(*uri);
   d.text = std::make_unique<Document>(std::string(*text));
   d.path = PathOfUri(*uri).value_or("");
   d.isTable = isCsv(d.path);

@@ -30,6 +30,9 @@
 
 namespace lsp {
 
+// The semantic token types and modifiers the server's tokens are given in.
+json SemanticLegendJson();
+
 class Server {
  public:
   explicit Server(support::Writer& out);
@@ -50,6 +53,7 @@ class Server {
   struct document {
     std::unique_ptr<Document> text;
     Checker checker;
+    std::string uri;
     std::string path;   // empty for a URI of another scheme
     std::string table;  // the flag table's path, empty for none
     bool isTable = false;
@@ -72,6 +76,11 @@ class Server {
   json completion(const document& d, std::size_t at) const;
   json definition(const document& d, std::size_t at) const;
   json symbols(const document& d) const;
+  json workspaceSymbols(const json* params) const;
+  json codeActions(const document& d, const json* params) const;
+  // Of the whole document, or of `range` when given.
+  json semanticTokens(const document& d, const json* range) const;
+  json foldingRanges(const document& d) const;
   // The edits that give `d` asm-fmt's layout; logs why when there are none.
   json formatting(const document& d);
   // A diagnostic of the table file `path`, whose text is `file`.
