@@ -241,10 +241,12 @@ local function run()
   edits = request(buf, 'textDocument/formatting', params)
   expect('formatted twice, nothing changes', edits == nil or #edits == 0, true)
 
-  -- Document symbols: one per menu batch.
+  -- Document symbols: the menu batch with its entry, and the MOVE target.
   local symbols = request(buf, 'textDocument/documentSymbol', { textDocument = { uri = vim.uri_from_bufnr(buf) } })
-  expect('one symbol per menu batch', symbols and #symbols, 1)
-  expect('named by its entries', symbols[1].name, 'menu block of 1 entry')
+  expect('a batch and a node', symbols and #symbols, 2)
+  expect('the batch before any MOVE', symbols[1].name, 'menu')
+  expect('its entry', symbols[1].children[1].name, '1: to_a')
+  expect('the MOVE target', symbols[2].name, 'main')
 end
 
 local ok, problem = pcall(run)

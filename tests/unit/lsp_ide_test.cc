@@ -1,0 +1,210 @@
+// The server's editing features on recorded frames: quick fixes applied
+// until no diagnostic is left, a fix in the flag table, semantic tokens
+// with UTF-16 positions past non-ASCII comments, folding, the outline and
+// workspace symbols.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lex/classes.h"
+#include "tests/support/files.h"
+#include "tests/support/session.h"
+
+namespace {
+
+using lsp::json;
+using testsupport::session;
+
+// The text with `edits` (TextEdits in positions of ASCII text) applied.
+std::string applied(std::string text, json edits) {
+  auto offset = [&](const json& p) {
+    std::size_t at = 0;
+    for (int line = p["line"].get<int>(); line > 0; --line) at = text.find('\n', at) + 1;
+    return at + p["character"].get<std::size_t>();
+  };
+  // From the last, so that earlier offsets hold.
+  std::sort(edits.begin(), edits.end(), [&](const json& a, const json& b) {
+    return offset(a["range"]["start"]) > offset(b["range"]["start"]);
+  });
+  for (const json& e : edits) {
+    const std::size_t from = offset(e["range"]["start"]);
+    text.replace(from, offset(e["range"]["end"]) - from, e["newText"].get<std::string>());
+  }
+  return text;
+}
+
+std::size_t published(const std::vector<json>& got, const std::string& uri) {
+  std::size_t n = 0;
+  for (const json& m : got) {
+    if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri)
+      n = m["params"]["diagnostics"].size();
+  }
+  return n;
+}
+
+// The result of request `id` among what came back.
+json result(const std::vector<json>& got, int id) {
+  for (const json& m : got) {
+    if (m.contains("id") && m["id"] == id && m.contains("result")) return m["result"];
+  }
+  return "no result";
+}
+
+json range(int fromLine, int toLine) {
+  return {{"start", {{"line", fromLine}, {"character", 0}}},
+          {"end", {{"line", toLine}, {"character", 0}}}};
+}
+
+TEST(LspIde, QuickFixesMendEachDiagnosticAndAreAdvertised) {
+  session s;
+  s.request(1, "initialize", {{"capabilities", json::object()}});
+  std::vector<json> got = s.round();
+  const json& caps = got[0]["result"]["capabilities"];
+  EXPECT_EQ(caps["codeActionProvider"]["codeActionKinds"], json::array({"quickfix"}));
+  EXPECT_EQ(caps["foldingRangeProvider"], true);
+  EXPECT_EQ(caps["workspaceSymbolProvider"], true);
+  EXPECT_EQ(caps["semanticTokensProvider"]["full"], true);
+  EXPECT_EQ(caps["semanticTokensProvider"]["legend"]["tokenTypes"].size(), lex::kSemanticTypes);
+  s.notify("initialized");
+
+  const std::string uri = "file:///w/a.asm";
+  const std::string text = "move main\nUP 2 my books\nUP 0 back\nUP 0 quit\nLOAD x 010\nHALT";
+  s.open(uri, text);
+  EXPECT_EQ(published(s.round(), uri), 5u);
+  s.request(2, "textDocument/codeAction",
+            {{"textDocument", {{"uri", uri}}},
+             {"range", range(0, 5)},
+             {"context", {{"diagnostics", json::array()}}}});
+  s.request(3, "textDocument/codeAction",
+            {{"textDocument", {{"uri", uri}}},
+             {"range", range(0, 5)},
+             {"context", {{"diagnostics", json::array()}, {"only", {"refactor"}}}}});
+  // The caret's line only.
+  s.request(
+      4, "textDocument/codeAction",
+      {{"textDocument", {{"uri", uri}}},
+       {"range",
+        {{"start", {{"line", 1}, {"character", 3}}}, {"end", {{"line", 1}, {"character", 3}}}}},
+       {"context", {{"diagnostics", json::array()}}}});
+  got = s.round();
+  ASSERT_EQ(got.size(), 3u);
+  const json& actions = got[0]["result"];
+  std::vector<std::string> titles;
+  json edits = json::array();
+  for (const json& a : actions) {
+    titles.push_back(a["title"]);
+    EXPECT_EQ(a["kind"], "quickfix");
+    EXPECT_EQ(a["isPreferred"], true);
+    EXPECT_EQ(a["diagnostics"].size(), 1u);
+    for (const json& e : a["edit"]["changes"][uri]) edits.push_back(e);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Write 'MOVE'", "Write 'my_books'", "Write '1'",
+                                              "Write '10'", "Add the line end"}));
+  EXPECT_EQ(got[1]["result"], json::array());
+  ASSERT_EQ(got[2]["result"].size(), 1u);
+  EXPECT_EQ(got[2]["result"][0]["title"], "Write 'my_books'");
+
+  const std::string fixed = applied(text, edits);
+  EXPECT_EQ(fixed, "MOVE main\nUP 2 my_books\nUP 0 back\nUP 1 quit\nLOAD x 10\nHALT\n");
+  s.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                      {"contentChanges", {{{"text", fixed}}}}});
+  EXPECT_EQ(published(s.round(), uri), 0u);
+}
+
+TEST(LspIde, AnUnknownFlagIsAddedToTheTableWithTheNextFreeValue) {
+  testsupport::TempDir dir("lsp-ide");
+  const std::string table = dir / "flags.csv";
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,blocked,8\nflag,retry,9\n"));
+  const std::string uri = lsp::UriOfPath(dir / "main.asm");
+  session s;
+  s.start();
+  s.open(uri, "CATCH locked frozen 1\n");
+  s.round();
+  s.request(2, "textDocument/codeAction",
+            {{"textDocument", {{"uri", uri}}},
+             {"range", range(0, 0)},
+             {"context", {{"diagnostics", json::array()}}}});
+  std::vector<json> got = s.round();
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0]["result"].size(), 1u);
+  const json& add = got[0]["result"][0];
+  EXPECT_EQ(add["title"], "Add 'frozen' to flags.csv");
+  EXPECT_FALSE(add.contains("isPreferred"));
+  EXPECT_EQ(add["edit"]["changes"][lsp::UriOfPath(table)],
+            json::array({{{"range", range(2, 2)}, {"newText", "flag,frozen,10\n"}}}));
+}
+
+// The tokens as "line:character+length type", the protocol's deltas undone.
+std::vector<std::string> tokens(const json& result) {
+  const std::vector<int> data = result["data"].get<std::vector<int>>();
+  std::vector<std::string> out;
+  int line = 0, character = 0;
+  for (std::size_t k = 0; k + 5 <= data.size(); k += 5) {
+    line += data[k];
+    character = data[k] != 0 ? data[k + 1] : character + data[k + 1];
+    out.push_back(std::to_string(line) + ":" + std::to_string(character) + "+" +
+                  std::to_string(data[k + 2]) + " " +
+                  std::string(lex::SemanticLegend()[static_cast<std::size_t>(data[k + 3])]));
+  }
+  return out;
+}
+
+TEST(LspIde, SemanticTokensFromTheScannerInUtf16) {
+  session s;
+  s.start();
+  const std::string uri = "file:///w/a.asm";
+  // "é" is two bytes and one UTF-16 unit, "😀" four bytes and two units.
+  s.open(uri, "MOVE main # é😀 x\nCATCH locked blocked 1\nDOWN a 01 to_a\nHALT\nLOAD x\"\n");
+  s.request(2, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
+  s.request(3, "textDocument/semanticTokens/range",
+            {{"textDocument", {{"uri", uri}}}, {"range", range(1, 2)}});
+  std::vector<json> got = s.round();
+  EXPECT_EQ(
+      tokens(result(got, 2)),
+      (std::vector<std::string>{
+          "0:0+4 keyword", "0:5+4 variable", "0:10+7 comment", "1:0+5 keyword", "1:6+6 variable",
+          "1:13+7 enumMember", "1:21+1 number", "2:0+4 macro", "2:5+1 variable", "2:7+2 number",
+          "2:10+4 variable", "3:0+4 keyword", "4:0+4 keyword", "4:5+1 variable", "4:6+1 invalid"}));
+  EXPECT_EQ(tokens(result(got, 3)),
+            (std::vector<std::string>{"1:0+5 keyword", "1:6+6 variable", "1:13+7 enumMember",
+                                      "1:21+1 number"}));
+}
+
+TEST(LspIde, FoldsOutlineAndWorkspaceSymbols) {
+  session s;
+  s.start();
+  const std::string uri = "file:///w/main.asm";
+  s.open(uri,
+         "# the main menu\n# of the app\nMOVE main\nDOWN account 1 my_account\nUP 0 quit\nHALT\n"
+         "MOVE other\nNEXT 11 more\nHALT\n");
+  s.open("file:///w/b.asm", "MOVE mainly\nHALT\n");
+  s.request(2, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}});
+  s.request(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
+  s.request(4, "workspace/symbol", {{"query", "MAIN"}});
+  std::vector<json> got = s.round();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[0]["result"], json::parse(R"([{"startLine":3,"endLine":4,"kind":"region"},
+                            {"startLine":0,"endLine":1,"kind":"comment"}])"));
+  std::vector<std::string> outline;
+  for (const json& sym : got[1]["result"]) {
+    outline.push_back(sym["name"].get<std::string>() + " (" + sym["detail"].get<std::string>() +
+                      ")");
+    for (const json& c : sym.value("children", json::array()))
+      outline.push_back("  " + c["name"].get<std::string>() + " (" +
+                        c["detail"].get<std::string>() + ")");
+  }
+  EXPECT_EQ(outline, (std::vector<std::string>{"main (MOVE target)", "main (menu of 2 entries)",
+                                               "  1: my_account (DOWN, down to account)",
+                                               "  0: quit (UP, up)", "other (MOVE target)",
+                                               "other (menu of 1 entry)",
+                                               "  11: more (NEXT, the next page)"}));
+  std::vector<std::string> found;
+  for (const json& sym : got[2]["result"])
+    found.push_back(sym["name"].get<std::string>() + " " +
+                    sym["location"]["uri"].get<std::string>());
+  EXPECT_EQ(found, (std::vector<std::string>{"mainly file:///w/b.asm", "main file:///w/main.asm",
+                                             "main file:///w/main.asm"}));
+}
+
+}  // namespace
