@@ -158,12 +158,24 @@ void Server::request(std::string_view method, const json& id, const json* params
     reply(id, workspaceSymbols(params));
     return;
   }
-  const bool known =
-      method == "textDocument/hover" || method == "textDocument/completion" ||
-      method == "textDocument/definition" || method == "textDocument/documentSymbol" ||
-      method == "textDocument/formatting" || method == "textDocument/codeAction" ||
-      method == "textDocument/semanticTokens/full" ||
-      method == "textDocument/semanticTokens/range" || method == "textDocument/foldingRange";
+  // The requests about one open source.
+  static constexpr std::string_view kAboutDocument[] = {
+      "textDocument/hover",
+      "textDocument/completion",
+      "textDocument/definition",
+      "textDocument/documentSymbol",
+      "textDocument/formatting",
+      "textDocument/codeAction",
+      "textDocument/semanticTokens/full",
+      "textDocument/semanticTokens/range",
+      "textDocument/foldingRange",
+      "textDocument/references",
+      "textDocument/documentHighlight",
+      "textDocument/prepareRename",
+      "textDocument/rename",
+  };
+  const bool known = std::find(std::begin(kAboutDocument), std::end(kAboutDocument), method) !=
+                     std::end(kAboutDocument);
   if (!known) {
     fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
     return;
@@ -199,7 +211,15 @@ void Server::request(std::string_view method, const json& id, const json* params
     return;
   }
   const std::size_t at = d->text->Offset(*p, encoding_);
-  if (method == "textDocument/hover") {
+  if (method == "textDocument/references") {
+    reply(id, references(*d, at, params));
+  } else if (method == "textDocument/documentHighlight") {
+    reply(id, highlights(*d, at));
+  } else if (method == "textDocument/prepareRename") {
+    reply(id, prepareRename(*d, at));
+  } else if (method == "textDocument/rename") {
+    rename(id, *d, at, params);
+  } else if (method == "textDocument/hover") {
     reply(id, hover(*d, at));
   } else if (method == "textDocument/completion") {
     reply(id, completion(*d, at));
@@ -269,6 +289,9 @@ void Server::initialize(const json& id, const json* params) {
        {{"legend", SemanticLegendJson()}, {"full", true}, {"range", true}}},
       {"foldingRangeProvider", true},
       {"workspaceSymbolProvider", true},
+      {"referencesProvider", true},
+      {"documentHighlightProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
   };
   reply(id, {{"capabilities", std::move(capabilities)},
              {"offsetEncoding", encoding},

@@ -81,6 +81,27 @@ class Server {
   // Of the whole document, or of `range` when given.
   json semanticTokens(const document& d, const json* range) const;
   json foldingRanges(const document& d) const;
+
+  // Rename and references (rename.cc): a flag name or a node name, where
+  // it stands in a source or (In null) in the flag table.
+  struct named {
+    bool Flag = false;
+    std::string Name;
+    std::size_t Offset = 0;
+  };
+  struct place {
+    const document* In = nullptr;
+    std::size_t Offset = 0;
+  };
+  std::optional<named> nameAt(const document& d, std::size_t at) const;
+  std::vector<place> placesOf(const document& from, const named& n, bool withTable) const;
+  json locations(const document& from, const std::vector<place>& places, std::size_t length) const;
+  json references(const document& d, std::size_t at, const json* params) const;
+  json highlights(const document& d, std::size_t at) const;
+  json prepareRename(const document& d, std::size_t at) const;
+  // Why `n` cannot become `to`, if it cannot.
+  std::optional<std::string> refusal(const document& d, const named& n, std::string_view to) const;
+  void rename(const json& id, const document& d, std::size_t at, const json* params);
   // The edits that give `d` asm-fmt's layout; logs why when there are none.
   json formatting(const document& d);
   // A diagnostic of the table file `path`, whose text is `file`.

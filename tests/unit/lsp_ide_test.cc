@@ -208,3 +208,91 @@ TEST(LspIde, FoldsOutlineAndWorkspaceSymbols) {
 }
 
 }  // namespace
+
+namespace {
+
+// "uri-tail line:character" of each location, sorted.
+std::vector<std::string> places(const json& list, const std::string& dir) {
+  std::vector<std::string> out;
+  for (const json& l : list) {
+    std::string uri = l.contains("uri") ? l["uri"].get<std::string>() : "";
+    if (uri.starts_with(dir)) uri = uri.substr(dir.size() + 1);
+    out.push_back(uri + (uri.empty() ? "" : " ") +
+                  std::to_string(l["range"]["start"]["line"].get<int>()) + ":" +
+                  std::to_string(l["range"]["start"]["character"].get<int>()) + "-" +
+                  std::to_string(l["range"]["end"]["character"].get<int>()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(LspIde, FlagAndNodeNamesAcrossSourcesAndTheTable) {
+  testsupport::TempDir dir("lsp-ide");
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "flags.csv", "flag,blocked,9\nflag,retry,10\n"));
+  const std::string a = lsp::UriOfPath(dir / "a.asm"), b = lsp::UriOfPath(dir / "b.asm");
+  const std::string base = lsp::UriOfPath(dir.path().string());
+  session s;
+  s.start();
+  s.open(a, "CATCH locked blocked 1\nMOVE locked\nHALT\n");
+  s.open(b, "CROAK blocked 1\nDOWN locked 1 go\nHALT\n");
+  s.round();
+  s.request(2, "textDocument/references", session::at(a, 0, 14));
+  s.request(3, "textDocument/documentHighlight", session::at(a, 1, 6));
+  s.request(4, "textDocument/prepareRename", session::at(a, 2, 1));
+  s.request(5, "textDocument/prepareRename", session::at(b, 0, 13));
+  json renaming = session::at(a, 0, 14);
+  renaming["newName"] = "frozen";
+  s.request(6, "textDocument/rename", renaming);
+  renaming = session::at(b, 1, 5);
+  renaming["newName"] = "closed";
+  s.request(7, "textDocument/rename", renaming);
+  std::vector<json> got = s.round();
+  EXPECT_EQ(places(result(got, 2), base),
+            (std::vector<std::string>{"a.asm 0:13-20", "b.asm 0:6-13", "flags.csv 0:5-12"}));
+  EXPECT_EQ(places(result(got, 3), base), (std::vector<std::string>{"0:6-12", "1:5-11"}));
+  EXPECT_EQ(result(got, 4), nullptr);
+  EXPECT_EQ(result(got, 5)["placeholder"], "blocked");
+  auto edited = [&](const json& edit) {
+    std::vector<std::string> out;
+    for (const auto& [uri, edits] : edit["changes"].items()) {
+      for (const json& e : edits) {
+        out.push_back(uri.substr(base.size() + 1) + " " +
+                      std::to_string(e["range"]["start"]["line"].get<int>()) + ":" +
+                      std::to_string(e["range"]["start"]["character"].get<int>()) + " " +
+                      e["newText"].get<std::string>());
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(
+      edited(result(got, 6)),
+      (std::vector<std::string>{"a.asm 0:13 frozen", "b.asm 0:6 frozen", "flags.csv 0:5 frozen"}));
+  EXPECT_EQ(edited(result(got, 7)),
+            (std::vector<std::string>{"a.asm 0:6 closed", "a.asm 1:5 closed", "b.asm 1:5 closed"}));
+
+  // Names the grammar would read otherwise, or that the table holds.
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"Frozen", "'Frozen' begins with a capital letter, which starts a mnemonic"},
+      {"9lives", "'9lives' begins with a digit, which starts a number"},
+      {"two words",
+       "'two words' is not one word: a flag name is a letter, _ * . ^ < or > "
+       "followed by letters, digits and _"},
+      {"retry", "the flag table already has a flag 'retry'"},
+      {"", "a flag name cannot be empty"},
+  };
+  int id = 10;
+  for (const auto& [name, why] : refused) {
+    renaming = session::at(a, 0, 14);
+    renaming["newName"] = name;
+    s.request(id++, "textDocument/rename", renaming);
+  }
+  got = s.round();
+  ASSERT_EQ(got.size(), refused.size());
+  for (std::size_t k = 0; k < refused.size(); ++k) {
+    EXPECT_EQ(got[k]["error"]["code"], -32803);
+    EXPECT_EQ(got[k]["error"]["message"], refused[k].second);
+  }
+}
+
+}  // namespace
