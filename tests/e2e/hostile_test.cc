@@ -197,6 +197,15 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
 
+  // A flag table without end is the table's read failing, behind the
+  // prefix of a table that cannot be loaded.
+  write("ok.asm", "HALT\n");
+  testsupport::Outcome table =
+      runWithStdout({"-f", "/dev/zero", "ok.asm"}, testsupport::Redirect::Null(), false, capMemory);
+  EXPECT_EQ(table.signal, 0);
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(lastLine(table.err), "preprocessor load error: read /dev/zero: cannot allocate memory");
+
   // A source that fits, but not beside the copy the flag stage rewrites it
   // into: nothing is written.
   std::string moves;

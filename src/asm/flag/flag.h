@@ -41,7 +41,9 @@ class FlagParser {
  public:
   // Reads the records of the file at `path` into the table, adding to what it
   // holds. Returns the number of records read, or the first open, read,
-  // syntax or record error; flags stored before an error stay stored.
+  // syntax or record error; flags stored before an error stay stored. A
+  // table that memory cannot hold fails as "read PATH: cannot allocate
+  // memory".
   // `notes`, when given, is filled as the records are read.
   support::Result<std::int64_t> Load(std::string_view path, LoadNotes* notes = nullptr);
 
@@ -56,6 +58,9 @@ class FlagParser {
   flatMap<std::uint32_t> flagDescription;
   // The highest low-32-bit flag value stored so far.
   std::uint32_t hi = 0;
+
+ private:
+  support::Result<std::int64_t> load(std::string_view path, LoadNotes* notes);
 };
 
 // An empty table.
