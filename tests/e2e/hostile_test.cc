@@ -220,6 +220,34 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
 }
 
+// A source above 1 GiB is read into one buffer of its size: under an
+// address space only a little larger, it is read whole and parsed (the
+// zeros of a sparse file are no token), where growing the buffer up to the
+// size, or copying the bytes no rule matches into the error, cannot fit.
+TEST_F(HostileTest, SourceAboveOneGibibyteFitsBesideItself) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+#endif
+#endif
+  constexpr std::size_t kSize = (std::size_t{5} << 30) / 4;  // sparse: no disk
+  write("big.asm", "");
+  const std::string big = path("big.asm");
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kSize)), 0) << std::strerror(errno);
+  testsupport::Outcome r = runWithStdout({"big.asm"}, testsupport::Redirect::Null(), false, [] {
+    const rlimit cap{kSize + (256u << 20), kSize + (256u << 20)};
+    return setrlimit(RLIMIT_AS, &cap) == 0;
+  });
+  fs::remove(big);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err),
+            R"(parse error: file:1:1: invalid input text "\x00\x00\x00\x00\x00\x00\x00\x00)"
+            R"(\x00\x00\x00\x00\x00\x00\x00\x00...")");
+}
+
 // A pipe that the parent left non-blocking, drained only after a while: the
 // tool waits for room instead of failing part-way through its output.
 TEST_F(HostileTest, NonBlockingPipeReadLate) {
