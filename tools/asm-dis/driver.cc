@@ -50,17 +50,29 @@ class textOut : public dis::Sink {
     listing_.Line(line, text);
     out_.MaybeFlush();
   }
-  void Block(const dis::MenuBlock& block) override {
-    listing_.Block(block);
+  void BlockEntry(const dis::MenuBlock& block, std::size_t index, const dis::Entry& e) override {
+    listing_.BlockEntry(block, index, e);
     out_.MaybeFlush();
   }
   void Note(const dis::Ambiguity& note) override {
-    // Bytes may hold a note every few bytes: they go out as they come.
+    // Those shown go out as they come; the rest are only counted.
+    if (shown_ == dis::kNotesShown) {
+      ++more_;
+      return;
+    }
+    ++shown_;
     std::string& text = notes_.Buffer();
     text.append(name_).push_back(':');
     support::AppendHexOffset(text, note.Offset);
     text.append(": note: ").append(dis::AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
+  }
+  // "b.bin: note: ... and 3 more ambiguous cuttings", after the last note.
+  void CountNotes(std::string& text) const {
+    if (more_ == 0) return;
+    text.append(name_).append(": note: ... and ");
+    support::AppendUint(text, more_);
+    text.append(more_ == 1 ? " more ambiguous cutting\n" : " more ambiguous cuttings\n");
   }
 
  private:
@@ -68,6 +80,8 @@ class textOut : public dis::Sink {
   support::OutputBuffer& out_;
   support::OutputBuffer& notes_;
   std::string_view name_;
+  std::size_t shown_ = 0;
+  std::size_t more_ = 0;
 };
 
 int finish(support::OutputBuffer& out, support::Writer& err, int status) {
@@ -122,6 +136,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   const dis::Outcome outcome = dis::Disassemble(bytes, settings, text);
   const int status = finish(output, err, outcome.Error ? 1 : 0);
   std::string& notes = errors.Buffer();
+  text.CountNotes(notes);
   if (outcome.Error) {
     notes.append(name).push_back(':');
     support::AppendHexOffset(notes, outcome.Error->Offset);
