@@ -73,6 +73,8 @@ Result<std::string> readAll(int fd, std::string_view path) {
 
 }  // namespace
 
+Result<std::string> ReadOpenFile(int fd, std::string_view path) { return readAll(fd, path); }
+
 Result<std::string> ReadFile(std::string_view path) {
   // open() would silently stop at an embedded NUL and open another file.
   if (path.find('\0') != std::string_view::npos) return SystemError("open", path, EINVAL);
