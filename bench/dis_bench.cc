@@ -2,8 +2,9 @@
 // blocks, and the worst inputs for each of its passes: offsets where every
 // pair of bytes is an opcode, symbols of the greatest length, a cutting
 // ambiguous at every other instruction, a run of display lines whose blocks
-// pair far and fail late, and bytes that stop short at their end (the error
-// path, which reads them three times). Each input is about 8 MB.
+// pair far and fail late, one block that fills the input, and bytes that
+// stop short at their end (the error path, which reads them three times).
+// Each input is about 8 MB.
 //
 //   build/bench/bench/dis_bench --benchmark_filter=Menu
 #include <benchmark/benchmark.h>
@@ -75,6 +76,19 @@ std::string menuRun() {
   return out;
 }
 
+// One block that fills the input: display lines "MOUT a 1", the HALT, and
+// as many match lines "INCMP _ 1", the entries "UP 1 a".
+std::string oneBlock() {
+  const std::string display = assembled("MOUT a 1\n");
+  const std::string match = assembled("INCMP _ 1\n");
+  const std::size_t lines = kSize / (display.size() + match.size());
+  std::string out;
+  for (std::size_t i = 0; i < lines; ++i) out.append(display);
+  out.append(assembled("HALT\n"));
+  for (std::size_t i = 0; i < lines; ++i) out.append(match);
+  return out;
+}
+
 std::string stopsShort() { return mixed() + std::string("\x00", 1); }
 
 void run(benchmark::State& state, const std::string& bytes) {
@@ -98,6 +112,7 @@ void BM_DisZeros(benchmark::State& state) { run(state, zeros()); }
 void BM_DisLongSymbols(benchmark::State& state) { run(state, longSymbols()); }
 void BM_DisAmbiguous(benchmark::State& state) { run(state, ambiguous()); }
 void BM_DisMenuRun(benchmark::State& state) { run(state, menuRun()); }
+void BM_DisOneBlock(benchmark::State& state) { run(state, oneBlock()); }
 void BM_DisStopsShort(benchmark::State& state) { run(state, stopsShort()); }
 
 BENCHMARK(BM_DisMixed)->Unit(benchmark::kMillisecond);
@@ -105,6 +120,7 @@ BENCHMARK(BM_DisZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisLongSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisAmbiguous)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisMenuRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisOneBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisStopsShort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
