@@ -62,32 +62,26 @@ std::string ambiguous() {
   return repeated(std::string("\x00\x00\x01\x61\x00\x00\x02\x01\x08\x00", 10));
 }
 
-// Display lines with the choice 1 and a last one with 2, the HALT, then
-// match lines with the choice 1: every start of a block pairs up to its
-// last line and fails there.
-std::string menuRun() {
+// Display lines "MOUT a 1" (the last one `last`), the HALT, then as many
+// match lines `match`.
+std::string displaysThenMatches(std::string_view last, std::string_view match) {
   const std::string display = assembled("MOUT a 1\n");
-  const std::string match = assembled("INCMP x 1\n");
-  const std::size_t lines = kSize / (display.size() + match.size());
+  const std::string matchLine = assembled(match);
+  const std::size_t lines = kSize / (display.size() + matchLine.size());
   std::string out;
   for (std::size_t i = 1; i < lines; ++i) out.append(display);
-  out.append(assembled("MOUT a 2\n")).append(assembled("HALT\n"));
-  for (std::size_t i = 0; i < lines; ++i) out.append(match);
+  out.append(assembled(last)).append(assembled("HALT\n"));
+  for (std::size_t i = 0; i < lines; ++i) out.append(matchLine);
   return out;
 }
 
-// One block that fills the input: display lines "MOUT a 1", the HALT, and
-// as many match lines "INCMP _ 1", the entries "UP 1 a".
-std::string oneBlock() {
-  const std::string display = assembled("MOUT a 1\n");
-  const std::string match = assembled("INCMP _ 1\n");
-  const std::size_t lines = kSize / (display.size() + match.size());
-  std::string out;
-  for (std::size_t i = 0; i < lines; ++i) out.append(display);
-  out.append(assembled("HALT\n"));
-  for (std::size_t i = 0; i < lines; ++i) out.append(match);
-  return out;
-}
+// Display lines with the choice 1 and a last one with 2, the HALT, then
+// match lines with the choice 1: every start of a block pairs up to its
+// last line and fails there.
+std::string menuRun() { return displaysThenMatches("MOUT a 2\n", "INCMP x 1\n"); }
+
+// One block that fills the input, its entries "UP 1 a".
+std::string oneBlock() { return displaysThenMatches("MOUT a 1\n", "INCMP _ 1\n"); }
 
 std::string stopsShort() { return mixed() + std::string("\x00", 1); }
 

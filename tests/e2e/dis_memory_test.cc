@@ -33,13 +33,9 @@ std::string oneBlock(std::size_t n) {
 }
 
 TEST(DisMemory, OneBlockOfAMillionEntriesFitsBesideTheFile) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#endif
-#endif
+  if (testsupport::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  }
   testsupport::TempDir tmp("asm-dis-memory");
   ASSERT_FALSE(tmp.path().empty());
   constexpr std::size_t kEntries = 1'000'000;  // 12 MB

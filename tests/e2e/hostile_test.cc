@@ -184,13 +184,9 @@ bool capMemory() {
 }
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#endif
-#endif
+  if (testsupport::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  }
   testsupport::Outcome r =
       runWithStdout({"/dev/zero"}, testsupport::Redirect::Null(), false, capMemory);
   EXPECT_EQ(r.signal, 0);
@@ -225,13 +221,9 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
 // zeros of a sparse file are no token), where growing the buffer up to the
 // size, or copying the bytes no rule matches into the error, cannot fit.
 TEST_F(HostileTest, SourceAboveOneGibibyteFitsBesideItself) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#endif
-#endif
+  if (testsupport::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  }
   constexpr std::size_t kSize = (std::size_t{5} << 30) / 4;  // sparse: no disk
   write("big.asm", "");
   const std::string big = path("big.asm");

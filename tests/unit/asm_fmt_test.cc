@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ fileState stateOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
   return {testsupport::ReadBytes(path), info.st_mode & 07777, info.st_ino};
+}
+
+std::size_t entriesIn(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 int runTool(std::vector<std::string> paths, testsupport::RecordingWriter& out,
@@ -77,12 +83,7 @@ TEST(AsmFmtWrite, RewritesOnlyWhatChanges) {
   EXPECT_EQ(brokenAfter.bytes, brokenBefore.bytes);
 
   // Nothing is left beside the files: no temporary file survives.
-  std::size_t entries = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(tmp.path())) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 4u);
+  EXPECT_EQ(entriesIn(tmp.path()), 4u);
 }
 
 // Through a symbolic link the file it points to is rewritten; the link
@@ -185,12 +186,7 @@ TEST(AsmFmtWrite, KeepsTheFilesIdentity) {
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 8765u);
   }
-  std::size_t entries = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(tmp.path())) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 3u) << "no temporary file is left";
+  EXPECT_EQ(entriesIn(tmp.path()), 3u) << "no temporary file is left";
 }
 
 // A directory that takes no new file: the error names the temporary file
