@@ -173,6 +173,7 @@ void Server::request(std::string_view method, const json& id, const json* params
       "textDocument/documentHighlight",
       "textDocument/prepareRename",
       "textDocument/rename",
+      "textDocument/signatureHelp",
   };
   const bool known = std::find(std::begin(kAboutDocument), std::end(kAboutDocument), method) !=
                      std::end(kAboutDocument);
@@ -219,6 +220,8 @@ void Server::request(std::string_view method, const json& id, const json* params
     reply(id, prepareRename(*d, at));
   } else if (method == "textDocument/rename") {
     rename(id, *d, at, params);
+  } else if (method == "textDocument/signatureHelp") {
+    reply(id, signatureHelp(*d, at));
   } else if (method == "textDocument/hover") {
     reply(id, hover(*d, at));
   } else if (method == "textDocument/completion") {
@@ -290,6 +293,7 @@ void Server::initialize(const json& id, const json* params) {
       {"foldingRangeProvider", true},
       {"workspaceSymbolProvider", true},
       {"referencesProvider", true},
+      {"signatureHelpProvider", {{"triggerCharacters", json::array({" "})}}},
       {"documentHighlightProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
   };

@@ -81,6 +81,7 @@ class Server {
   // Of the whole document, or of `range` when given.
   json semanticTokens(const document& d, const json* range) const;
   json foldingRanges(const document& d) const;
+  json signatureHelp(const document& d, std::size_t at) const;
 
   // Rename and references (rename.cc): a flag name or a node name, where
   // it stands in a source or (In null) in the flag table.

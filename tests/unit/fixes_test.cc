@@ -81,7 +81,9 @@ TEST(Fixes, EachFixRemovesItsDiagnosticAndAddsNone) {
         EXPECT_EQ(inTable ? table : source, m.fixed);
       }
     }
-    if (!sawPreferred) EXPECT_EQ(applied(m.table, d.Fixes[0]), m.fixed);
+    if (!sawPreferred) {
+      EXPECT_EQ(applied(m.table, d.Fixes[0]), m.fixed);
+    }
   }
 }
 

@@ -296,3 +296,38 @@ TEST(LspIde, FlagAndNodeNamesAcrossSourcesAndTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LspIde, SignatureHelpFromTheShapeTable) {
+  session s;
+  s.start();
+  const std::string uri = "file:///w/a.asm";
+  s.open(uri, "LOAD greeting \nMOVE main 32 x\nDOWN a \nHALT \n");
+  s.request(2, "textDocument/signatureHelp", session::at(uri, 0, 14));
+  s.request(3, "textDocument/signatureHelp", session::at(uri, 1, 14));
+  s.request(4, "textDocument/signatureHelp", session::at(uri, 2, 7));
+  s.request(5, "textDocument/signatureHelp", session::at(uri, 3, 2));
+  std::vector<json> got = s.round();
+  auto shown = [](const json& help) {
+    const json& sig = help["signatures"][0];
+    std::string out =
+        sig["label"].get<std::string>() + " @" + std::to_string(help["activeParameter"].get<int>());
+    for (const json& p : sig["parameters"]) {
+      const std::string label = sig["label"];
+      out += " | " + label.substr(p["label"][0], p["label"][1].get<std::size_t>() -
+                                                     p["label"][0].get<std::size_t>());
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(result(got, 2)), "LOAD symbol @0 | symbol");
+  // MOVE with a number writes it as text, and drops a third word.
+  EXPECT_EQ(shown(result(got, 3)),
+            "MOVE symbol number [second-symbol] @2 | symbol | number | [second-symbol]");
+  EXPECT_EQ(result(got, 3)["signatures"][0]["parameters"][1]["documentation"],
+            "written as the text of its decimal digits, operand 2 of the bytes");
+  EXPECT_EQ(shown(result(got, 4)), "DOWN TARGET CHOICE DISPLAY @1 | TARGET | CHOICE | DISPLAY");
+  EXPECT_EQ(result(got, 5), nullptr);
+}
+
+}  // namespace
