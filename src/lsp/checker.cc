@@ -259,7 +259,14 @@ class rangeRows : public check::RowSink {
     // A block's lines follow it, each at the entry that made it: their
     // bytes are the block's.
     if (row.What == check::Row::Kind::MenuLine) {
-      if (collecting_) out.back().Bytes.append(row.Bytes);
+      if (!collecting_) return;
+      RowInfo& block = out.back();
+      block.Bytes.append(row.Bytes);
+      if (block.Lines.size() < RowInfo::kShownLines) {
+        block.Lines.push_back({bytes_ + row.ByteOffset, row.Bytes.size(), std::string(row.Text)});
+      } else {
+        ++block.MoreLines;
+      }
       return;
     }
     collecting_ = false;

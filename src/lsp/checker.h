@@ -51,6 +51,15 @@ struct RowInfo {
   std::optional<std::size_t> FlagAt;
   std::size_t FlagSize = 0;
   std::string FlagValue;
+  // For a menu block: its first lines as the disassembler reads them back,
+  // and how many more there are.
+  struct BlockLine {
+    std::size_t ByteOffset = 0, Size = 0;
+    std::string Text;
+  };
+  static constexpr std::size_t kShownLines = 40;
+  std::vector<BlockLine> Lines;
+  std::size_t MoreLines = 0;
   // False when the source was too long to read from its start: ByteOffset
   // is then from the start of the row's block.
   bool Placed = true;

@@ -1,34 +1,17 @@
-// What the server answers about a source: hovers, completions, the flag
-// table's record as a definition, and the
+// What the server answers about a source: completions, the flag table's
+// record as a definition, and the
 // diagnostics it publishes for sources and tables.
 #include <algorithm>
 
 #include "asm/menu/menu.h"
 #include "lsp/server.h"
+#include "lsp/words.h"
 #include "support/file.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
 
 namespace lsp {
 namespace {
-
-std::string hexBytes(std::string_view bytes) {
-  std::string out;
-  support::AppendHexBytes(out, bytes);
-  return out;
-}
-
-std::string hexOffset(std::size_t offset) {
-  std::string out;
-  support::AppendHexOffset(out, offset);
-  return out;
-}
-
-std::string flagText(const FlagRecord& r) {
-  std::string out = support::Concat("flag `", r.Name, "` = ", r.Value);
-  if (!r.Description.empty()) out.append(" — ").append(r.Description);
-  return out;
-}
 
 bool wordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -84,45 +67,6 @@ std::string UriOfPath(std::string_view path) {
   return out;
 }
 
-json Server::hover(const document& d, std::size_t at) const {
-  const Document& doc = *d.text;
-  const std::size_t line = doc.LineOf(at);
-  const std::size_t begin = doc.LineStart(line);
-  const std::size_t end = begin + doc.Line(line).size();
-  std::vector<RowInfo> rows = d.checker.RowsIn(doc.Text(), begin, end + 1);
-  std::string text;
-  for (const RowInfo& r : rows) {
-    if (r.FlagAt && at >= *r.FlagAt && at < *r.FlagAt + r.FlagSize) {
-      const std::string_view name = std::string_view(doc.Text()).substr(*r.FlagAt, r.FlagSize);
-      auto t = tables_.find(d.table);
-      const FlagRecord* record = t == tables_.end() ? nullptr : t->second->Find(name);
-      if (record != nullptr)
-        return {{"contents", {{"kind", "markdown"}, {"value", flagText(*record)}}}};
-    }
-  }
-  for (const RowInfo& r : rows) {
-    if (!text.empty()) text.append("\n\n");
-    if (r.What == check::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
-      if (!r.Placed) {
-        text.append(support::Concat("its batch becomes the ", r.Text,
-                                    " (the source is too long to place it; asm-list lists it)"));
-        continue;
-      }
-      text.append(support::Concat("its batch becomes the ", r.Text, " at ", hexOffset(r.ByteOffset),
-                                  ": `", hexBytes(r.Bytes), "`"));
-      continue;
-    }
-    if (r.What == check::Row::Kind::MenuEntry) {
-      text.append("menu entry");
-      continue;
-    }
-    const std::string placed = r.Placed ? " at " + hexOffset(r.ByteOffset) : std::string();
-    text.append(support::Concat("`", r.Text, "`", placed, ": `", hexBytes(r.Bytes), "`"));
-  }
-  if (text.empty()) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", std::move(text)}}}};
-}
-
 json Server::completion(const document& d, std::size_t at) const {
   const Document& doc = *d.text;
   const std::size_t begin = doc.LineStart(doc.LineOf(at));
@@ -148,11 +92,47 @@ json Server::completion(const document& d, std::size_t at) const {
       items.push_back(item(r.Name, kConstant, "flag " + r.Value, r.Description));
     }
   }
+  // In a flag slot only a flag name can stand.
+  if (InFlagSlot(doc.Text(), at)) return {{"isIncomplete", false}, {"items", std::move(items)}};
+  const std::vector<std::string> unsure = wordsOnlyInErrors(d);
   for (const std::string& s : d.checker.Symbols()) {
     if (t != tables_.end() && t->second->Find(s) != nullptr) continue;
+    if (std::binary_search(unsure.begin(), unsure.end(), s)) continue;
     items.push_back(item(s, kVariable, "symbol"));
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+std::vector<std::string> Server::wordsOnlyInErrors(const document& d) const {
+  const Document& doc = *d.text;
+  const std::string_view text = doc.Text();
+  std::vector<std::size_t> bad;  // lines with an error, in order
+  for (const Diagnostic& diagnostic : d.checker.Diagnostics(text)) {
+    if (!diagnostic.Error) continue;
+    const std::size_t line = doc.LineOf(diagnostic.Offset);
+    if (bad.empty() || bad.back() != line) bad.push_back(line);
+  }
+  std::vector<std::string> out;
+  for (std::size_t line : bad) {
+    const std::size_t begin = doc.LineStart(line);
+    EachLine(text, begin, begin + 1, [&](std::span<const Word> words) {
+      for (const Word& w : words) {
+        if (w.Class != lex::TokenClass::Symbol && w.Class != lex::TokenClass::Flag) continue;
+        const std::string_view word = text.substr(w.Offset, w.Size);
+        // Kept when it also stands on a line without an error.
+        bool elsewhere = false;
+        for (std::size_t p = text.find(word); p != std::string_view::npos && !elsewhere;
+             p = text.find(word, p + 1)) {
+          const bool whole = (p == 0 || !wordByte(text[p - 1])) &&
+                             (p + word.size() == text.size() || !wordByte(text[p + word.size()]));
+          elsewhere = whole && !std::binary_search(bad.begin(), bad.end(), doc.LineOf(p));
+        }
+        if (!elsewhere) out.emplace_back(word);
+      }
+    });
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 json Server::definition(const document& d, std::size_t at) const {

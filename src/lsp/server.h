@@ -73,7 +73,11 @@ class Server {
   void askConfiguration();
 
   json hover(const document& d, std::size_t at) const;
+  // The menu of the batch that holds `at`, in Markdown; empty outside one.
+  std::string menuText(const document& d, std::size_t at) const;
   json completion(const document& d, std::size_t at) const;
+  // The symbol words of `d` that stand only on lines with an error, sorted.
+  std::vector<std::string> wordsOnlyInErrors(const document& d) const;
   json definition(const document& d, std::size_t at) const;
   json symbols(const document& d) const;
   json workspaceSymbols(const json* params) const;

@@ -50,7 +50,77 @@ std::vector<std::string_view> entryForm(std::string_view mnemonic) {
   return {"CHOICE", "DISPLAY"};
 }
 
+// The fields of a line's operands, as the grammar reads them: a symbol, up
+// to two numbers, then up to two symbols. A flag name counts as the number
+// the table gives it.
+struct fields {
+  assembler::Arg arg;
+  std::vector<assembler::Field> order;
+  std::vector<std::string_view> texts;
+};
+
+fields fieldsOf(std::string_view text, std::span<const Word> words) {
+  fields out;
+  assembler::Arg& arg = out.arg;
+  for (const Word& w : words) {
+    if (w.Operand == 0) continue;
+    const std::string_view t = text.substr(w.Offset, w.Size);
+    const bool number = w.Class == lex::TokenClass::Number || w.Class == lex::TokenClass::Octal ||
+                        w.Class == lex::TokenClass::Flag;
+    std::optional<assembler::Field> f;
+    if (number && !arg.Size) {
+      arg.Size = 0;
+      f = assembler::Field::Size;
+    } else if (number && !arg.Flag) {
+      arg.Flag = 0;
+      f = assembler::Field::Flag;
+    } else if (!number && !arg.Sym && !arg.Size) {
+      arg.Sym = t;
+      f = assembler::Field::Sym;
+    } else if (!number && !arg.Selector) {
+      arg.Selector = t;
+      f = assembler::Field::Selector;
+    } else if (!number && !arg.Desc) {
+      arg.Desc = t;
+      f = assembler::Field::Desc;
+    }
+    if (!f) continue;
+    out.order.push_back(*f);
+    out.texts.push_back(t);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string EncodingText(std::string_view text, std::span<const Word> words) {
+  if (words.empty()) return {};
+  const std::string_view mnemonic = text.substr(words[0].Offset, words[0].Size);
+  std::optional<vm::Opcode> opcode = vm::OpcodeIndex(mnemonic);
+  if (!opcode) return {};
+  const fields typed = fieldsOf(text, words);
+  const assembler::Shape shape = assembler::ShapeOf(*opcode, typed.arg);
+  const assembler::ShapeRule& rule = shape.Rule();
+  std::string out = support::Concat("**", mnemonic, "**: opcode ", support::UintText(*opcode));
+  if (!rule.Encodable) return out.append("; these operands have no encoding");
+  auto written = [&](assembler::Field f) {
+    for (std::size_t k = 0; k < typed.order.size(); ++k) {
+      if (typed.order[k] == f) return typed.texts[k];
+    }
+    return std::string_view();
+  };
+  for (std::size_t k = 0; k < rule.Count; ++k) {
+    const assembler::Operand& o = rule.Operands[k];
+    out.append(support::Concat(k == 0 ? ", then " : ", ", fieldName(o.Of), " `",
+                               o.Kind == assembler::OperandKind::Star ? "*" : written(o.Of), "` ",
+                               kindText(o.Kind)));
+  }
+  for (std::size_t k = 0; k < typed.order.size(); ++k) {
+    if (shape.Drops(typed.order[k]))
+      out.append(support::Concat("; `", typed.texts[k], "` is dropped"));
+  }
+  return out;
+}
 
 json Server::signatureHelp(const document& d, std::size_t at) const {
   const std::string_view text = d.text->Text();
@@ -80,32 +150,8 @@ json Server::signatureHelp(const document& d, std::size_t at) const {
   }
   std::optional<vm::Opcode> opcode = vm::OpcodeIndex(mnemonic);
   if (!opcode) return nullptr;
-  // The fields of the operands typed so far, as the grammar reads them.
-  assembler::Arg arg;
-  std::vector<assembler::Field> typed;
-  for (const Word& w : words) {
-    if (w.Operand == 0) continue;
-    const std::string_view t = text.substr(w.Offset, w.Size);
-    const bool number = w.Class == lex::TokenClass::Number || w.Class == lex::TokenClass::Octal ||
-                        w.Class == lex::TokenClass::Flag;
-    if (number && !arg.Size) {
-      arg.Size = 0;
-      typed.push_back(assembler::Field::Size);
-    } else if (number && !arg.Flag) {
-      arg.Flag = 0;
-      typed.push_back(assembler::Field::Flag);
-    } else if (!number && !arg.Sym && !arg.Size) {
-      arg.Sym = t;
-      typed.push_back(assembler::Field::Sym);
-    } else if (!number && !arg.Selector) {
-      arg.Selector = t;
-      typed.push_back(assembler::Field::Selector);
-    } else if (!number && !arg.Desc) {
-      arg.Desc = t;
-      typed.push_back(assembler::Field::Desc);
-    }
-  }
-  const assembler::Shape shape = assembler::ShapeOf(*opcode, arg);
+  const fields typed = fieldsOf(text, words);
+  const assembler::Shape shape = assembler::ShapeOf(*opcode, typed.arg);
   const assembler::ShapeRule& rule = shape.Rule();
   std::string label(mnemonic);
   json parameters = json::array();
@@ -120,7 +166,7 @@ json Server::signatureHelp(const document& d, std::size_t at) const {
     parameter(fieldName(o.Of), support::Concat(kindText(o.Kind), ", operand ",
                                                support::UintText(k + 1), " of the bytes"));
   }
-  for (assembler::Field f : typed) {
+  for (assembler::Field f : typed.order) {
     if (shape.Drops(f))
       parameter(support::Concat("[", fieldName(f), "]"), "dropped: not written to the bytecode");
   }

@@ -40,21 +40,13 @@ std::vector<outlineLine> linesOf(std::string_view text) {
   return out;
 }
 
-std::string_view operand(const outlineLine& l, std::size_t k) {
-  return k < l.operands.size() ? l.operands[k].second : std::string_view();
-}
-
 // An entry's choice, display text and where it leads, as the menu shows it.
 json entrySymbol(const Document& doc, const outlineLine& l, Encoding e) {
-  const bool down = l.mnemonic == "DOWN";
-  const std::string_view choice = operand(l, down ? 1 : 0);
-  const std::string_view display = operand(l, down ? 2 : 1);
-  std::string leads = down                   ? support::Concat("down to ", operand(l, 0))
-                      : l.mnemonic == "UP"   ? std::string("up")
-                      : l.mnemonic == "NEXT" ? std::string("the next page")
-                                             : std::string("the page before");
-  return {{"name", support::Concat(choice.empty() ? "?" : choice, ": ", display)},
-          {"detail", support::Concat(l.mnemonic, ", ", leads)},
+  std::vector<std::string_view> operands;
+  for (const auto& o : l.operands) operands.push_back(o.second);
+  const MenuChoice c = ChoiceOf(l.mnemonic, operands);
+  return {{"name", support::Concat(c.Choice.empty() ? "?" : c.Choice, ": ", c.Display)},
+          {"detail", support::Concat(l.mnemonic, ", ", c.Leads)},
           {"kind", kEnumMember},
           {"range", RangeJson(doc, l.begin, l.end, e)},
           {"selectionRange", RangeJson(doc, l.begin, l.begin + l.mnemonic.size(), e)}};

@@ -2,6 +2,7 @@
 // on until it meets a byte that no rule takes or the range's end.
 #include "lsp/words.h"
 
+#include <string>
 #include <vector>
 
 #include "asm/menu/menu.h"
@@ -14,6 +15,35 @@ lex::TokenClass IdentClass(std::string_view word) {
   if (vm::OpcodeIndex(word)) return lex::TokenClass::Mnemonic;
   if (assembler::menu::lookupBatchCode(word) != 0) return lex::TokenClass::Menu;
   return lex::TokenClass::Capitals;
+}
+
+bool InFlagSlot(std::string_view text, std::size_t at) {
+  bool slot = false;
+  EachLine(text, at, at + 1, [&](std::span<const Word> words) {
+    if (words[0].Offset >= at) return;
+    const std::string_view mnemonic = text.substr(words[0].Offset, words[0].Size);
+    std::size_t operand = 1;  // the one the caret writes
+    for (const Word& w : words) {
+      if (w.Operand == 0 || w.Offset > at) continue;
+      operand = w.Offset + w.Size < at ? w.Operand + 1 : w.Operand;
+    }
+    if (at <= words[0].Offset + words[0].Size) return;
+    slot = (mnemonic == "CATCH" && operand == 2) || (mnemonic == "CROAK" && operand == 1);
+  });
+  return slot;
+}
+
+MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands) {
+  auto operand = [&](std::size_t k) {
+    return k < operands.size() ? operands[k] : std::string_view();
+  };
+  const bool down = mnemonic == "DOWN";
+  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}};
+  c.Leads = down                 ? "down to " + std::string(operand(0))
+            : mnemonic == "UP"   ? std::string("up")
+            : mnemonic == "NEXT" ? std::string("the next page")
+                                 : std::string("the page before");
+  return c;
 }
 
 void EachLine(std::string_view text, std::size_t from, std::size_t to,

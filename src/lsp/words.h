@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "lex/classes.h"
@@ -26,7 +27,24 @@ struct Word {
 void EachLine(std::string_view text, std::size_t from, std::size_t to,
               const std::function<void(std::span<const Word>)>& f);
 
+// Whether the caret at `at` writes a flag slot's operand: CATCH's second,
+// CROAK's first.
+bool InFlagSlot(std::string_view text, std::size_t at);
+
 // The class of a run of capitals.
 lex::TokenClass IdentClass(std::string_view word);
+
+// A menu entry as the machine shows it: its choice, its display text and
+// where choosing it leads, from the entry's mnemonic and operands.
+struct MenuChoice {
+  std::string_view Choice, Display;
+  std::string Leads;
+};
+MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands);
+
+// What the encoder makes of the instruction line `words` of `text`: its
+// opcode, the operands it writes in their order and as what, and those it
+// drops, in Markdown; empty for a line that is no instruction.
+std::string EncodingText(std::string_view text, std::span<const Word> words);
 
 }  // namespace lsp

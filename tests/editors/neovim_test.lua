@@ -199,7 +199,11 @@ local function run()
   expect('a menu entry is offered', start.DOWN, 'menu entry')
   local operand = labels(request(buf, 'textDocument/completion', at(buf, 3, 6)))
   expect('a flag is offered with its number', operand.blocked, 'flag 9')
+  expect('in a flag slot, only flags', operand.greeting, nil)
+  operand = labels(request(buf, 'textDocument/completion', at(buf, 0, 5)))
   expect('a symbol of the file is offered', operand.greeting, 'symbol')
+  expect('a flag too, outside its slot', operand.blocked, 'flag 9')
+  expect('no word of a line in error', operand.nothing, nil)
 
   -- Go to definition on a flag name: its record in the table.
   local definition = request(buf, 'textDocument/definition', at(buf, 2, 14))
