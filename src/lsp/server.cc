@@ -174,6 +174,7 @@ void Server::request(std::string_view method, const json& id, const json* params
       "textDocument/prepareRename",
       "textDocument/rename",
       "textDocument/signatureHelp",
+      "textDocument/inlayHint",
   };
   const bool known = std::find(std::begin(kAboutDocument), std::end(kAboutDocument), method) !=
                      std::end(kAboutDocument);
@@ -200,6 +201,10 @@ void Server::request(std::string_view method, const json& id, const json* params
   }
   if (method.starts_with("textDocument/semanticTokens/")) {
     reply(id, semanticTokens(*d, method.ends_with("/range") ? Member(params, "range") : nullptr));
+    return;
+  }
+  if (method == "textDocument/inlayHint") {
+    reply(id, inlayHints(*d, params));
     return;
   }
   if (method == "textDocument/foldingRange") {
@@ -273,6 +278,8 @@ void Server::initialize(const json& id, const json* params) {
   } else if (std::optional<std::string_view> path = String(Member(params, "rootPath"))) {
     root_ = *path;
   }
+  inlayHints_ = True(Member(params, "initializationOptions", "inlayHints"));
+  refreshHints_ = True(Member(params, "capabilities", "workspace", "inlayHint", "refreshSupport"));
   if (std::optional<std::string_view> t =
           String(Member(params, "initializationOptions", "flagTable"))) {
     configuredTable_ = std::string(*t);
@@ -293,6 +300,7 @@ void Server::initialize(const json& id, const json* params) {
       {"foldingRangeProvider", true},
       {"workspaceSymbolProvider", true},
       {"referencesProvider", true},
+      {"inlayHintProvider", true},
       {"signatureHelpProvider", {{"triggerCharacters", json::array({" "})}}},
       {"documentHighlightProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
@@ -312,6 +320,15 @@ void Server::askConfiguration() {
 }
 
 void Server::configuration(const json* settings) {
+  const json* hints = Member(settings, "inlayHints");
+  if (hints != nullptr && hints->is_boolean() && hints->get<bool>() != inlayHints_) {
+    inlayHints_ = hints->get<bool>();
+    if (refreshHints_) {
+      send({{"jsonrpc", "2.0"},
+            {"id", "refresh-" + std::to_string(nextRequest_++)},
+            {"method", "workspace/inlayHint/refresh"}});
+    }
+  }
   std::optional<std::string_view> t = String(Member(settings, "flagTable"));
   std::optional<std::string> wanted;
   if (t && !t->empty()) wanted = std::string(*t);

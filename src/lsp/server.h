@@ -86,6 +86,7 @@ class Server {
   json semanticTokens(const document& d, const json* range) const;
   json foldingRanges(const document& d) const;
   json signatureHelp(const document& d, std::size_t at) const;
+  json inlayHints(const document& d, const json* params) const;
 
   // Rename and references (rename.cc): a flag name or a node name, where
   // it stands in a source or (In null) in the flag table.
@@ -133,6 +134,8 @@ class Server {
   bool exited_ = false;
   bool broken_ = false;
   bool askConfiguration_ = false;
+  bool inlayHints_ = false;    // off unless the author turns them on
+  bool refreshHints_ = false;  // the client takes workspace/inlayHint/refresh
   std::optional<std::string> configuredTable_;
   std::string root_;  // the workspace's folder, for a relative table path
   int nextRequest_ = 1;

@@ -331,3 +331,71 @@ TEST(LspIde, SignatureHelpFromTheShapeTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LspIde, HoverExplainsTheEncodingAndShowsTheMenuCutShort) {
+  session s;
+  s.start();
+  const std::string uri = "file:///w/a.asm";
+  std::string text = "MOVE main 32 x\n";
+  for (int k = 1; k <= 25; ++k)
+    text += "NEXT " + std::to_string(k) + " page" + std::to_string(k) + "\n";
+  text += "HALT\n";
+  s.open(uri, text);
+  s.request(2, "textDocument/hover", session::at(uri, 0, 1));
+  s.request(3, "textDocument/hover", session::at(uri, 1, 1));
+  std::vector<json> got = s.round();
+  EXPECT_EQ(result(got, 2)["contents"]["value"],
+            "**MOVE**: opcode 6, then symbol `main` written as a symbol operand, number `32` "
+            "written as the text of its decimal digits; `x` is dropped\n\n"
+            "`MOVE main 32 x` at 0x0000: `00 06 04 6d 61 69 6e 02 33 32`");
+  const std::string menu = result(got, 3)["contents"]["value"];
+  EXPECT_TRUE(menu.starts_with("menu:\n- `1` page1 → the next page\n- `2` page2")) << menu;
+  EXPECT_NE(menu.find("- `20` page20 → the next page\n- … and 5 more\n\nits batch becomes the menu "
+                      "block of 25 entries at 0x000a, "),
+            std::string::npos)
+      << menu;
+  EXPECT_NE(menu.find("- 0x000a `MNEXT page1 1` (10 bytes)\n"), std::string::npos) << menu;
+  EXPECT_TRUE(menu.ends_with("- … and 11 more lines\n")) << menu;
+  EXPECT_LT(menu.size(), 2500u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LspIde, InlayHintsOnlyWhenTurnedOn) {
+  const std::string uri = "file:///w/a.asm";
+  const std::string text = "LOAD greeting 32\nMOVE main  # é\nUP 0 back\nDOWN a 1 go\nHALT\n";
+  const json params = {{"textDocument", {{"uri", uri}}}, {"range", range(0, 5)}};
+  auto hints = [](const json& list) {
+    std::vector<std::string> out;
+    for (const json& h : list)
+      out.push_back(std::to_string(h["position"]["line"].get<int>()) + ":" +
+                    std::to_string(h["position"]["character"].get<int>()) + " " +
+                    h["label"].get<std::string>());
+    return out;
+  };
+  session off;
+  off.start();
+  off.open(uri, text);
+  off.request(2, "textDocument/inlayHint", params);
+  EXPECT_EQ(result(off.round(), 2), json::array());
+  // The setting turns them on.
+  off.notify("workspace/didChangeConfiguration",
+             {{"settings", {{"menuasm", {{"inlayHints", true}}}}}});
+  off.request(3, "textDocument/inlayHint", params);
+  EXPECT_EQ(hints(result(off.round(), 3)).size(), 4u);
+
+  session on;
+  on.start({{"initializationOptions", {{"inlayHints", true}}}});
+  on.open(uri, text);
+  on.request(2, "textDocument/inlayHint", params);
+  // At each line's end, counted in UTF-16 past the comment's "é".
+  EXPECT_EQ(hints(result(on.round(), 2)),
+            (std::vector<std::string>{"0:16 0x0000 +13", "1:14 0x000d +7",
+                                      "2:9 menu block 0x0014 +30", "4:4 0x0032 +2"}));
+}
+
+}  // namespace
