@@ -296,6 +296,18 @@ local function run()
     return #vim.diagnostic.get(buf) == 0
   end)
   say('ok: the source reads with the renamed table')
+
+  -- Hovers that explain, signature help, and the keys the plugin maps.
+  hover = request(buf, 'textDocument/hover', at(buf, 0, 1))
+  contains('a mnemonic tells its encoding', hover and hover.contents.value, '**LOAD**: opcode 3, then symbol `greeting`')
+  hover = request(buf, 'textDocument/hover', at(buf, 4, 1))
+  contains('a menu entry shows the menu', hover and hover.contents.value, 'menu:\n- `1` to_a → down to a')
+  contains('and its block as lines', hover and hover.contents.value, '`INCMP a 1`')
+  local help = request(buf, 'textDocument/signatureHelp', at(buf, 1, 8))
+  expect('the operands being written', help and help.signatures[1].label, 'LOAD symbol')
+  if vim.fn.has('nvim-0.11') == 0 then
+    expect('rename on grn', vim.fn.maparg('grn', 'n') ~= '', true)
+  end
 end
 
 local ok, problem = pcall(run)
