@@ -43,7 +43,7 @@ inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_
   // Only for the reason: ParseUnsigned tells every failure apart.
   const support::Error failed = support::ParseUnsigned(digits, max).error();
   return lex::NumberError(scanner.PositionAt(scanner.Mark(), digits.data()), field, digits,
-                          failed.Fields().Detail);
+                          support::NumberFaultOf(failed));
 }
 
 // Converts `digits` (empty when the slot is) into `out`. With `Keep` false

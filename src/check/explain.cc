@@ -9,6 +9,7 @@
 #include "asm/menu/menu.h"
 #include "check/suggest.h"
 #include "check/table.h"
+#include "support/numbers.h"
 #include "support/quote.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
@@ -214,7 +215,7 @@ Diagnostic badNumber(const support::Error& error, std::size_t offset) {
   const bool flag = f.Field == "Arg.Flag";
   const std::string_view digits = f.Text;
   const std::string_view what = flag ? "flag" : "number";
-  if (f.Detail == "invalid syntax") {
+  if (support::NumberFaultOf(error) == support::NumberFault::Syntax) {
     std::size_t bad = 1;
     while (bad < digits.size() && digits[bad] < '8') ++bad;
     return Diagnostic::Error(

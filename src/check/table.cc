@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "asm/flag/csv.h"
 #include "check/explain.h"
 #include "check/suggest.h"
 #include "support/file.h"
@@ -99,7 +100,7 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
     }
     case support::ErrorKind::FlagSyntax: {
       const std::size_t at = t.positions_->LineStart(f.Line) + (f.Column > 0 ? f.Column - 1 : 0);
-      std::string message = f.Detail.starts_with("bare")
+      std::string message = assembler::CsvFaultOf(e) == assembler::CsvFault::BareQuote
                                 ? "a double quote can only open a field that it begins"
                                 : "a quoted field must end with a quote followed by a comma or "
                                   "the line end";

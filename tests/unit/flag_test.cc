@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "asm/flag/csv.h"
 #include "logging/logging.h"
 #include "support/writer.h"
 #include "tests/support/files.h"
@@ -223,6 +224,11 @@ TEST_F(FlagTest, LoadsRecords) {
     } else {
       ASSERT_FALSE(records) << *records;
       EXPECT_EQ(records.error().Message(), c.error);
+      // A quote fault as data says what its words say.
+      if (records.error().Kind() == support::ErrorKind::FlagSyntax) {
+        EXPECT_TRUE(
+            c.error.ends_with(assembler::CsvFaultText(assembler::CsvFaultOf(records.error()))));
+      }
     }
     EXPECT_EQ(flagsOf(table), c.flags);
   }

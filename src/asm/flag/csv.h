@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,21 @@
 #include "support/result.h"
 
 namespace assembler {
+
+// Why a record's quotes do not read; an error of kind FlagSyntax holds it as
+// its Reason.
+enum class CsvFault : std::uint8_t {
+  BareQuote,        // a double quote inside a field that it does not begin
+  ExtraneousQuote,  // a quoted field not closed by a quote before a comma or the line end
+};
+
+// The words of a fault, as the error's message ends.
+std::string_view CsvFaultText(CsvFault fault);
+
+// The fault of a FlagSyntax error.
+inline CsvFault CsvFaultOf(const support::Error& error) {
+  return static_cast<CsvFault>(error.Fields().Reason);
+}
 
 class csvReader {
  public:
@@ -58,7 +74,7 @@ class csvReader {
     spans_[count_++] = span{at, size, inRecord};
   }
   void ownFields();
-  support::Error syntaxError(int line, std::size_t column, std::string_view reason) const;
+  support::Error syntaxError(int line, std::size_t column, CsvFault fault) const;
 
   int fd_;
   std::string_view path_;
