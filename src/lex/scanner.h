@@ -198,6 +198,8 @@ class Scanner {
   }
   Token Located(const Lexeme& token) const { return {token.Kind, token.Text, PositionOf(token)}; }
   std::size_t OffsetOf(const char* at) const { return static_cast<std::size_t>(at - begin_); }
+  // Where the next token starts.
+  const char* At() const { return at_; }
   std::string_view text() const {
     return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
   }
@@ -215,7 +217,41 @@ class Scanner {
     return InvalidInput(Located(token));
   }
 
+  // Where a reader goes on after a line fails at `token`, the last one
+  // scanned: just past the line end that follows, as the grammars' own line
+  // end takes it. A byte on the way that no rule takes spoils the rest of
+  // its line instead, whatever stands between it and the next line end (a
+  // carriage return in a comment ends no line): that NO_MATCH token is
+  // given, placed, and reading goes on past that line end. Otherwise the
+  // token that ended the way, EOL or END_OF_INPUT.
+  Token Synchronize(Lexeme token) {
+    while (token.Kind != EOL && token.Kind != END_OF_INPUT) {
+      if (token.Kind == NO_MATCH) {
+        Token bad = Located(token);
+        pastLine(token.Text.data());
+        return bad;
+      }
+      token = Scan();
+    }
+    return Token{token.Kind, token.Text, {}};
+  }
+
  private:
+  // Moves past the end of the line that `p` stands on.
+  void pastLine(const char* p) {
+    while (p != end_) {
+      if (*p == '#') {
+        p = lineFeed<true>(p);
+      } else if (internal::info(*p).Starts == internal::LineEnd) {
+        at_ = lineEnd(p);
+        return;
+      } else {
+        ++p;
+      }
+    }
+    at_ = end_;
+  }
+
   // Up to the text's last line feed, every run of bytes other than line
   // ends stops by itself, so the rules need no look at the end there.
   static const char* lastLineFeed(std::string_view text) {
