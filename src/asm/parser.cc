@@ -221,9 +221,9 @@ bool LineReader::Next(SourceLine& out) {
   }
   failure failed;
   std::string_view digits[2];
-  const lineRead read =
-      scanner_.NearEnd() ? readLine<true, true, true>(scanner_, out.Read, failed, digits)
-                         : readLine<true, false, true>(scanner_, out.Read, failed, digits);
+  const lineRead read = scanner_.NearEnd()
+                            ? readLine<true, true, true>(scanner_, out.Read, failed, digits)
+                            : readLine<true, false, true>(scanner_, out.Read, failed, digits);
   if (read == lineRead::End) {
     done_ = true;
     return false;

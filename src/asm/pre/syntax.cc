@@ -104,7 +104,8 @@ bool lineReader::Next(sourceLine& out) {
   }
   if (read == lineRead::Failed) {
     const lex::Token bad = scanner_.Synchronize(failed.at);
-    out.Error = bad.Kind == lex::NO_MATCH ? lex::InvalidInput(bad) : std::move(failed.error).error();
+    out.Error =
+        bad.Kind == lex::NO_MATCH ? lex::InvalidInput(bad) : std::move(failed.error).error();
   }
   out.End = scanner_.OffsetOf(scanner_.At());
   return true;
