@@ -168,8 +168,10 @@ support::Status readSource(std::string_view name, std::string_view text, Emit&& 
   for (std::size_t count = 0;;) {
     const lineRead read = scanner.NearEnd() ? readLine<Keep, true>(scanner, line, failed)
                                             : readLine<Keep, false>(scanner, line, failed);
-    if (read == lineRead::End) return support::Status::Ok();
-    if (read == lineRead::Failed) return scanner.Fail(failed.at, std::move(failed.error).error());
+    if (read != lineRead::Line) [[unlikely]] {
+      if (read == lineRead::End) return support::Status::Ok();
+      return scanner.Fail(failed.at, std::move(failed.error).error());
+    }
     SUPPORT_RETURN_IF_ERROR(emit(line));
     if (++count == lex::MAX_INSTRUCTIONS) {
       lex::Lexeme next;
