@@ -10,6 +10,7 @@
 #include "asm/encoder.h"
 #include "asm/shape.h"
 #include "check/explain.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -290,9 +291,13 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
   const assembler::Arg& arg = line.OpArg;
   auto hex = [&](std::string_view digits, std::size_t offset) {
     if (digits != "0" || !hexAt(line, where, offset)) return false;
-    const std::string_view rest = source_.substr(
-        offset + 1, std::min(source_.size() - offset - 1,
-                             source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
+    // The word glued to the 0, up to what ends a word for both grammars.
+    std::size_t end = offset + 1;
+    while (end < source_.size() && !lex::IsBlank(source_[end]) && !lex::IsLineEnd(source_[end]) &&
+           !lex::IsCommentStart(source_[end])) {
+      ++end;
+    }
+    const std::string_view rest = source_.substr(offset + 1, end - offset - 1);
     warn(Warning::Hexadecimal, offset,
          support::Concat(Quoted(support::Concat("0", rest)),
                          " is not a number: hexadecimal is not read, so this is the number 0 "

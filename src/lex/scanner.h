@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,52 @@ inline constexpr std::array<ByteInfo, 256> BYTES = [] {
 inline const ByteInfo& info(char c) { return BYTES[static_cast<unsigned char>(c)]; }
 
 }  // namespace internal
+
+// The byte classes of the token rules, read from the table the scanner
+// follows, for code that looks at a source around a token rather than
+// through the scanner (the words of a message, a word's end, a trim).
+constexpr bool IsCapital(char c) {  // [A-Z]: an Ident, which a capital always begins
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::CAPITALS) != 0;
+}
+constexpr bool IsDigit(char c) {  // [0-9]
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::DIGITS) != 0;
+}
+constexpr bool IsAlnum(char c) {  // [a-zA-Z0-9]: the rest of a digit-led word under -f
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::ALNUM) != 0;
+}
+constexpr bool IsLower(char c) { return IsAlnum(c) && !IsCapital(c) && !IsDigit(c); }  // [a-z]
+constexpr bool IsWordChar(char c) {  // [a-zA-Z0-9_]: the rest of a Sym
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::SYM_REST) != 0;
+}
+constexpr bool IsSymStart(char c) {  // a byte that begins a Sym token
+  return internal::BYTES[static_cast<unsigned char>(c)].Starts == internal::SymStart;
+}
+constexpr bool IsBlank(char c) {  // [ \t]: Whitespace
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::BLANKS) != 0;
+}
+constexpr bool IsLineEnd(char c) {  // [\n\r]: EOL
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::LINE_ENDS) != 0;
+}
+constexpr bool IsCommentStart(char c) {  // #
+  return internal::BYTES[static_cast<unsigned char>(c)].Starts == internal::Hash;
+}
+
+// The end of the word that starts at `offset` of `text`, as an author reads
+// one: a Sym's rest after a capital or a Sym's first byte (LOAD, Main,
+// *x), a run of letters and digits after a digit (9lives), one byte of
+// anything else; `offset` itself at a line end or the end of the text.
+constexpr std::size_t WordEnd(std::string_view text, std::size_t offset) {
+  if (offset >= text.size() || IsLineEnd(text[offset])) return std::min(offset, text.size());
+  const char first = text[offset];
+  bool (*rest)(char) = nullptr;
+  if (IsCapital(first) || IsSymStart(first)) rest = IsWordChar;
+  if (IsDigit(first)) rest = IsAlnum;
+  std::size_t end = offset + 1;
+  if (rest != nullptr) {
+    while (end < text.size() && rest(text[end])) ++end;
+  }
+  return end;
+}
 
 // Whether `text` is one whole Sym token, as the scanner reads one: the
 // texts that a symbol operand of a line can hold.

@@ -91,31 +91,7 @@ std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) 
 }
 
 std::size_t TokenEnd(std::string_view text, std::size_t offset) {
-  if (offset >= text.size()) return text.size();
-  const lex::internal::ByteInfo& first = lex::internal::info(text[offset]);
-  std::uint8_t run = 0;
-  switch (first.Starts) {
-    case lex::internal::Capital:
-      run = lex::internal::SYM_REST;  // a word such as LOAD or Main, as it reads
-      break;
-    case lex::internal::Digit:
-      run = lex::internal::ALNUM;
-      break;
-    case lex::internal::SymStart:
-      run = lex::internal::SYM_REST;
-      break;
-    case lex::internal::LineEnd:
-      return offset;
-    case lex::internal::NoRule:
-    case lex::internal::Hash:
-    case lex::internal::Blank:
-    case lex::internal::QuoteMark:
-    case lex::internal::End:
-      break;
-  }
-  std::size_t end = offset + 1;
-  while (end < text.size() && (lex::internal::info(text[end]).Runs & run) != 0) ++end;
-  return end;
+  return lex::WordEnd(text, offset);
 }
 
 Checker::block Checker::read(std::string_view text, std::size_t begin, std::size_t end,
