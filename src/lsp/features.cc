@@ -124,8 +124,7 @@ json Server::completion(const document& d, std::size_t at) const {
   const Document& doc = *d.text;
   const std::size_t begin = doc.LineStart(doc.LineOf(at));
   std::string_view before = std::string_view(doc.Text()).substr(begin, at - begin);
-  while (!before.empty() && (before.front() == ' ' || before.front() == '\t'))
-    before.remove_prefix(1);
+  while (!before.empty() && lex::IsBlank(before.front())) before.remove_prefix(1);
   const bool mnemonic = std::all_of(before.begin(), before.end(), lex::IsWordChar);
   json items = json::array();
   if (mnemonic) {
