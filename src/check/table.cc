@@ -3,6 +3,7 @@
 // second time only to show it.
 #include "check/table.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -52,13 +53,9 @@ std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bo
 // fields before it are plain; else the start of the line.
 std::size_t Table::lineOffset(int line, std::size_t field) const {
   const std::size_t start = positions_->LineStart(static_cast<std::size_t>(line));
-  std::size_t at = start;
-  for (std::size_t k = 0; k < field; ++k) {
-    const std::size_t comma = text_.find_first_of(",\n\"", at);
-    if (comma == std::string::npos || text_[comma] != ',') return start;
-    at = comma + 1;
-  }
-  return at;
+  const std::optional<std::size_t> at = assembler::PlainFieldStart(
+      std::string_view(text_).substr(std::min(start, text_.size())), field);
+  return at ? start + *at : start;
 }
 
 void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {

@@ -124,6 +124,16 @@ support::Result<bool> csvReader::readLine() {
   return true;
 }
 
+std::optional<std::size_t> PlainFieldStart(std::string_view text, std::size_t field) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < field; ++k) {
+    const std::size_t comma = text.find_first_of(",\n\"", at);
+    if (comma == std::string_view::npos || text[comma] != ',') return std::nullopt;
+    at = comma + 1;
+  }
+  return at;
+}
+
 std::string_view CsvFaultText(CsvFault fault) {
   switch (fault) {
     case CsvFault::BareQuote:

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ std::string_view CsvFaultText(CsvFault fault);
 inline CsvFault CsvFaultOf(const support::Error& error) {
   return static_cast<CsvFault>(error.Fields().Reason);
 }
+
+// Where field `field` (from 0) of the record that starts `text` begins, as
+// the reader cuts it, when the fields before it are plain (no quote, no
+// line end); nothing otherwise.
+std::optional<std::size_t> PlainFieldStart(std::string_view text, std::size_t field);
 
 class csvReader {
  public:
