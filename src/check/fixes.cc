@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "check/explain.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 
 namespace check {
@@ -48,7 +49,7 @@ std::string Joined(std::string_view words) {
   std::string out;
   bool gap = false;
   for (char c : words) {
-    if (c == ' ' || c == '\t') {
+    if (lex::IsBlank(c)) {
       gap = !out.empty();
       continue;
     }
@@ -60,9 +61,8 @@ std::string Joined(std::string_view words) {
 }
 
 std::string NextFreeChoice(std::string_view choice, std::span<const std::string> all) {
-  const bool number =
-      !choice.empty() && choice.size() < 10 &&
-      std::all_of(choice.begin(), choice.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool number = !choice.empty() && choice.size() < 10 &&
+                      std::all_of(choice.begin(), choice.end(), lex::IsDigit);
   if (number) {
     std::uint64_t n = 0;
     for (char c : choice) n = n * 10 + static_cast<std::uint64_t>(c - '0');

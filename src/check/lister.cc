@@ -12,6 +12,7 @@
 #include "check/explain.h"
 #include "check/fixes.h"
 #include "dis/reading.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -20,17 +21,6 @@ namespace check {
 namespace {
 
 using assembler::Instruction;
-
-// The block that a batch of this one entry writes, or the entry's error.
-support::Result<std::string> encodeEntry(const Instruction& line) {
-  assembler::Batcher batcher;
-  support::StringWriter out;
-  support::Result<std::size_t> added = batcher.MenuAdd(out, line.OpCode, line.OpArg);
-  if (!added) return std::move(added).error();
-  support::Result<std::size_t> block = batcher.Exit(out);
-  if (!block) return std::move(block).error();
-  return std::move(out.data);
-}
 
 // Menu lines carry their choice as text; so do the display and match lines
 // of the blocks, which is why a number written as text there is meant.
@@ -150,18 +140,16 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
 }
 
 void Lister::entry(const Instruction& line, const Operands& where) {
-  // Tried on a batch of its own first: a refused entry must leave the open
-  // batch as it was, as if the line were not there.
-  support::Result<std::string> alone = encodeEntry(line);
-  if (!alone) {
-    diagnostics_.push_back(
-        ExplainLine(alone.error(), line, where, errorAt(line, where, alone.error())));
-    return;
-  }
+  // A refused entry must leave the batch as it was, as if the line were not
+  // there. The batcher checks an entry before it keeps any of it, but opens
+  // a batch even for one it refuses: one that no entry opened is dropped.
+  const bool open = !entryAt_.empty();
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    diagnostics_.push_back(ExplainLine(added.error(), line, where, where.Mnemonic));
+    if (!open) batcher_ = assembler::Batcher();
+    diagnostics_.push_back(
+        ExplainLine(added.error(), line, where, errorAt(line, where, added.error())));
     return;
   }
   entryAt_.push_back(where.Mnemonic);
@@ -195,35 +183,32 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
   } else {
     warnDropped(line, where, true);
   }
-  choice taken;
+  std::string taken;
+  std::size_t takenAt = 0;
   std::size_t written = 0;  // the choice's length as written
   if (arg.Desc) {
-    taken.text.assign(*arg.Selector);
-    taken.offset = where.Selector;
+    taken.assign(*arg.Selector);
+    takenAt = where.Selector;
     written = arg.Selector->size();
   } else if (arg.Size) {
-    taken.text = support::Decimal(*arg.Size);
-    taken.offset = where.Size;
+    taken = support::Decimal(*arg.Size);
+    takenAt = where.Size;
     written = where.SizeText.size();
   } else {
-    taken.text.assign(*arg.Sym);
-    taken.offset = where.Sym;
+    taken.assign(*arg.Sym);
+    takenAt = where.Sym;
     written = arg.Sym->size();
   }
-  auto first = std::find_if(choices_.begin(), choices_.end(),
-                            [&](const choice& c) { return c.text == taken.text; });
-  if (first == choices_.end()) {
-    choices_.push_back(std::move(taken));
-    return;
-  }
+  const auto [first, fresh] = choices_.try_emplace(taken, takenAt);
+  if (fresh) return;
   Diagnostic& d =
-      warn(Warning::DuplicateChoice, taken.offset,
-           support::Concat("choice ", Quoted(taken.text),
+      warn(Warning::DuplicateChoice, takenAt,
+           support::Concat("choice ", Quoted(taken),
                            " is taken twice in this menu; only its first entry can be chosen"));
-  d.Notes.push_back({In::Source, first->offset, "first taken here"});
+  d.Notes.push_back({In::Source, first->second, "first taken here"});
   std::vector<std::string> texts;
-  for (const choice& c : choices_) texts.push_back(c.text);
-  d.Fixes.push_back(Replace(taken.offset, written, NextFreeChoice(taken.text, texts)));
+  for (const auto& c : choices_) texts.push_back(c.first);
+  d.Fixes.push_back(Replace(takenAt, written, NextFreeChoice(taken, texts)));
 }
 
 void Lister::closeBatch(std::size_t at) {
@@ -313,9 +298,13 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
   const assembler::Arg& arg = line.OpArg;
   auto hex = [&](std::string_view digits, std::size_t offset) {
     if (digits != "0" || !hexAt(line, where, offset)) return false;
-    const std::string_view rest = source_.substr(
-        offset + 1, std::min(source_.size() - offset - 1,
-                             source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
+    // The word glued to the 0, up to what ends a word for both grammars.
+    std::size_t end = offset + 1;
+    while (end < source_.size() && !lex::IsBlank(source_[end]) && !lex::IsLineEnd(source_[end]) &&
+           !lex::IsCommentStart(source_[end])) {
+      ++end;
+    }
+    const std::string_view rest = source_.substr(offset + 1, end - offset - 1);
     Diagnostic& d = warn(Warning::Hexadecimal, offset,
                          support::Concat(Quoted(support::Concat("0", rest)),
                                          " is not a number: hexadecimal is not read, so this is "

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "asm/menu/menu.h"
+#include "lex/scanner.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 #include "support/file.h"
@@ -12,10 +13,6 @@
 
 namespace lsp {
 namespace {
-
-bool wordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 json item(std::string label, int kind, std::string detail, std::string documentation = {}) {
   json j = {{"label", std::move(label)}, {"kind", kind}, {"detail", std::move(detail)}};
@@ -54,7 +51,7 @@ std::string UriOfPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (char c : path) {
-    const bool plain = wordByte(c) || c == '/' || c == '-' || c == '.' || c == '~';
+    const bool plain = lex::IsWordChar(c) || c == '/' || c == '-' || c == '.' || c == '~';
     if (plain) {
       out.push_back(c);
       continue;
@@ -71,9 +68,8 @@ json Server::completion(const document& d, std::size_t at) const {
   const Document& doc = *d.text;
   const std::size_t begin = doc.LineStart(doc.LineOf(at));
   std::string_view before = std::string_view(doc.Text()).substr(begin, at - begin);
-  while (!before.empty() && (before.front() == ' ' || before.front() == '\t'))
-    before.remove_prefix(1);
-  const bool mnemonic = std::all_of(before.begin(), before.end(), wordByte);
+  while (!before.empty() && lex::IsBlank(before.front())) before.remove_prefix(1);
+  const bool mnemonic = std::all_of(before.begin(), before.end(), lex::IsWordChar);
   json items = json::array();
   if (mnemonic) {
     for (const auto& row : vm::internal::opcodeTable) {
@@ -123,8 +119,9 @@ std::vector<std::string> Server::wordsOnlyInErrors(const document& d) const {
         bool elsewhere = false;
         for (std::size_t p = text.find(word); p != std::string_view::npos && !elsewhere;
              p = text.find(word, p + 1)) {
-          const bool whole = (p == 0 || !wordByte(text[p - 1])) &&
-                             (p + word.size() == text.size() || !wordByte(text[p + word.size()]));
+          const bool whole =
+              (p == 0 || !lex::IsWordChar(text[p - 1])) &&
+              (p + word.size() == text.size() || !lex::IsWordChar(text[p + word.size()]));
           elsewhere = whole && !std::binary_search(bad.begin(), bad.end(), doc.LineOf(p));
         }
         if (!elsewhere) out.emplace_back(word);

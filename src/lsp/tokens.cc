@@ -4,6 +4,7 @@
 // lines that hold only a comment.
 #include <algorithm>
 
+#include "lex/scanner.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 
@@ -23,8 +24,9 @@ std::size_t unitsOf(std::string_view bytes, Encoding e) {
 }
 
 bool commentLine(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] == '#';
+  std::size_t first = 0;
+  while (first < line.size() && lex::IsBlank(line[first])) ++first;
+  return first < line.size() && lex::IsCommentStart(line[first]);
 }
 
 }  // namespace

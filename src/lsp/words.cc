@@ -50,7 +50,7 @@ void EachLine(std::string_view text, std::size_t from, std::size_t to,
               const std::function<void(std::span<const Word>)>& f) {
   using lex::TokenClass;
   std::size_t base = from;
-  while (base > 0 && text[base - 1] != '\n' && text[base - 1] != '\r') --base;
+  while (base > 0 && !lex::IsLineEnd(text[base - 1])) --base;
   std::vector<Word> line;
   std::string_view mnemonic;
   auto flush = [&] {
