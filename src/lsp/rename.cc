@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "asm/tokens.h"
+#include "lex/scanner.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 #include "support/text.h"
@@ -65,14 +66,22 @@ std::vector<Server::place> Server::placesOf(const document& from, const named& n
   std::vector<place> out;
   for (const auto& [uri, d] : documents_) {
     if (d.isTable || (n.Flag && d.table != from.table)) continue;
+    // Only the lines that hold the name are read.
     const std::string_view text = d.text->Text();
-    EachLine(text, 0, text.size(), [&](std::span<const Word> words) {
-      for (const Word& w : words) {
-        if (w.Size != n.Name.size() || text.substr(w.Offset, w.Size) != n.Name) continue;
-        const bool flag = w.Class == lex::TokenClass::Flag;
-        if (flag == n.Flag && (flag || nodeSlot(text, words, w))) out.push_back({&d, w.Offset});
-      }
-    });
+    std::size_t next = 0;  // the first byte not yet read
+    for (std::size_t p = text.find(n.Name); p != std::string_view::npos;
+         p = text.find(n.Name, std::max(p + 1, next))) {
+      if (p < next) continue;
+      EachLine(text, p, p + 1, [&](std::span<const Word> words) {
+        for (const Word& w : words) {
+          if (w.Size != n.Name.size() || text.substr(w.Offset, w.Size) != n.Name) continue;
+          const bool flag = w.Class == lex::TokenClass::Flag;
+          if (flag == n.Flag && (flag || nodeSlot(text, words, w))) out.push_back({&d, w.Offset});
+        }
+      });
+      next = p;
+      while (next < text.size() && !lex::IsLineEnd(text[next])) ++next;
+    }
   }
   if (withTable && n.Flag) {
     auto t = tables_.find(from.table);
@@ -89,14 +98,15 @@ json Server::locations(const document& from, const std::vector<place>& places,
   json out = json::array();
   std::optional<Document> table;
   for (const place& p : places) {
-    if (p.In != nullptr) {
-      out.push_back({{"uri", p.In->uri},
-                     {"range", RangeJson(*p.In->text, p.Offset, p.Offset + length, encoding_)}});
-      continue;
+    const Document* in = p.In != nullptr ? p.In->text.get() : nullptr;
+    if (in == nullptr) {
+      if (!table) table.emplace(std::string(tables_.at(from.table)->Table().Text()));
+      in = &*table;
     }
-    if (!table) table.emplace(std::string(tables_.at(from.table)->Table().Text()));
-    out.push_back({{"uri", UriOfPath(from.table)},
-                   {"range", RangeJson(*table, p.Offset, p.Offset + length, encoding_)}});
+    json l = json::object();
+    l["uri"] = p.In != nullptr ? p.In->uri : UriOfPath(from.table);
+    l["range"] = RangeJson(*in, p.Offset, p.Offset + length, encoding_);
+    out.push_back(std::move(l));
   }
   return out;
 }
@@ -115,8 +125,10 @@ json Server::highlights(const document& d, std::size_t at) const {
   json out = json::array();
   for (const place& p : placesOf(d, *n, false)) {
     if (p.In != &d) continue;
-    out.push_back({{"range", RangeJson(*d.text, p.Offset, p.Offset + n->Name.size(), encoding_)},
-                   {"kind", 1}});
+    json h = json::object();
+    h["range"] = RangeJson(*d.text, p.Offset, p.Offset + n->Name.size(), encoding_);
+    h["kind"] = 1;
+    out.push_back(std::move(h));
   }
   return out;
 }
@@ -165,11 +177,28 @@ void Server::rename(const json& id, const document& d, std::size_t at, const jso
     fail(id, kRequestFailed, *why);
     return;
   }
+  // Built edit by edit in place: a rename may carry 100,000 of them.
   json changes = json::object();
-  for (const json& l : locations(d, placesOf(d, *n, true), n->Name.size())) {
-    const std::string& uri = l["uri"].get_ref<const std::string&>();
-    if (!changes.contains(uri)) changes[uri] = json::array();
-    changes[uri].push_back({{"range", l["range"]}, {"newText", std::string(*to)}});
+  const json newText = std::string(*to);
+  std::optional<Document> table;
+  json* edits = nullptr;
+  const document* last = nullptr;
+  for (const place& p : placesOf(d, *n, true)) {
+    const Document* in = p.In != nullptr ? p.In->text.get() : nullptr;
+    if (edits == nullptr || p.In != last) {
+      const std::string uri = p.In != nullptr ? p.In->uri : UriOfPath(d.table);
+      edits = &changes[uri];
+      if (edits->is_null()) *edits = json::array();
+      last = p.In;
+    }
+    if (in == nullptr) {
+      if (!table) table.emplace(std::string(tables_.at(d.table)->Table().Text()));
+      in = &*table;
+    }
+    json edit = json::object();
+    edit["range"] = RangeJson(*in, p.Offset, p.Offset + n->Name.size(), encoding_);
+    edit["newText"] = newText;
+    edits->push_back(std::move(edit));
   }
   reply(id, {{"changes", std::move(changes)}});
 }
