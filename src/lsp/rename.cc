@@ -64,7 +64,8 @@ std::optional<Server::named> Server::nameAt(const document& d, std::size_t at) c
 std::vector<Server::place> Server::placesOf(const document& from, const named& n,
                                             bool withTable) const {
   std::vector<place> out;
-  for (const auto& [uri, d] : documents_) {
+  for (const auto& entry : documents_) {
+    const document& d = entry.second;
     if (d.isTable || (n.Flag && d.table != from.table)) continue;
     // Only the lines that hold the name are read.
     const std::string_view text = d.text->Text();

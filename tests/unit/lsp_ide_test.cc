@@ -207,10 +207,6 @@ TEST(LspIde, FoldsOutlineAndWorkspaceSymbols) {
                                              "main file:///w/main.asm"}));
 }
 
-}  // namespace
-
-namespace {
-
 // "uri-tail line:character" of each location, sorted.
 std::vector<std::string> places(const json& list, const std::string& dir) {
   std::vector<std::string> out;
@@ -295,10 +291,6 @@ TEST(LspIde, FlagAndNodeNamesAcrossSourcesAndTheTable) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(LspIde, SignatureHelpFromTheShapeTable) {
   session s;
   s.start();
@@ -330,10 +322,6 @@ TEST(LspIde, SignatureHelpFromTheShapeTable) {
   EXPECT_EQ(result(got, 5), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(LspIde, HoverExplainsTheEncodingAndShowsTheMenuCutShort) {
   session s;
   s.start();
@@ -360,10 +348,6 @@ TEST(LspIde, HoverExplainsTheEncodingAndShowsTheMenuCutShort) {
   EXPECT_TRUE(menu.ends_with("- … and 11 more lines\n")) << menu;
   EXPECT_LT(menu.size(), 2500u);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(LspIde, InlayHintsOnlyWhenTurnedOn) {
   const std::string uri = "file:///w/a.asm";
