@@ -88,6 +88,10 @@ std::string_view stopName(dis::Stop why) {
       return "entry-only";
     case dis::Stop::Ambiguous:
       return "ambiguous";
+    case dis::Stop::BadNumber:
+      return "bad-number";
+    case dis::Stop::Source:
+      return "source";
   }
   return "";
 }

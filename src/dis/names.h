@@ -1,0 +1,46 @@
+// Flag names read back: the numbers of the flag table that asm -f uses, each
+// with the names that translate to it, for printing a CATCH or CROAK line's
+// flag as its author wrote it.
+//
+//   support::Result<dis::FlagNames> names = dis::FlagNames::Load("flags.csv");
+//   settings.Flags = &*names;
+//   // "CATCH locked 9 1" is printed "CATCH locked blocked 1"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "asm/flag/flag.h"
+#include "dis/reading.h"
+#include "support/result.h"
+
+namespace dis {
+
+class FlagNames {
+ public:
+  // The names of the table at `path`, read by the loader of asm -f; its
+  // error as asm -f would meet it.
+  static support::Result<FlagNames> Load(std::string_view path);
+  // The names that a source can write in a flag operand, by the number the
+  // assembler reads from their values; a name given twice counts with the
+  // value that wins.
+  explicit FlagNames(const assembler::FlagParser& table);
+
+  // The names of `value`, in the order of the table's records.
+  std::span<const std::string> Of(std::uint32_t value) const;
+
+ private:
+  std::unordered_map<std::uint32_t, std::vector<std::string>> names_;
+};
+
+// The flag of a line as the preprocessor finds it: CATCH's second operand,
+// CROAK's first, on a line that asm -f translates (CATCH SYM FLAG VALUE,
+// CROAK FLAG VALUE); nothing for a line of another shape.
+std::optional<std::uint32_t> FlagOf(const Reading& line);
+
+}  // namespace dis
