@@ -62,14 +62,6 @@ Entry entryOf(const batchRow& row, const Reading& display, const Reading& match)
 
 }  // namespace
 
-std::string_view BlockFinder::flagName(const Reading& line) const {
-  if (settings_.Flags == nullptr) return {};
-  const std::optional<std::uint32_t> flag = FlagOf(line);
-  if (!flag) return {};
-  const std::span<const std::string> names = settings_.Flags->Of(*flag);
-  return names.size() == 1 ? std::string_view(names[0]) : std::string_view();
-}
-
 const Reading& BlockFinder::lineAt(std::size_t offset) const {
   const std::size_t n = ReadAt(bytes_, offset, found_);
   for (std::size_t i = 0; i < n; ++i) {
@@ -88,7 +80,11 @@ bool BlockFinder::plain(const Reading& line) {
     return false;
   }
   std::string text;
-  AppendPlain(text, line, flagName(line));
+  if (settings_.Flags != nullptr) {
+    AppendNamed(text, line, *settings_.Flags);
+  } else {
+    AppendPlain(text, line);
+  }
   out_.Line(line, text);
   decoded_ = line.End;
   ++lines_;

@@ -43,8 +43,6 @@ class BlockFinder : public LineSink {
   std::optional<std::size_t> findBlock(bool nextIsDisplay);
   std::optional<MenuBlock> blockAt(std::size_t start) const;
   bool plain(const Reading& line);
-  // The one name of the line's flag in the table, or nothing.
-  std::string_view flagName(const Reading& line) const;
   bool plainAt(std::size_t offset);
   // The held display lines as plain lines; false where one cannot be.
   bool displaysPlain();

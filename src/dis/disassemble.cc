@@ -1,6 +1,8 @@
 // The whole run: the cutting, with the menu blocks found in it, into a sink.
 #include "dis/disassemble.h"
 
+#include <algorithm>
+
 #include "dis/blocks.h"
 #include "dis/cutting.h"
 #include "support/text.h"
@@ -83,10 +85,11 @@ std::string Describe(const Failure& failure) {
       out.append(" bytes, ");
       support::AppendHexBytes(out, failure.Found);
       out.append(": no text, and a number operand ");
-      const std::size_t zeros = failure.Found.find_first_not_of('\0');
       out.append(failure.Found.size() > 4 ? "is 1 to 4 bytes" : "has no leading zero byte");
       // Written without its leading zero bytes, as the encoder would.
-      if (zeros != std::string_view::npos && failure.Found.size() - zeros <= 4) {
+      const std::size_t zeros =
+          std::min(failure.Found.find_first_not_of('\0'), failure.Found.size() - 1);
+      if (failure.Found.size() - zeros <= 4) {
         const std::string_view digits = failure.Found.substr(zeros);
         std::uint32_t value = 0;
         for (char c : digits) value = value << 8 | static_cast<std::uint8_t>(c);

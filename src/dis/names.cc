@@ -28,14 +28,34 @@ std::span<const std::string> FlagNames::Of(std::uint32_t value) const {
   return it->second;
 }
 
+namespace {
+
+// CATCH sym 9, which asm -f refuses for want of a value: a Selector of "_"
+// after it takes the same row, which writes no Selector.
+bool wantsValue(const Reading& line) {
+  return line.Opcode == vm::CATCH && line.Row == assembler::ShapeRow::SymSizeText;
+}
+
+}  // namespace
+
 std::optional<std::uint32_t> FlagOf(const Reading& line) {
   const assembler::Arg& f = line.Fields;
   if (!line.Plain || !f.Size) return std::nullopt;
-  const int words =
-      (f.Sym ? 1 : 0) + 1 + (f.Flag ? 1 : 0) + (f.Selector ? 1 : 0) + (f.Desc ? 1 : 0);
+  const int words = (f.Sym ? 1 : 0) + 1 + (f.Flag ? 1 : 0) + (f.Selector ? 1 : 0) +
+                    (f.Desc ? 1 : 0) + (wantsValue(line) ? 1 : 0);
   if (line.Opcode == vm::CATCH && f.Sym && words == 3) return *f.Size;
   if (line.Opcode == vm::CROAK && !f.Sym && words == 2) return *f.Size;
   return std::nullopt;
+}
+
+void AppendNamed(std::string& out, const Reading& line, const FlagNames& names) {
+  std::string_view name;
+  if (const std::optional<std::uint32_t> flag = FlagOf(line)) {
+    const std::span<const std::string> all = names.Of(*flag);
+    if (all.size() == 1) name = all[0];
+  }
+  AppendPlain(out, line, name);
+  if (wantsValue(line)) out.append(" _");
 }
 
 }  // namespace dis

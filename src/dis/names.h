@@ -38,9 +38,15 @@ class FlagNames {
   std::unordered_map<std::uint32_t, std::vector<std::string>> names_;
 };
 
-// The flag of a line as the preprocessor finds it: CATCH's second operand,
-// CROAK's first, on a line that asm -f translates (CATCH SYM FLAG VALUE,
-// CROAK FLAG VALUE); nothing for a line of another shape.
+// The flag of a line as the preprocessor finds it in AppendNamed's text:
+// CATCH's second operand, CROAK's first, on a line that asm -f translates
+// (CATCH SYM FLAG VALUE, CROAK FLAG VALUE); nothing for a line of another
+// shape.
 std::optional<std::uint32_t> FlagOf(const Reading& line);
+
+// The plain line of `line` for asm -f: its flag by its name where it has
+// exactly one, and "CATCH sym 9" as "CATCH sym 9 _", the same bytes in the
+// shape that the preprocessor reads.
+void AppendNamed(std::string& out, const Reading& line, const FlagNames& names);
 
 }  // namespace dis
