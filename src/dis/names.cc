@@ -2,6 +2,8 @@
 // operand can hold and the values that the assembler reads as a number.
 #include "dis/names.h"
 
+#include <utility>
+
 #include "asm/pre/processor.h"
 
 namespace dis {
@@ -10,10 +12,11 @@ support::Result<FlagNames> FlagNames::Load(std::string_view path) {
   assembler::FlagParser table = assembler::NewFlagParser();
   support::Result<std::int64_t> loaded = table.Load(path);
   if (!loaded) return std::move(loaded).error();
-  return FlagNames(table);
+  return FlagNames(table, std::string(path));
 }
 
-FlagNames::FlagNames(const assembler::FlagParser& table) {
+FlagNames::FlagNames(const assembler::FlagParser& table, std::string tableName)
+    : name_(std::move(tableName)) {
   for (const auto& [name, value] : table.flag) {
     if (!assembler::pre::TranslatesName(name)) continue;
     if (std::optional<std::uint32_t> number = assembler::pre::TranslatedNumber(value)) {

@@ -28,14 +28,16 @@ class FlagNames {
   static support::Result<FlagNames> Load(std::string_view path);
   // The names that a source can write in a flag operand, by the number the
   // assembler reads from their values; a name given twice counts with the
-  // value that wins.
-  explicit FlagNames(const assembler::FlagParser& table);
+  // value that wins. `tableName` names the table in notes.
+  FlagNames(const assembler::FlagParser& table, std::string tableName);
 
-  // The names of `value`, in the order of the table's records.
+  // The names of `value`, in the order their records were read.
   std::span<const std::string> Of(std::uint32_t value) const;
+  const std::string& Name() const { return name_; }
 
  private:
   std::unordered_map<std::uint32_t, std::vector<std::string>> names_;
+  std::string name_;
 };
 
 // The flag of a line as the preprocessor finds it in AppendNamed's text:

@@ -1,0 +1,138 @@
+// The text form writes the listing as it is decoded, with the notes on the
+// other stream as they come, then the error and the notes on the whole
+// source; the JSON form holds it all in one document.
+#include "dis/print.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dis/json.h"
+#include "dis/listing.h"
+#include "dis/names.h"
+#include "lex/scanner.h"
+#include "support/text.h"
+
+namespace dis {
+namespace {
+
+// asm stops with an error at the millionth instruction line of a source.
+constexpr std::size_t kMostLines = lex::MAX_INSTRUCTIONS - 1;
+
+// The text listing, handed to standard output in large writes.
+class textOut : public Sink {
+ public:
+  textOut(std::string_view bytes, const Settings& settings, support::OutputBuffer& out,
+          support::OutputBuffer& notes, std::string_view name)
+      : listing_(bytes, out.Buffer(), settings.Offsets),
+        out_(out),
+        notes_(notes),
+        name_(name),
+        flags_(settings.Flags) {}
+  void Line(const Reading& line, std::string_view text) override {
+    listing_.Line(line, text);
+    out_.MaybeFlush();
+    if (flags_ == nullptr) return;
+    if (const std::optional<std::uint32_t> flag = FlagOf(line)) {
+      if (flags_->Of(*flag).size() > 1) shared_.try_emplace(*flag, line.Offset);
+    }
+  }
+  void Block(const MenuBlock& block) override {
+    listing_.Block(block);
+    out_.MaybeFlush();
+  }
+  void Note(const Ambiguity& note) override {
+    // Bytes may hold a note every few bytes: they go out as they come.
+    std::string& text = notes_.Buffer();
+    text.append(name_).push_back(':');
+    support::AppendHexOffset(text, note.Offset);
+    text.append(": note: ").append(AmbiguityText(note)).push_back('\n');
+    notes_.MaybeFlush();
+  }
+  // A note for each flag printed as a number because several names have
+  // it, once, where it was first met.
+  void NoteShared() {
+    std::vector<std::pair<std::size_t, std::uint32_t>> firsts;
+    for (const auto& [flag, offset] : shared_) firsts.emplace_back(offset, flag);
+    std::sort(firsts.begin(), firsts.end());
+    std::string& text = notes_.Buffer();
+    for (const auto& [offset, flag] : firsts) {
+      const std::span<const std::string> names = flags_->Of(flag);
+      text.append(name_).push_back(':');
+      support::AppendHexOffset(text, offset);
+      text.append(": note: flag ");
+      support::AppendUint(text, flag);
+      text.append(" is printed as a number: ");
+      for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
+      }
+      if (names.size() > 3) {
+        text.append(" and ");
+        support::AppendUint(text, names.size() - 3);
+        text.append(" more");
+      }
+      text.append(" in ").append(flags_->Name()).append(" have its value\n");
+      notes_.MaybeFlush();
+    }
+  }
+
+ private:
+  TextListing listing_;
+  support::OutputBuffer& out_;
+  support::OutputBuffer& notes_;
+  std::string_view name_;
+  const FlagNames* flags_;
+  std::map<std::uint32_t, std::size_t> shared_;  // flag to where it was first met
+};
+
+int finish(support::OutputBuffer& out, support::Writer& err, int status) {
+  out.Flush();
+  if (!out.Failed()) return status;
+  (void)err.Write(support::Concat("asm-dis: error: ", out.Failed()->Message(), "\n"));
+  return 1;
+}
+
+}  // namespace
+
+int Print(std::string_view name, std::string_view bytes, const Settings& settings, bool json,
+          support::Writer& out, support::Writer& err) {
+  support::OutputBuffer output(out);
+  if (json) {
+    JsonListing document(name, bytes, output);
+    const Outcome outcome = Disassemble(bytes, settings, document);
+    document.Finish(outcome);
+    return finish(output, err, outcome.Error ? 1 : 0);
+  }
+  support::OutputBuffer errors(err);
+  textOut text(bytes, settings, output, errors, name);
+  const Outcome outcome = Disassemble(bytes, settings, text);
+  text.NoteShared();
+  const int status = finish(output, err, outcome.Error ? 1 : 0);
+  std::string& notes = errors.Buffer();
+  if (outcome.Error && outcome.Error->Why == Stop::Source) {
+    notes.append(name).append(": error: ").append(Describe(*outcome.Error)).push_back('\n');
+  } else if (outcome.Error) {
+    notes.append(name).push_back(':');
+    support::AppendHexOffset(notes, outcome.Error->Offset);
+    notes.append(": error: ").append(Describe(*outcome.Error)).push_back('\n');
+    notes.append(name).append(": note: the source printed is partial: it writes the first ");
+    support::AppendUint(notes, outcome.Decoded);
+    notes.append(" of ");
+    support::AppendUint(notes, bytes.size());
+    notes.append(" bytes\n");
+  }
+  if (outcome.Lines > kMostLines) {
+    notes.append(name).append(": note: the source has ");
+    support::AppendUint(notes, outcome.Lines);
+    notes.append(" lines, more than the ");
+    support::AppendUint(notes, kMostLines);
+    notes.append(" that asm reads in one source\n");
+  }
+  errors.Flush();
+  return status;
+}
+
+}  // namespace dis
