@@ -51,6 +51,13 @@ std::optional<std::uint32_t> FlagOf(const Reading& line) {
   return std::nullopt;
 }
 
+bool UnreadWithFlags(const Reading& line) {
+  if (line.Opcode != vm::CATCH && line.Opcode != vm::CROAK) return false;
+  const assembler::Arg& f = line.Fields;
+  const bool operands = f.Sym || f.Size || f.Flag || f.Selector || f.Desc;
+  return line.Plain && operands && !FlagOf(line);
+}
+
 void AppendNamed(std::string& out, const Reading& line, const FlagNames& names) {
   std::string_view name;
   if (const std::optional<std::uint32_t> flag = FlagOf(line)) {

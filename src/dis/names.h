@@ -46,6 +46,10 @@ class FlagNames {
 // shape.
 std::optional<std::uint32_t> FlagOf(const Reading& line);
 
+// Whether `line` is a CATCH or CROAK line with operands that asm -f cannot
+// read as printed: it takes no flag there, or takes another word for one.
+bool UnreadWithFlags(const Reading& line);
+
 // The plain line of `line` for asm -f: its flag by its name where it has
 // exactly one, and "CATCH sym 9" as "CATCH sym 9 _", the same bytes in the
 // shape that the preprocessor reads.

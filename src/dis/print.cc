@@ -3,12 +3,9 @@
 // source; the JSON form holds it all in one document.
 #include "dis/print.h"
 
-#include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+#include <unordered_set>
 
 #include "dis/json.h"
 #include "dis/listing.h"
@@ -37,7 +34,16 @@ class textOut : public Sink {
     out_.MaybeFlush();
     if (flags_ == nullptr) return;
     if (const std::optional<std::uint32_t> flag = FlagOf(line)) {
-      if (flags_->Of(*flag).size() > 1) shared_.try_emplace(*flag, line.Offset);
+      if (flags_->Of(*flag).size() > 1 && shared_.insert(*flag).second) noteShared(*flag, line);
+    } else if (UnreadWithFlags(line)) {
+      std::string& note = notes_.Buffer();
+      note.append(name_).push_back(':');
+      support::AppendHexOffset(note, line.Offset);
+      note.append(": note: '").append(text).append("' does not go through asm -f, where ");
+      note.append(line.Opcode == vm::CATCH ? "CATCH takes a symbol, a flag and a value"
+                                           : "CROAK takes a flag and a value");
+      note.push_back('\n');
+      notes_.MaybeFlush();
     }
   }
   void Block(const MenuBlock& block) override {
@@ -52,40 +58,36 @@ class textOut : public Sink {
     text.append(": note: ").append(AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
   }
-  // A note for each flag printed as a number because several names have
-  // it, once, where it was first met.
-  void NoteShared() {
-    std::vector<std::pair<std::size_t, std::uint32_t>> firsts;
-    for (const auto& [flag, offset] : shared_) firsts.emplace_back(offset, flag);
-    std::sort(firsts.begin(), firsts.end());
-    std::string& text = notes_.Buffer();
-    for (const auto& [offset, flag] : firsts) {
-      const std::span<const std::string> names = flags_->Of(flag);
-      text.append(name_).push_back(':');
-      support::AppendHexOffset(text, offset);
-      text.append(": note: flag ");
-      support::AppendUint(text, flag);
-      text.append(" is printed as a number: ");
-      for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
-        text.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
-      }
-      if (names.size() > 3) {
-        text.append(" and ");
-        support::AppendUint(text, names.size() - 3);
-        text.append(" more");
-      }
-      text.append(" in ").append(flags_->Name()).append(" have its value\n");
-      notes_.MaybeFlush();
-    }
-  }
 
  private:
+  // The note on a flag printed as a number because several names have it,
+  // where it is first met.
+  void noteShared(std::uint32_t flag, const Reading& line) {
+    const std::span<const std::string> names = flags_->Of(flag);
+    std::string& text = notes_.Buffer();
+    text.append(name_).push_back(':');
+    support::AppendHexOffset(text, line.Offset);
+    text.append(": note: flag ");
+    support::AppendUint(text, flag);
+    text.append(" is printed as a number: ");
+    for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
+      text.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
+    }
+    if (names.size() > 3) {
+      text.append(" and ");
+      support::AppendUint(text, names.size() - 3);
+      text.append(" more");
+    }
+    text.append(" in ").append(flags_->Name()).append(" have its value\n");
+    notes_.MaybeFlush();
+  }
+
   TextListing listing_;
   support::OutputBuffer& out_;
   support::OutputBuffer& notes_;
   std::string_view name_;
   const FlagNames* flags_;
-  std::map<std::uint32_t, std::size_t> shared_;  // flag to where it was first met
+  std::unordered_set<std::uint32_t> shared_;  // flags noted for their names
 };
 
 int finish(support::OutputBuffer& out, support::Writer& err, int status) {
@@ -109,7 +111,6 @@ int Print(std::string_view name, std::string_view bytes, const Settings& setting
   support::OutputBuffer errors(err);
   textOut text(bytes, settings, output, errors, name);
   const Outcome outcome = Disassemble(bytes, settings, text);
-  text.NoteShared();
   const int status = finish(output, err, outcome.Error ? 1 : 0);
   std::string& notes = errors.Buffer();
   if (outcome.Error && outcome.Error->Why == Stop::Source) {
