@@ -88,9 +88,9 @@ std::string_view stopName(Stop why) {
       return "entry-only";
     case Stop::Ambiguous:
       return "ambiguous";
-    case dis::Stop::BadNumber:
+    case Stop::BadNumber:
       return "bad-number";
-    case dis::Stop::Source:
+    case Stop::Source:
       return "source";
   }
   return "";
