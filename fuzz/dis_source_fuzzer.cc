@@ -29,7 +29,9 @@ class withFlags : public dis::Sink {
     listing_.Line(line, text);
     Unread = Unread || dis::UnreadWithFlags(line);
   }
-  void Block(const dis::MenuBlock& block) override { listing_.Block(block); }
+  void BlockEntry(const dis::MenuBlock& block, std::size_t index, const dis::Entry& e) override {
+    listing_.BlockEntry(block, index, e);
+  }
   void Note(const dis::Ambiguity&) override {}
   bool Unread = false;
 

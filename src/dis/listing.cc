@@ -36,27 +36,24 @@ void TextListing::Line(const Reading& line, std::string_view text) {
 // An entry's bytes would take two lines' worth of hex, so its comment gives
 // where its two lines are, and the first entry the block's size and HALT;
 // --raw prints the lines with their bytes.
-void TextListing::Block(const MenuBlock& block) {
-  for (std::size_t i = 0; i < block.Entries.size(); ++i) {
-    const Entry& e = block.Entries[i];
-    const std::size_t start = out_.size();
-    out_.append(e.Text);
-    if (offsets_) {
-      comment(start);
-      if (i == 0) {
-        out_.append("menu block of ");
-        support::AppendUint(out_, block.End - block.Offset);
-        out_.append(" bytes, HALT at ");
-        support::AppendHexOffset(out_, block.Halt);
-        out_.append("; ");
-      }
-      out_.append(Mnemonic(e.Display.Opcode)).push_back(' ');
-      support::AppendHexOffset(out_, e.Display.Offset);
-      out_.append(", INCMP ");
-      support::AppendHexOffset(out_, e.Match.Offset);
+void TextListing::BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) {
+  const std::size_t start = out_.size();
+  out_.append(e.Text);
+  if (offsets_) {
+    comment(start);
+    if (index == 0) {
+      out_.append("menu block of ");
+      support::AppendUint(out_, block.End - block.Offset);
+      out_.append(" bytes, HALT at ");
+      support::AppendHexOffset(out_, block.Halt);
+      out_.append("; ");
     }
-    out_.push_back('\n');
+    out_.append(Mnemonic(e.Display.Opcode)).push_back(' ');
+    support::AppendHexOffset(out_, e.Display.Offset);
+    out_.append(", INCMP ");
+    support::AppendHexOffset(out_, e.Match.Offset);
   }
+  out_.push_back('\n');
 }
 
 support::Result<std::string> ToSource(std::string_view bytes, const Settings& settings) {

@@ -22,7 +22,7 @@ class TextListing : public Sink {
   TextListing(std::string_view bytes, std::string& out, bool offsets = true)
       : bytes_(bytes), out_(out), offsets_(offsets) {}
   void Line(const Reading& line, std::string_view text) override;
-  void Block(const MenuBlock& block) override;
+  void BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) override;
   void Note(const Ambiguity&) override {}
 
  private:

@@ -36,6 +36,11 @@ class textOut : public Sink {
     if (const std::optional<std::uint32_t> flag = FlagOf(line)) {
       if (flags_->Of(*flag).size() > 1 && shared_.insert(*flag).second) noteShared(*flag, line);
     } else if (UnreadWithFlags(line)) {
+      if (unreadShown_ == kNotesShown) {
+        ++unreadMore_;
+        return;
+      }
+      ++unreadShown_;
       std::string& note = notes_.Buffer();
       note.append(name_).push_back(':');
       support::AppendHexOffset(note, line.Offset);
@@ -46,17 +51,37 @@ class textOut : public Sink {
       notes_.MaybeFlush();
     }
   }
-  void Block(const MenuBlock& block) override {
-    listing_.Block(block);
+  void BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) override {
+    listing_.BlockEntry(block, index, e);
     out_.MaybeFlush();
   }
   void Note(const Ambiguity& note) override {
-    // Bytes may hold a note every few bytes: they go out as they come.
+    // Those shown go out as they come; the rest are only counted.
+    if (shown_ == kNotesShown) {
+      ++more_;
+      return;
+    }
+    ++shown_;
     std::string& text = notes_.Buffer();
     text.append(name_).push_back(':');
     support::AppendHexOffset(text, note.Offset);
     text.append(": note: ").append(AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
+  }
+  // "b.bin: note: ... and 3 more ambiguous cuttings", after the last note.
+  // And "b.bin: note: ... and 2 more lines that do not go through asm -f".
+  void CountNotes(std::string& text) const {
+    if (more_ != 0) {
+      text.append(name_).append(": note: ... and ");
+      support::AppendUint(text, more_);
+      text.append(more_ == 1 ? " more ambiguous cutting\n" : " more ambiguous cuttings\n");
+    }
+    if (unreadMore_ != 0) {
+      text.append(name_).append(": note: ... and ");
+      support::AppendUint(text, unreadMore_);
+      text.append(unreadMore_ == 1 ? " more line that does not go through asm -f\n"
+                                   : " more lines that do not go through asm -f\n");
+    }
   }
 
  private:
@@ -88,6 +113,10 @@ class textOut : public Sink {
   std::string_view name_;
   const FlagNames* flags_;
   std::unordered_set<std::uint32_t> shared_;  // flags noted for their names
+  std::size_t shown_ = 0;
+  std::size_t more_ = 0;
+  std::size_t unreadShown_ = 0;
+  std::size_t unreadMore_ = 0;
 };
 
 int finish(support::OutputBuffer& out, support::Writer& err, int status) {
@@ -113,6 +142,7 @@ int Print(std::string_view name, std::string_view bytes, const Settings& setting
   const Outcome outcome = Disassemble(bytes, settings, text);
   const int status = finish(output, err, outcome.Error ? 1 : 0);
   std::string& notes = errors.Buffer();
+  text.CountNotes(notes);
   if (outcome.Error && outcome.Error->Why == Stop::Source) {
     notes.append(name).append(": error: ").append(Describe(*outcome.Error)).push_back('\n');
   } else if (outcome.Error) {
