@@ -35,16 +35,9 @@ class textOut : public Sink {
     if (flags_ == nullptr) return;
     if (const std::optional<std::uint32_t> flag = FlagOf(line)) {
       if (flags_->Of(*flag).size() > 1 && shared_.insert(*flag).second) noteShared(*flag, line);
-    } else if (UnreadWithFlags(line)) {
-      if (unreadShown_ == kNotesShown) {
-        ++unreadMore_;
-        return;
-      }
-      ++unreadShown_;
-      std::string& note = notes_.Buffer();
-      note.append(name_).push_back(':');
-      support::AppendHexOffset(note, line.Offset);
-      note.append(": note: '").append(text).append("' does not go through asm -f, where ");
+    } else if (UnreadWithFlags(line) && shows(unreadShown_, unreadMore_)) {
+      std::string& note = startNote(line.Offset);
+      note.append("'").append(text).append("' does not go through asm -f, where ");
       note.append(line.Opcode == vm::CATCH ? "CATCH takes a symbol, a flag and a value"
                                            : "CROAK takes a flag and a value");
       note.push_back('\n');
@@ -56,16 +49,8 @@ class textOut : public Sink {
     out_.MaybeFlush();
   }
   void Note(const Ambiguity& note) override {
-    // Those shown go out as they come; the rest are only counted.
-    if (shown_ == kNotesShown) {
-      ++more_;
-      return;
-    }
-    ++shown_;
-    std::string& text = notes_.Buffer();
-    text.append(name_).push_back(':');
-    support::AppendHexOffset(text, note.Offset);
-    text.append(": note: ").append(AmbiguityText(note)).push_back('\n');
+    if (!shows(shown_, more_)) return;
+    startNote(note.Offset).append(AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
   }
   // "b.bin: note: ... and 3 more ambiguous cuttings", after the last note.
@@ -85,14 +70,30 @@ class textOut : public Sink {
   }
 
  private:
+  // Notes of a kind go out as they come, the first kNotesShown of them; the
+  // rest are only counted in `more`.
+  static bool shows(std::size_t& shown, std::size_t& more) {
+    if (shown == kNotesShown) {
+      ++more;
+      return false;
+    }
+    ++shown;
+    return true;
+  }
+  // "b.bin:0x0012: note: " in the notes' buffer.
+  std::string& startNote(std::size_t offset) {
+    std::string& text = notes_.Buffer();
+    text.append(name_).push_back(':');
+    support::AppendHexOffset(text, offset);
+    return text.append(": note: ");
+  }
+
   // The note on a flag printed as a number because several names have it,
   // where it is first met.
   void noteShared(std::uint32_t flag, const Reading& line) {
     const std::span<const std::string> names = flags_->Of(flag);
-    std::string& text = notes_.Buffer();
-    text.append(name_).push_back(':');
-    support::AppendHexOffset(text, line.Offset);
-    text.append(": note: flag ");
+    std::string& text = startNote(line.Offset);
+    text.append("flag ");
     support::AppendUint(text, flag);
     text.append(" is printed as a number: ");
     for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
