@@ -145,6 +145,7 @@ TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
   s.request(2, "textDocument/hover", session::at(uri, 0, 0));
   s.request(3, "textDocument/hover", session::at(uri, 0, 0));
   s.notify("$/cancelRequest", {{"id", 2}});
+  s.notify("$/cancelRequest", {{"id", "3"}});  // a string: not the request 3
   std::vector<json> got = s.round();
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0]["id"], 2);
@@ -152,6 +153,62 @@ TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
   EXPECT_EQ(got[1]["id"], 3);
   EXPECT_NE(got[1]["result"]["contents"]["value"].get<std::string>().find("00 07"),
             std::string::npos);
+}
+
+// An id may be any JSON from the client: one nested deeper than the stack
+// can dump, wherever an id or a value stands, is never turned into text.
+TEST(LspServer, AnIdThatIsNeitherANumberNorAStringIsNeverTurnedIntoText) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string body;
+    int code;  // of the answer, whose id is null; 0 for none
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}", 0},
+      {R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})", -32600},
+      {R"({"jsonrpc":"1.0","id":)" + deep + "}", -32600},
+      {R"({"jsonrpc":"2.0","id":)" + deep + R"(,"result":)" + deep + "}", 0},
+  };
+  session s;
+  s.start();
+  int id = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 50));
+    s.server.Receive(lsp::Framed(c.body));
+    s.request(id, "no/such");
+    std::vector<json> got = s.round();
+    ASSERT_EQ(got.size(), c.code == 0 ? 1u : 2u);
+    if (c.code != 0) {
+      EXPECT_EQ(got[0]["id"], nullptr);
+      EXPECT_EQ(got[0]["error"]["code"], c.code);
+    }
+    EXPECT_EQ(got.back()["id"], id++);
+  }
+}
+
+// After a header that gives no usable length, or a body longer than its
+// length, the frame that follows is read as it was sent.
+TEST(LspServer, OneBadFrameCostsThatFrameAlone) {
+  const std::string bad[] = {
+      "Content-Length: abc\r\n\r\n{}",
+      "Content-Type: x\r\n\r\n{}",
+      "Content-Length: -5\r\n\r\n{}",
+      "Content-Length: 1e3\r\n\r\n{}",
+      "Content-Length: 9223372036854775808\r\n\r\n{}",
+      "Content-Length: 5\r\n\r\n{\"jsonrpc\":\"2.0\"}",
+  };
+  for (const std::string& frame : bad) {
+    SCOPED_TRACE(frame);
+    session s;
+    s.server.Receive(frame);
+    s.request(1, "initialize", {{"capabilities", json::object()}});
+    std::vector<json> got = s.round();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]["id"], nullptr);
+    EXPECT_EQ(got[0]["error"]["code"], -32700);
+    EXPECT_EQ(got[1]["id"], 1);
+    EXPECT_TRUE(got[1].contains("result"));
+  }
 }
 
 TEST(LspServer, DiagnosticsFollowEditsWithTheirTokensRanges) {
@@ -306,6 +363,38 @@ TEST(LspServer, TheTableNamedByTheSettingsTheServerAsksFor) {
   got = s.round();
   ASSERT_EQ(diagnostics(got, uri).size(), 1u);
   EXPECT_NE(diagnostics(got, uri)[0].find("blocked"), std::string::npos);
+}
+
+// A table stays loaded while an open source uses it; then it is dropped,
+// with its diagnostics, and no longer looked at.
+TEST(LspServer, ATableThatNoOpenSourceUsesIsDropped) {
+  testsupport::TempDir dir("lsp-server");
+  const std::string table = dir / "flags.csv";
+  const std::string tableUri = lsp::UriOfPath(table);
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,a\"b,9\n"));
+  const std::string a = lsp::UriOfPath(dir / "a.asm"), b = lsp::UriOfPath(dir / "b.asm");
+  auto aboutTable = [&](const std::vector<json>& got) {
+    std::vector<std::size_t> counts;
+    for (const json& m : got) {
+      if (m.value("method", "") == "textDocument/publishDiagnostics" &&
+          m["params"]["uri"] == tableUri)
+        counts.push_back(m["params"]["diagnostics"].size());
+    }
+    return counts;
+  };
+  session s;
+  s.start();
+  s.open(a, "HALT\n");
+  s.open(b, "HALT\n");
+  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{1});
+  s.notify("textDocument/didClose", {{"textDocument", {{"uri", a}}}});
+  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{});
+  s.notify("textDocument/didClose", {{"textDocument", {{"uri", b}}}});
+  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{0});
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,x,y\n"));
+  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{});
+  s.open(a, "HALT\n");
+  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{1});
 }
 
 // Formatting gives asm-fmt's layout by one edit of the lines that change;
