@@ -62,6 +62,21 @@ void open(lsp::Server& server, const std::string& uri, std::string text) {
   server.Publish();
 }
 
+// A letter typed at `line`, column 6, of `uri`, or taken out again; then the
+// diagnostics published.
+void keystroke(lsp::Server& server, const std::string& uri, std::size_t line, bool typed) {
+  lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
+                     {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
+  server.Receive(
+      message({{"jsonrpc", "2.0"},
+               {"method", "textDocument/didChange"},
+               {"params",
+                {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                 {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
+  server.Process();
+  server.Publish();
+}
+
 void BM_Keystroke(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   nullWriter out;
@@ -72,16 +87,7 @@ void BM_Keystroke(benchmark::State& state) {
   const std::size_t line = lines / 2 / 8 * 8;
   bool typed = false;
   for (auto _ : state) {
-    lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
-                       {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
-    server.Receive(
-        message({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didChange"},
-                 {"params",
-                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                   {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
-    server.Process();
-    server.Publish();
+    keystroke(server, uri, line, typed);
     typed = !typed;
   }
   state.SetLabel(std::to_string(lines) + " lines");
@@ -127,16 +133,7 @@ void BM_KeystrokeAfterFolders(benchmark::State& state) {
   }
   bool typed = false;
   for (auto _ : state) {
-    lsp::json range = {{"start", {{"line", 5000}, {"character", 6}}},
-                       {"end", {{"line", 5000}, {"character", typed ? 7 : 6}}}};
-    server.Receive(
-        message({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didChange"},
-                 {"params",
-                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                   {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
-    server.Process();
-    server.Publish();
+    keystroke(server, uri, 5000, typed);
     typed = !typed;
   }
   std::filesystem::remove_all(root);

@@ -28,15 +28,6 @@ namespace {
 using lsp::json;
 namespace fs = std::filesystem;
 
-class keepWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override {
-    data.append(bytes);
-    return bytes.size();
-  }
-  std::string data;
-};
-
 // The script: bytes taken one at a time, and texts of a length byte and as
 // many bytes; an input that runs out ends the session.
 class script {
@@ -172,7 +163,7 @@ class session {
  private:
   void send(const json& m) { server_.Receive(lsp::Framed(lsp::Dump(m))); }
 
-  keepWriter out_;
+  fuzz::KeepWriter out_;
   lsp::Server server_;
   std::vector<json> sent_;
   std::map<std::string, int> asked_;  // request ids, as text, and how often sent
