@@ -51,20 +51,32 @@ class script {
   std::string_view in_;
 };
 
-// Three folders under one temporary directory, made once per process; each
-// session starts with no flags.csv in them.
-const std::vector<std::string>& folders() {
-  static const std::vector<std::string> made = [] {
+// Three folders under one temporary directory, made once per process and
+// removed when it ends; each session starts with no flags.csv in them.
+class workspace {
+ public:
+  workspace() {
     std::string root = (fs::temp_directory_path() / "lsp-session-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr) ::abort();
-    std::vector<std::string> dirs;
+    root_ = root;
     for (const char* name : {"a", "b", "c"}) {
       dirs.push_back(root + "/" + name);
       fs::create_directory(dirs.back());
     }
-    return dirs;
-  }();
-  return made;
+  }
+  ~workspace() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::vector<std::string> dirs;
+
+ private:
+  fs::path root_;
+};
+
+const std::vector<std::string>& folders() {
+  static const workspace made;
+  return made.dirs;
 }
 
 void makeTable(const std::string& dir, unsigned kind, const std::string& text) {
