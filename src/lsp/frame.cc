@@ -22,7 +22,8 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The Content-Length of a header block, or why there is none.
+// The Content-Length of a header block that begins with that line (a later
+// one wins), or why it is no use.
 struct length {
   std::optional<std::size_t> value;
   std::string problem;

@@ -33,7 +33,7 @@ std::string directoryOf(const std::string& path) {
 std::optional<std::string> idKey(const json* id) {
   if (id == nullptr) return std::nullopt;
   if (id->is_string()) return "s" + id->get_ref<const std::string&>();
-  if (id->is_number_unsigned()) return "u" + std::to_string(id->get<std::uint64_t>());
+  if (id->is_number_unsigned()) return "i" + std::to_string(id->get<std::uint64_t>());
   if (id->is_number_integer()) return "i" + std::to_string(id->get<std::int64_t>());
   return std::nullopt;
 }
