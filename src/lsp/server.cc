@@ -40,6 +40,35 @@ std::optional<std::string> idKey(const json* id) {
 
 }  // namespace
 
+bool TooBig(std::string_view body) {
+  std::size_t depth = 0, values = 1;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    switch (body[i]) {
+      case '"':
+        // To the closing quote, over escaped characters.
+        for (i = body.find_first_of("\"\\", i + 1); i < body.size() && body[i] == '\\';
+             i = body.find_first_of("\"\\", i + 2)) {
+        }
+        if (i >= body.size()) return false;
+        break;
+      case '[':
+      case '{':
+        if (++depth > MAX_DEPTH || ++values > MAX_VALUES) return true;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      case ',':
+        if (++values > MAX_VALUES) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 Server::Server(support::Writer& out) : out_(out) {
   static discardWriter discard;
   support::Progress().SetWriter(&discard);
@@ -70,18 +99,28 @@ void Server::log(std::string_view text) {
 }
 
 void Server::Process() {
-  // Frames that are no message keep their place in the queue as a text of
-  // why, so that answers go out in the order of what they answer.
-  std::vector<std::pair<json, std::string>> queue;
+  // Frames that are no message keep their place in the queue as the error
+  // that answers them, so that answers go out in the order of what they
+  // answer.
+  struct entry {
+    json m;
+    int code = 0;
+    std::string problem;
+  };
+  std::vector<entry> queue;
   std::set<std::string> cancelled;
   while (std::optional<Frame> f = frames_.Next()) {
     if (f->What != Frame::Kind::Message) {
-      queue.emplace_back(nullptr, std::move(f->Problem));
+      queue.push_back({nullptr, PARSE_ERROR, std::move(f->Problem)});
+      continue;
+    }
+    if (TooBig(f->Body)) {
+      queue.push_back({nullptr, INVALID_REQUEST, std::string(kTooBig)});
       continue;
     }
     json m = json::parse(f->Body, nullptr, false);
     if (m.is_discarded()) {
-      queue.emplace_back(nullptr, "the message is not JSON");
+      queue.push_back({nullptr, PARSE_ERROR, "the message is not JSON"});
       continue;
     }
     if (String(Member(&m, "method")) == "$/cancelRequest") {
@@ -89,15 +128,15 @@ void Server::Process() {
         cancelled.insert(std::move(*key));
       }
     }
-    queue.emplace_back(std::move(m), std::string());
+    queue.push_back({std::move(m), 0, {}});
   }
-  for (const auto& [m, problem] : queue) {
+  for (const entry& e : queue) {
     if (exited_) return;
-    if (!problem.empty()) {
-      fail(nullptr, PARSE_ERROR, problem);
+    if (e.code != 0) {
+      fail(nullptr, e.code, e.problem);
       continue;
     }
-    message(m, cancelled);
+    message(e.m, cancelled);
   }
 }
 

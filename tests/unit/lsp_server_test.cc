@@ -155,35 +155,47 @@ TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
             std::string::npos);
 }
 
-// An id may be any JSON from the client: one nested deeper than the stack
-// can dump, wherever an id or a value stands, is never turned into text.
-TEST(LspServer, AnIdThatIsNeitherANumberNorAStringIsNeverTurnedIntoText) {
+// An id may be any JSON from the client, and so may any value: a body
+// nested deeper than the stack can dump, or of more values than are worth
+// a tree some 25 times its size, is refused unparsed, with a null id, and
+// the server reads on.
+TEST(LspServer, AMessageNestedTooDeepOrOfTooManyValuesIsRefusedUnparsed) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  struct Case {
-    std::string body;
-    int code;  // of the answer, whose id is null; 0 for none
+  // Values count as opening brackets and commas, and the body itself.
+  auto values = [](std::size_t n, std::string_view each) {
+    std::string out = "[";
+    for (std::size_t k = 1; k < n; ++k) out.append(each).append(",");
+    return out.append(each).append("]");
   };
-  const Case cases[] = {
-      {R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}", 0},
-      {R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})", -32600},
-      {R"({"jsonrpc":"1.0","id":)" + deep + "}", -32600},
-      {R"({"jsonrpc":"2.0","id":)" + deep + R"(,"result":)" + deep + "}", 0},
+  const std::string many = values(lsp::MAX_VALUES / 2, "[]");
+  const std::string bodies[] = {
+      R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}",
+      R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})",
+      R"({"jsonrpc":"1.0","id":)" + deep + "}",
+      R"({"jsonrpc":"2.0","id":)" + deep + R"(,"result":)" + deep + "}",
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":)" + many + "}",
   };
   session s;
   s.start();
   int id = 2;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body.substr(0, 50));
-    s.server.Receive(lsp::Framed(c.body));
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 60));
+    s.server.Receive(lsp::Framed(body));
     s.request(id, "no/such");
     std::vector<json> got = s.round();
-    ASSERT_EQ(got.size(), c.code == 0 ? 1u : 2u);
-    if (c.code != 0) {
-      EXPECT_EQ(got[0]["id"], nullptr);
-      EXPECT_EQ(got[0]["error"]["code"], c.code);
-    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]["id"], nullptr);
+    EXPECT_EQ(got[0]["error"]["code"], -32600);
     EXPECT_EQ(got.back()["id"], id++);
   }
+  // At the limits, and with brackets and escaped quotes in strings.
+  const std::string fits = R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"a":"[["\",")" +
+                           std::string(lsp::MAX_DEPTH - 2, '[') +
+                           std::string(lsp::MAX_DEPTH - 2, ']') + "]}}";
+  EXPECT_FALSE(lsp::TooBig(fits));
+  EXPECT_TRUE(lsp::TooBig("[" + fits.substr(0, fits.size() - 1) + "]}"));
+  EXPECT_FALSE(lsp::TooBig(values(lsp::MAX_VALUES - 1, "0")));
+  EXPECT_TRUE(lsp::TooBig(values(lsp::MAX_VALUES, "0")));
 }
 
 // After a header that gives no usable length, or a body longer than its
