@@ -208,9 +208,12 @@ TEST_P(LspWorkspace, EveryRequestIsAnsweredAndTheTableSaysWhy) {
   problem = lsp.diagnostics(tableUri);
   ASSERT_TRUE(problem);
   EXPECT_TRUE(problem->empty()) << problem->dump();
-  std::optional<json> checked = lsp.diagnostics(source);
-  ASSERT_TRUE(checked);
-  EXPECT_TRUE(checked->empty()) << checked->dump();
+  // A publication may have caught the moment with no table at all; the
+  // one after this request has the new table.
+  ASSERT_TRUE(lsp.until([&](const json& m) {
+    return m.value("method", "") == "textDocument/publishDiagnostics" &&
+           m["params"]["uri"] == source && m["params"]["diagnostics"].empty();
+  })) << "the source was never checked against the new table";
   lsp.request(4, "textDocument/hover", at);
   hover = lsp.answer(4);
   ASSERT_TRUE(hover);
