@@ -40,35 +40,6 @@ std::optional<std::string> idKey(const json* id) {
 
 }  // namespace
 
-bool TooBig(std::string_view body) {
-  std::size_t depth = 0, values = 1;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    switch (body[i]) {
-      case '"':
-        // To the closing quote, over escaped characters.
-        for (i = body.find_first_of("\"\\", i + 1); i < body.size() && body[i] == '\\';
-             i = body.find_first_of("\"\\", i + 2)) {
-        }
-        if (i >= body.size()) return false;
-        break;
-      case '[':
-      case '{':
-        if (++depth > MAX_DEPTH || ++values > MAX_VALUES) return true;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      case ',':
-        if (++values > MAX_VALUES) return true;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
 Server::Server(support::Writer& out) : out_(out) {
   static discardWriter discard;
   support::Progress().SetWriter(&discard);

@@ -11,74 +11,13 @@
 #include "lsp/frame.h"
 #include "lsp/server.h"
 #include "tests/support/files.h"
-#include "tests/support/writers.h"
+#include "tests/unit/lsp_session.h"
 
 namespace {
 
 using lsp::json;
-
-class session {
- public:
-  session() : server(out) {}
-  void send(const json& m) { server.Receive(lsp::Framed(m.dump())); }
-  void request(int id, std::string method, json params = json::object()) {
-    send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
-  }
-  void notify(std::string method, json params = json::object()) {
-    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
-  }
-  // Handles what was sent and gives what came back, in order.
-  std::vector<json> round() {
-    server.Process();
-    if (!server.Exited()) server.Publish();
-    lsp::FrameReader frames;
-    for (std::size_t k = seen_; k < out.writes.size(); ++k) frames.Feed(out.writes[k]);
-    seen_ = out.writes.size();
-    std::vector<json> got;
-    while (std::optional<lsp::Frame> f = frames.Next()) got.push_back(json::parse(f->Body));
-    return got;
-  }
-  void start(json init = json::object()) {
-    if (!init.contains("capabilities")) init["capabilities"] = json::object();
-    request(1, "initialize", init);
-    notify("initialized");
-    round();
-  }
-  void open(const std::string& uri, const std::string& text) {
-    notify("textDocument/didOpen",
-           {{"textDocument",
-             {{"uri", uri}, {"languageId", "menuasm"}, {"version", 1}, {"text", text}}}});
-  }
-  static json at(const std::string& uri, int line, int character) {
-    return {{"textDocument", {{"uri", uri}}},
-            {"position", {{"line", line}, {"character", character}}}};
-  }
-
-  testsupport::RecordingWriter out;
-  lsp::Server server;
-
- private:
-  std::size_t seen_ = 0;
-};
-
-// The messages about `uri`'s diagnostics, "line:character severity message" each.
-std::vector<std::string> diagnostics(const std::vector<json>& got, const std::string& uri) {
-  std::vector<std::string> out;
-  for (const json& m : got) {
-    if (m.value("method", "") != "textDocument/publishDiagnostics" || m["params"]["uri"] != uri)
-      continue;
-    out.clear();
-    for (const json& d : m["params"]["diagnostics"]) {
-      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
-                    std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
-                    std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
-                    std::to_string(d["severity"].get<int>()) + " " +
-                    (d.contains("code") ? "[" + d["code"].get<std::string>() + "] " : "") +
-                    d["message"].get<std::string>());
-    }
-  }
-  return out;
-}
+using lsptest::diagnostics;
+using lsptest::session;
 
 TEST(LspServer, EveryBadMessageGetsTheErrorTheProtocolNamesAndTheServerReadsOn) {
   session s;
@@ -153,74 +92,6 @@ TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
   EXPECT_EQ(got[1]["id"], 3);
   EXPECT_NE(got[1]["result"]["contents"]["value"].get<std::string>().find("00 07"),
             std::string::npos);
-}
-
-// An id may be any JSON from the client, and so may any value: a body
-// nested deeper than the stack can dump, or of more values than are worth
-// a tree some 25 times its size, is refused unparsed, with a null id, and
-// the server reads on.
-TEST(LspServer, AMessageNestedTooDeepOrOfTooManyValuesIsRefusedUnparsed) {
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  // Values count as opening brackets and commas, and the body itself.
-  auto values = [](std::size_t n, std::string_view each) {
-    std::string out = "[";
-    for (std::size_t k = 1; k < n; ++k) out.append(each).append(",");
-    return out.append(each).append("]");
-  };
-  const std::string many = values(lsp::MAX_VALUES / 2, "[]");
-  const std::string bodies[] = {
-      R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}",
-      R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})",
-      R"({"jsonrpc":"1.0","id":)" + deep + "}",
-      R"({"jsonrpc":"2.0","id":)" + deep + R"(,"result":)" + deep + "}",
-      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":)" + many + "}",
-  };
-  session s;
-  s.start();
-  int id = 2;
-  for (const std::string& body : bodies) {
-    SCOPED_TRACE(body.substr(0, 60));
-    s.server.Receive(lsp::Framed(body));
-    s.request(id, "no/such");
-    std::vector<json> got = s.round();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0]["id"], nullptr);
-    EXPECT_EQ(got[0]["error"]["code"], -32600);
-    EXPECT_EQ(got.back()["id"], id++);
-  }
-  // At the limits, and with brackets and escaped quotes in strings.
-  const std::string fits = R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"a":"[["\",")" +
-                           std::string(lsp::MAX_DEPTH - 2, '[') +
-                           std::string(lsp::MAX_DEPTH - 2, ']') + "]}}";
-  EXPECT_FALSE(lsp::TooBig(fits));
-  EXPECT_TRUE(lsp::TooBig("[" + fits.substr(0, fits.size() - 1) + "]}"));
-  EXPECT_FALSE(lsp::TooBig(values(lsp::MAX_VALUES - 1, "0")));
-  EXPECT_TRUE(lsp::TooBig(values(lsp::MAX_VALUES, "0")));
-}
-
-// After a header that gives no usable length, or a body longer than its
-// length, the frame that follows is read as it was sent.
-TEST(LspServer, OneBadFrameCostsThatFrameAlone) {
-  const std::string bad[] = {
-      "Content-Length: abc\r\n\r\n{}",
-      "Content-Type: x\r\n\r\n{}",
-      "Content-Length: -5\r\n\r\n{}",
-      "Content-Length: 1e3\r\n\r\n{}",
-      "Content-Length: 9223372036854775808\r\n\r\n{}",
-      "Content-Length: 5\r\n\r\n{\"jsonrpc\":\"2.0\"}",
-  };
-  for (const std::string& frame : bad) {
-    SCOPED_TRACE(frame);
-    session s;
-    s.server.Receive(frame);
-    s.request(1, "initialize", {{"capabilities", json::object()}});
-    std::vector<json> got = s.round();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0]["id"], nullptr);
-    EXPECT_EQ(got[0]["error"]["code"], -32700);
-    EXPECT_EQ(got[1]["id"], 1);
-    EXPECT_TRUE(got[1].contains("result"));
-  }
 }
 
 TEST(LspServer, DiagnosticsFollowEditsWithTheirTokensRanges) {
@@ -375,38 +246,6 @@ TEST(LspServer, TheTableNamedByTheSettingsTheServerAsksFor) {
   got = s.round();
   ASSERT_EQ(diagnostics(got, uri).size(), 1u);
   EXPECT_NE(diagnostics(got, uri)[0].find("blocked"), std::string::npos);
-}
-
-// A table stays loaded while an open source uses it; then it is dropped,
-// with its diagnostics, and no longer looked at.
-TEST(LspServer, ATableThatNoOpenSourceUsesIsDropped) {
-  testsupport::TempDir dir("lsp-server");
-  const std::string table = dir / "flags.csv";
-  const std::string tableUri = lsp::UriOfPath(table);
-  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,a\"b,9\n"));
-  const std::string a = lsp::UriOfPath(dir / "a.asm"), b = lsp::UriOfPath(dir / "b.asm");
-  auto aboutTable = [&](const std::vector<json>& got) {
-    std::vector<std::size_t> counts;
-    for (const json& m : got) {
-      if (m.value("method", "") == "textDocument/publishDiagnostics" &&
-          m["params"]["uri"] == tableUri)
-        counts.push_back(m["params"]["diagnostics"].size());
-    }
-    return counts;
-  };
-  session s;
-  s.start();
-  s.open(a, "HALT\n");
-  s.open(b, "HALT\n");
-  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{1});
-  s.notify("textDocument/didClose", {{"textDocument", {{"uri", a}}}});
-  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{});
-  s.notify("textDocument/didClose", {{"textDocument", {{"uri", b}}}});
-  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{0});
-  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,x,y\n"));
-  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{});
-  s.open(a, "HALT\n");
-  EXPECT_EQ(aboutTable(s.round()), std::vector<std::size_t>{1});
 }
 
 // Formatting gives asm-fmt's layout by one edit of the lines that change;
