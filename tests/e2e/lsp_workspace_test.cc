@@ -32,14 +32,6 @@ namespace fs = std::filesystem;
 // How long an answer may take before the server counts as stuck.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // asm-lsp as a child on two pipes, driven message by message.
 class server {
  public:
@@ -56,7 +48,7 @@ class server {
     command_.err = testsupport::Redirect::Null();
     // A server that reads without end fails here instead of taking the
     // machine's memory; sanitizer builds reserve more than this themselves.
-    if (!kSanitized) {
+    if (!testsupport::kAddressSanitizer) {
       command_.childSetup = [] {
         const rlimit cap{std::size_t{1} << 30, std::size_t{1} << 30};
         return setrlimit(RLIMIT_AS, &cap) == 0;
