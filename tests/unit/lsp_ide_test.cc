@@ -9,12 +9,12 @@
 
 #include "lex/classes.h"
 #include "tests/support/files.h"
-#include "tests/support/session.h"
+#include "tests/unit/lsp_session.h"
 
 namespace {
 
 using lsp::json;
-using testsupport::session;
+using lsptest::session;
 
 // The text with `edits` (TextEdits in positions of ASCII text) applied.
 std::string applied(std::string text, json edits) {

@@ -11,31 +11,13 @@
 #include "lsp/frame.h"
 #include "lsp/server.h"
 #include "tests/support/files.h"
-#include "tests/support/session.h"
+#include "tests/unit/lsp_session.h"
 
 namespace {
 
 using lsp::json;
-using testsupport::session;
-
-// The messages about `uri`'s diagnostics, "line:character severity message" each.
-std::vector<std::string> diagnostics(const std::vector<json>& got, const std::string& uri) {
-  std::vector<std::string> out;
-  for (const json& m : got) {
-    if (m.value("method", "") != "textDocument/publishDiagnostics" || m["params"]["uri"] != uri)
-      continue;
-    out.clear();
-    for (const json& d : m["params"]["diagnostics"]) {
-      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
-                    std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
-                    std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
-                    std::to_string(d["severity"].get<int>()) + " " +
-                    (d.contains("code") ? "[" + d["code"].get<std::string>() + "] " : "") +
-                    d["message"].get<std::string>());
-    }
-  }
-  return out;
-}
+using lsptest::diagnostics;
+using lsptest::session;
 
 TEST(LspServer, EveryBadMessageGetsTheErrorTheProtocolNamesAndTheServerReadsOn) {
   session s;
@@ -102,6 +84,7 @@ TEST(LspServer, ARequestCancelledWhileWaitingIsAnsweredAsCancelled) {
   s.request(2, "textDocument/hover", session::at(uri, 0, 0));
   s.request(3, "textDocument/hover", session::at(uri, 0, 0));
   s.notify("$/cancelRequest", {{"id", 2}});
+  s.notify("$/cancelRequest", {{"id", "3"}});  // a string: not the request 3
   std::vector<json> got = s.round();
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0]["id"], 2);

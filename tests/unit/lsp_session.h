@@ -1,11 +1,6 @@
-// A language server session on recorded frames, for the protocol tests:
-// requests and notifications in, the frames that come back out, parsed.
-//
-//   testsupport::session s;
-//   s.start();                                   // initialize, initialized
-//   s.open(uri, "HALT\n");
-//   s.request(2, "textDocument/hover", testsupport::session::at(uri, 0, 1));
-//   std::vector<lsp::json> got = s.round();
+// A session with the language server in the unit tests: frames sent to an
+// lsp::Server, its answers read back in order, and the diagnostics of one
+// document picked out of them.
 #pragma once
 
 #include <string>
@@ -15,7 +10,7 @@
 #include "lsp/server.h"
 #include "tests/support/writers.h"
 
-namespace testsupport {
+namespace lsptest {
 
 using lsp::json;
 
@@ -56,11 +51,30 @@ class session {
             {"position", {{"line", line}, {"character", character}}}};
   }
 
-  RecordingWriter out;
+  testsupport::RecordingWriter out;
   lsp::Server server;
 
  private:
   std::size_t seen_ = 0;
 };
 
-}  // namespace testsupport
+// The messages about `uri`'s diagnostics, "line:character severity message" each.
+inline std::vector<std::string> diagnostics(const std::vector<json>& got, const std::string& uri) {
+  std::vector<std::string> out;
+  for (const json& m : got) {
+    if (m.value("method", "") != "textDocument/publishDiagnostics" || m["params"]["uri"] != uri)
+      continue;
+    out.clear();
+    for (const json& d : m["params"]["diagnostics"]) {
+      out.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
+                    std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
+                    std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
+                    std::to_string(d["severity"].get<int>()) + " " +
+                    (d.contains("code") ? "[" + d["code"].get<std::string>() + "] " : "") +
+                    d["message"].get<std::string>());
+    }
+  }
+  return out;
+}
+
+}  // namespace lsptest
