@@ -40,16 +40,27 @@ std::vector<outlineLine> linesOf(std::string_view text) {
   return out;
 }
 
+// A DocumentSymbol, built member by member: the outline of a long source
+// holds hundreds of thousands.
+json symbol(std::string name, std::string detail, int kind, json range, json selection) {
+  json j = json::object();
+  j["name"] = std::move(name);
+  j["detail"] = std::move(detail);
+  j["kind"] = kind;
+  j["range"] = std::move(range);
+  j["selectionRange"] = std::move(selection);
+  return j;
+}
+
 // An entry's choice, display text and where it leads, as the menu shows it.
 json entrySymbol(const Document& doc, const outlineLine& l, Encoding e) {
   std::vector<std::string_view> operands;
   for (const auto& o : l.operands) operands.push_back(o.second);
   const MenuChoice c = ChoiceOf(l.mnemonic, operands);
-  return {{"name", support::Concat(c.Choice.empty() ? "?" : c.Choice, ": ", c.Display)},
-          {"detail", support::Concat(l.mnemonic, ", ", c.Leads)},
-          {"kind", kEnumMember},
-          {"range", RangeJson(doc, l.begin, l.end, e)},
-          {"selectionRange", RangeJson(doc, l.begin, l.begin + l.mnemonic.size(), e)}};
+  return symbol(support::Concat(c.Choice.empty() ? "?" : c.Choice, ": ", c.Display),
+                support::Concat(l.mnemonic, ", ", c.Leads), kEnumMember,
+                RangeJson(doc, l.begin, l.end, e),
+                RangeJson(doc, l.begin, l.begin + l.mnemonic.size(), e));
 }
 
 }  // namespace
@@ -67,11 +78,9 @@ json Server::symbols(const document& d) const {
     if (l.mnemonic == "MOVE" && !l.operands.empty()) {
       node = l.operands[0].second;
       const std::size_t at = l.operands[0].first;
-      out.push_back({{"name", std::string(node)},
-                     {"detail", "MOVE target"},
-                     {"kind", kModule},
-                     {"range", RangeJson(doc, l.begin, l.end, encoding_)},
-                     {"selectionRange", RangeJson(doc, at, at + node.size(), encoding_)}});
+      out.push_back(symbol(std::string(node), "MOVE target", kModule,
+                           RangeJson(doc, l.begin, l.end, encoding_),
+                           RangeJson(doc, at, at + node.size(), encoding_)));
     }
     while (b < batches.size() && batches[b].First < l.begin) ++b;
     if (b == batches.size() || batches[b].First != l.begin) continue;
@@ -87,13 +96,11 @@ json Server::symbols(const document& d) const {
     std::string detail = "menu of ";
     support::AppendUint(detail, batch.Entries);
     detail.append(batch.Entries == 1 ? " entry" : " entries");
-    out.push_back(
-        {{"name", node.empty() ? std::string("menu") : std::string(node)},
-         {"detail", std::move(detail)},
-         {"kind", kNamespace},
-         {"range", RangeJson(doc, batch.First, end, encoding_)},
-         {"selectionRange", RangeJson(doc, batch.First, TokenEnd(text, batch.First), encoding_)},
-         {"children", std::move(children)}});
+    json menu = symbol(node.empty() ? std::string("menu") : std::string(node), std::move(detail),
+                       kNamespace, RangeJson(doc, batch.First, end, encoding_),
+                       RangeJson(doc, batch.First, TokenEnd(text, batch.First), encoding_));
+    menu["children"] = std::move(children);
+    out.push_back(std::move(menu));
   }
   return out;
 }

@@ -29,6 +29,14 @@ bool commentLine(std::string_view line) {
   return first < line.size() && lex::IsCommentStart(line[first]);
 }
 
+json fold(std::size_t first, std::size_t last, const char* kind) {
+  json j = json::object();
+  j["startLine"] = first;
+  j["endLine"] = last;
+  j["kind"] = kind;
+  return j;
+}
+
 }  // namespace
 
 json SemanticLegendJson() {
@@ -80,7 +88,7 @@ json Server::foldingRanges(const document& d) const {
     const std::size_t first = doc.LineOf(b.First);
     const std::size_t close = std::min(b.Close, text.size());
     const std::size_t last = doc.LineOf(close > b.First ? close - 1 : b.First);
-    if (last > first) out.push_back({{"startLine", first}, {"endLine", last}, {"kind", "region"}});
+    if (last > first) out.push_back(fold(first, last, "region"));
   }
   std::size_t run = 0;
   for (std::size_t line = 0; line <= doc.LineCount(); ++line) {
@@ -89,7 +97,7 @@ json Server::foldingRanges(const document& d) const {
       continue;
     }
     if (run > 1) {
-      out.push_back({{"startLine", line - run}, {"endLine", line - 1}, {"kind", "comment"}});
+      out.push_back(fold(line - run, line - 1, "comment"));
     }
     run = 0;
   }
