@@ -12,7 +12,6 @@
 #include "fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::string_view bytes = fuzz::Text(data, size);
   for (const bool raw : {false, true}) {
     dis::Settings settings;

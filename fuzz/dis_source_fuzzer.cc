@@ -11,7 +11,6 @@
 #include "fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   support::StringWriter out;
   if (!assembler::Parse(fuzz::Text(data, size), out)) return 0;
   for (const bool raw : {false, true}) {

@@ -34,7 +34,6 @@ const assembler::pre::processor& fixedProcessor() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const assembler::pre::processor& processor = fixedProcessor();
   const std::string_view text = fuzz::Text(data, size);
   support::Result<std::string> once = processor.run(text);

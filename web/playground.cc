@@ -27,7 +27,6 @@
 #include "asm-fmt/driver.h"
 #include "asm-list/driver.h"
 #include "cli.h"
-#include "support/progress.h"
 #include "support/text.h"
 #include "support/writer.h"
 
@@ -84,13 +83,6 @@ bool stage(const std::string& source, const std::string& table, support::StringW
   (void)err.Write("read error: out of memory\n");
   return false;
 }
-
-// A writer that drops everything, for the progress log between calls: the
-// writer of a call lives only as long as the call.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 val assemble(const std::string& source, const std::string& table) {
   support::StringWriter bytes, err;
@@ -191,10 +183,6 @@ val disassemble(const std::string& bytes, const val& options) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
-  // Outside asm's run, which lends the log its standard error, the log
-  // writes nowhere, not to the console.
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
   emscripten::function("assemble", &assemble);
   emscripten::function("list", &list);
   emscripten::function("format", &format);

@@ -19,21 +19,23 @@ namespace {
 
 class encodingSink : public InstructionSink {
  public:
-  explicit encodingSink(support::Writer& out) : out_(out) {}
+  encodingSink(support::Writer& out, support::ProgressLog* log)
+      : out_(out), log_(log), batcher_(log) {}
 
   support::Status Take(const Instruction& instruction) override {
-    // Made once: up to three progress lines of the instruction print it. In
-    // place when it fits, as it nearly always does.
+    // Made once, and only for a log: up to three progress lines of the
+    // instruction print it. In place when it fits, as it nearly always does.
     std::string_view argText;
-    if (std::optional<std::size_t> n = instruction.OpArg.TextInto(argBytes_, sizeof argBytes_)) {
-      argText = std::string_view(argBytes_, *n);
-    } else {
-      argText_.clear();
-      instruction.OpArg.AppendText(argText_);
-      argText = argText_;
+    if (log_ != nullptr) {
+      if (std::optional<std::size_t> n = instruction.OpArg.TextInto(argBytes_, sizeof argBytes_)) {
+        argText = std::string_view(argBytes_, *n);
+      } else {
+        argText_.clear();
+        instruction.OpArg.AppendText(argText_);
+        argText = argText_;
+      }
+      log_->Line("parsing line ", instruction.OpCode, ": ", argText);
     }
-    support::ProgressLog& log = support::Progress();
-    log.Line("parsing line ", instruction.OpCode, ": ", argText);
 
     std::optional<vm::Opcode> opcode = vm::OpcodeIndex(instruction.OpCode);
     if (!opcode) {
@@ -49,12 +51,12 @@ class encodingSink : public InstructionSink {
     // Encoded here and written from here, one call less between this loop
     // and the system call.
     InstructionBytes bytes;
-    SUPPORT_RETURN_IF_ERROR(encodeOne(bytes, *opcode, instruction, argText));
+    SUPPORT_RETURN_IF_ERROR(encodeOne(bytes, *opcode, instruction, log_, argText));
     support::Result<std::size_t> wrote = out_.Write(bytes.View());
     if (!wrote) return std::move(wrote).error();
     total_ += *wrote;
 
-    log.Line("wrote ", support::Decimal(*wrote), " bytes for ", argText);
+    if (log_ != nullptr) log_->Line("wrote ", support::Decimal(*wrote), " bytes for ", argText);
     return support::Status::Ok();
   }
 
@@ -66,6 +68,7 @@ class encodingSink : public InstructionSink {
 
  private:
   support::Writer& out_;
+  support::ProgressLog* log_;
   Batcher batcher_;
   std::size_t total_ = 0;
   // The Arg text form of the line at hand; the string, kept for its room,
@@ -80,9 +83,10 @@ class encodingSink : public InstructionSink {
 // error comes ahead of the first byte of output, then again to encode it
 // line by line. Reading a line again costs less than keeping it: the records
 // of a large source took twice its size in fresh memory.
-support::Result<std::size_t> Parse(std::string_view text, support::Writer& out) {
+support::Result<std::size_t> Parse(std::string_view text, support::Writer& out,
+                                   support::ProgressLog* log) {
   SUPPORT_RETURN_IF_ERROR(checkSource("file", text));
-  encodingSink sink(out);
+  encodingSink sink(out, log);
   SUPPORT_RETURN_IF_ERROR(parseSourceInto("file", text, sink));
   return sink.Finish();
 }

@@ -7,17 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "support/progress.h"
-
 namespace lsp {
 namespace {
-
-// The table's progress lines are asm's; an editor has no use for them, and
-// standard output is the client's.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 bool isCsv(std::string_view path) { return path.ends_with(".csv") || path.ends_with(".CSV"); }
 
@@ -29,10 +20,7 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-Server::Server(support::Writer& out) : out_(out) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
-}
+Server::Server(support::Writer& out) : out_(out) {}
 
 void Server::send(const json& m) {
   if (broken_) return;

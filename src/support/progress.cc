@@ -10,13 +10,6 @@
 namespace support {
 namespace {
 
-std::int64_t systemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-FdWriter& standardError() {
-  static FdWriter err(2, "/dev/stderr");
-  return err;
-}
-
 void put2(char* at, int v) {
   at[0] = static_cast<char>('0' + v / 10 % 10);
   at[1] = static_cast<char>('0' + v % 10);
@@ -24,12 +17,9 @@ void put2(char* at, int v) {
 
 }  // namespace
 
-ProgressLog::ProgressLog() : writer_(&standardError()), clock_(systemClock) {}
+std::int64_t ProgressLog::SystemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-void ProgressLog::SetClock(Clock clock) {
-  clock_ = clock;
-  stampSecond_ = -1;
-}
+ProgressLog::ProgressLog(Writer& writer, Clock clock) : writer_(writer), clock_(clock) {}
 
 void ProgressLog::formatStamp(std::int64_t now) {
   std::time_t t = static_cast<std::time_t>(now);

@@ -1,10 +1,14 @@
-// The process-wide progress log: "YYYY/MM/DD HH:MM:SS message\n" lines in
-// local time on standard error. Lines are gathered in a buffer and written
-// out in one call by Flush; support::Streams flushes it ahead of every write
-// to standard output or standard error, so that readers of both streams see
-// the same order as if every line were written at once.
+// A run's progress log: "YYYY/MM/DD HH:MM:SS message\n" lines in local time,
+// for one writer (asm's standard error). Lines are gathered in a buffer and
+// written out in one call by Flush; support::Streams owns the log of a run
+// and flushes it ahead of every write to standard output or standard error,
+// so that readers of both streams see the same order as if every line were
+// written at once. There is no log of the process: the code that writes
+// progress lines is handed a log, and a caller that wants none hands none.
 //
-//   support::Progress().Line("parsed total ", support::Decimal(total), " bytes");
+//   support::ProgressLog log(stderrWriter);
+//   log.Line("parsed total ", support::Decimal(total), " bytes");
+//   log.Flush();
 #pragma once
 
 #include <cstdint>
@@ -23,7 +27,13 @@ class ProgressLog {
   // Seconds since the epoch; tests replace it to fix the timestamp.
   using Clock = std::int64_t (*)();
 
-  ProgressLog();
+  static std::int64_t SystemClock();
+
+  explicit ProgressLog(Writer& writer, Clock clock = SystemClock);
+  // What is still pending goes out.
+  ~ProgressLog() { Flush(); }
+  ProgressLog(const ProgressLog&) = delete;
+  ProgressLog& operator=(const ProgressLog&) = delete;
 
   // One whole line, the message being the pieces one after the other,
   // written straight into the buffer: an instruction takes three lines. A
@@ -44,7 +54,7 @@ class ProgressLog {
 
   // Writes the gathered lines in one call; errors of standard error are
   // ignored, as there is nowhere left to report them.
-  void Flush() { FlushTo(*writer_); }
+  void Flush() { FlushTo(writer_); }
   // The same to `to` instead of the log's writer. In line: it runs before
   // every write of an instruction, and on a final writer type the system
   // call is made from the caller.
@@ -55,16 +65,6 @@ class ProgressLog {
     used_ = 0;
   }
 
-  // Where Flush writes from now on; returns the writer it replaces. The
-  // lines gathered so far go first to the writer they were gathered for,
-  // so that none reach a writer lent to a later run.
-  Writer* SetWriter(Writer* writer) {
-    Flush();
-    Writer* previous = writer_;
-    writer_ = writer;
-    return previous;
-  }
-  void SetClock(Clock clock);
   // The text not yet flushed; for tests.
   std::string_view Pending() const { return std::string_view(data_.get(), used_); }
 
@@ -86,7 +86,7 @@ class ProgressLog {
   void formatStamp(std::int64_t now);
   static char* put(char* at, std::string_view piece) { return CopyBytes(at, piece); }
 
-  Writer* writer_;
+  Writer& writer_;
   Clock clock_;
   std::int64_t stampSecond_ = -1;
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message
@@ -96,11 +96,5 @@ class ProgressLog {
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
 };
-
-// The one progress log of the process. Inline: a line takes several calls.
-inline ProgressLog& Progress() {
-  static ProgressLog log;
-  return log;
-}
 
 }  // namespace support

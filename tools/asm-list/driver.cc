@@ -19,7 +19,6 @@
 #include "support/file.h"
 #include "support/json.h"
 #include "support/options.h"
-#include "support/progress.h"
 #include "support/text.h"
 
 namespace asmlist {
@@ -48,12 +47,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Warnings: dropped-operand, leading-zero, number-as-text, flag-name, hexadecimal,\n"
     "split-display, duplicate-choice, ignored-record.\n";
-
-// The library's progress lines are asm's; the listing says it all.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 struct settings {
   std::string_view table;
@@ -328,8 +321,6 @@ class run {
 
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err,
         const Host& host) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
   support::Result<settings> parsed = parseArgs(args.empty() ? args : args.subspan(1), host);
   if (!parsed) {
     (void)err.Write(support::Concat("asm-list: error: ", parsed.error().Message(), "\n", kUsage));

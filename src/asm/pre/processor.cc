@@ -4,12 +4,12 @@
 #include "asm/pre/processor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "lex/errors.h"
 #include "support/numbers.h"
-#include "support/progress.h"
 #include "support/text.h"
 
 namespace assembler::pre {
@@ -28,6 +28,57 @@ std::string_view missingOperands(const instruction& line) {
   return {};
 }
 
+// The translations made, for their progress lines once the whole source has
+// been read: where each name stands in the source and where its value was
+// written in the output, each place as its distance from the one before and
+// each length, as base-128 numbers. About six bytes a translation, where two
+// views took 32: a quarter of a million translations would otherwise hold
+// 8 MB, and twice that while their vector grows.
+class translationList {
+ public:
+  void Add(std::size_t nameAt, std::size_t nameSize, std::size_t valueAt, std::size_t valueSize) {
+    put(nameAt - lastName_);
+    put(nameSize);
+    put(valueAt - lastValue_);
+    put(valueSize);
+    lastName_ = nameAt;
+    lastValue_ = valueAt;
+  }
+
+  // Calls `f` with the name's and the value's offset and size, in order.
+  template <typename F>
+  void ForEach(F&& f) const {
+    std::size_t at = 0, name = 0, value = 0;
+    while (at < bytes_.size()) {
+      name += get(at);
+      const std::size_t nameSize = get(at);
+      value += get(at);
+      const std::size_t valueSize = get(at);
+      f(name, nameSize, value, valueSize);
+    }
+  }
+
+ private:
+  void put(std::size_t n) {
+    while (n >= 0x80) {
+      bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
+      n >>= 7;
+    }
+    bytes_.push_back(static_cast<char>(n));
+  }
+  std::size_t get(std::size_t& at) const {
+    std::size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<std::uint8_t>(bytes_[at++]);
+      n |= static_cast<std::size_t>(b & 0x7f) << shift;
+      if (b < 0x80) return n;
+    }
+  }
+
+  std::string bytes_;
+  std::size_t lastName_ = 0, lastValue_ = 0;
+};
+
 }  // namespace
 
 support::Result<processor> processor::newProcessor(std::string_view path,
@@ -45,14 +96,18 @@ support::Result<processor> processor::newProcessor(std::string_view path,
 // for the end of the source too.
 class processor::rewriter : public lineSink {
  public:
-  rewriter(const processor& owner, std::string_view source, std::string& out)
-      : owner_(owner), source_(source), out_(out) {}
+  rewriter(const processor& owner, std::string_view source, std::string& out,
+           support::ProgressLog* log)
+      : owner_(owner), source_(source), out_(out), log_(log) {}
 
   support::Status Take(const instruction& line, const lex::LineMark& where) override {
     if (!error_.ok()) return support::Status::Ok();
     // The mnemonic's operands, as they are written: at most three.
     std::string_view words[3];
     std::size_t count = 0;
+    // The word that is a translated flag's value, and its name; 3 when none.
+    std::size_t translatedWord = 3;
+    std::string_view translatedName;
     if (line.OpArg) {
       const arg& operands = *line.OpArg;
       if (std::string_view missing = missingOperands(line); !missing.empty()) {
@@ -68,12 +123,20 @@ class processor::rewriter : public lineSink {
         words[1] = *flag;
         words[2] = *operands.Three;
         count = 3;
+        if (flag->data() != operands.Two->data()) {
+          translatedWord = 1;
+          translatedName = *operands.Two;
+        }
       } else if (line.OpCode == "CROAK") {
         support::Result<std::string_view> flag = flagText(*operands.One);
         if (!flag) return fail(placed(std::move(flag).error(), where, *operands.One));
         words[0] = *flag;
         words[1] = *operands.Two;
         count = 2;
+        if (flag->data() != operands.One->data()) {
+          translatedWord = 0;
+          translatedName = *operands.One;
+        }
       } else {
         for (const std::optional<std::string_view>& word :
              {operands.One, operands.Two, operands.Three}) {
@@ -88,6 +151,10 @@ class processor::rewriter : public lineSink {
     at = support::CopyBytes(at, line.OpCode);
     for (std::size_t i = 0; i < count; ++i) {
       *at++ = ' ';
+      if (i == translatedWord && log_ != nullptr) {
+        translated_.Add(offsetIn(source_, translatedName.data()), translatedName.size(),
+                        static_cast<std::size_t>(at - out_.data()), words[i].size());
+      }
       at = support::CopyBytes(at, words[i]);
     }
     *at = '\n';
@@ -99,8 +166,14 @@ class processor::rewriter : public lineSink {
   // translations made, then the first error of a rewriting, if any; else
   // the text cut to what was written.
   support::Status Finish() {
-    support::ProgressLog& log = support::Progress();
-    for (const auto& [name, value] : translated_) log.Line("translated flag ", name, " to ", value);
+    if (log_ != nullptr) {
+      const std::string_view out = out_;
+      translated_.ForEach(
+          [&](std::size_t name, std::size_t nameSize, std::size_t value, std::size_t valueSize) {
+            log_->Line("translated flag ", source_.substr(name, nameSize), " to ",
+                       out.substr(value, valueSize));
+          });
+    }
     if (!error_.ok()) return std::move(error_);
     out_.resize(used_);
     return support::Status::Ok();
@@ -127,9 +200,11 @@ class processor::rewriter : public lineSink {
     // A number is already what the assembler wants, whether or not a record
     // has that value; digits past the 64-bit range can only be a name.
     if (support::ParseInt64(operand)) return operand;
-    support::Result<std::string_view> value = owner_.flags_.GetAsString(operand);
-    if (value) translated_.emplace_back(operand, *value);
-    return value;
+    return owner_.flags_.GetAsString(operand);
+  }
+
+  static std::size_t offsetIn(std::string_view text, const char* at) {
+    return static_cast<std::size_t>(at - text.data());
   }
 
   // Where `n` more bytes go. The text is sized a little ahead of the lines,
@@ -147,21 +222,23 @@ class processor::rewriter : public lineSink {
   const processor& owner_;
   std::string_view source_;
   std::string& out_;
+  support::ProgressLog* log_;
   std::size_t used_ = 0;
-  // Flag names and the value texts they were translated to, in order.
-  std::vector<std::pair<std::string_view, std::string_view>> translated_;
+  // The translations made, kept only for a log.
+  translationList translated_;
   // The first error of a rewriting.
   support::Status error_;
 };
 
 // One reading: each line is rewritten as it is read, and the text is
 // dropped if the source turns out to have a syntax error.
-support::Result<std::string> processor::run(std::string_view source) const {
+support::Result<std::string> processor::run(std::string_view source,
+                                            support::ProgressLog* log) const {
   // Lines only lose comments and blanks, unless a value is longer than its
   // name: the source size is nearly always enough.
   std::string out;
   out.reserve(source.size());
-  rewriter rewrite(*this, source, out);
+  rewriter rewrite(*this, source, out, log);
   SUPPORT_RETURN_IF_ERROR(readPreprocessorSource(source, rewrite));
   SUPPORT_RETURN_IF_ERROR(rewrite.Finish());
   return out;
