@@ -38,6 +38,7 @@ std::string writeFile(std::string_view name, std::string_view text) {
 // lengths that take more than a byte to keep.
 const std::string kLongName = "flag_" + std::string(150, 'n');
 const std::string kLongValue = std::string(140, '0') + "15";
+const std::string kShortLongValue = std::string(20, '0') + "16";
 const std::string kTable = std::string(
                                "name,value,description\n"
                                "flag,blocked,9,user is blocked\n"
@@ -46,7 +47,8 @@ const std::string kTable = std::string(
                                "flag,plus,+9\n"
                                "flag,12,13\n"
                                "flag,99999999999999999999,14\n") +
-                           "flag," + kLongName + "," + kLongValue + "\n";
+                           "flag," + kLongName + "," + kLongValue + "\n" + "flag,s," +
+                           kShortLongValue + "\n";
 
 class ProcessorTest : public testing::Test {
  protected:
@@ -126,6 +128,10 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
        "translated flag " + kLongName + " to " + kLongValue +
            "\ntranslated flag retry to 10\ntranslated flag " + kLongName + " to " + kLongValue +
            "\n"},
+      // A value longer than its name, which cannot stay in the source's room.
+      {"MOVE a   # x\nCROAK s 1\nCROAK retry 1\n",
+       "MOVE a\nCROAK " + kShortLongValue + " 1\nCROAK 10 1\n",
+       "translated flag s to " + kShortLongValue + "\ntranslated flag retry to 10\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 60));
@@ -138,6 +144,11 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
     ASSERT_TRUE(quiet) << quiet.error().Message();
     EXPECT_EQ(*quiet, c.rewritten);
     EXPECT_EQ(progress(), "");
+    // In the source's own buffer, the same.
+    support::Result<std::string> inPlace = processor_->runInPlace(c.source, &log_);
+    ASSERT_TRUE(inPlace) << inPlace.error().Message();
+    EXPECT_EQ(*inPlace, c.rewritten);
+    EXPECT_EQ(progress(), c.progress);
   }
 }
 
@@ -179,6 +190,10 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
     support::Result<std::string> rewritten = processor_->run(c.source, &log_);
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
+    EXPECT_EQ(progress(), c.progress);
+    support::Result<std::string> inPlace = processor_->runInPlace(std::string(c.source), &log_);
+    ASSERT_FALSE(inPlace) << *inPlace;
+    EXPECT_EQ(inPlace.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
   }
 }

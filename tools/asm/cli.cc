@@ -74,7 +74,7 @@ int Run(std::span<const std::string_view> args, support::Writer& rawOut, support
     support::Result<assembler::pre::processor> preprocessor =
         assembler::pre::processor::newProcessor(table);
     if (!preprocessor) return fail(err, "preprocessor load error: ", preprocessor.error());
-    support::Result<std::string> rewritten = preprocessor->run(source, &log);
+    support::Result<std::string> rewritten = preprocessor->runInPlace(std::move(source), &log);
     if (!rewritten) return fail(err, "preprocess error: ", rewritten.error());
     source = std::move(*rewritten);
   }

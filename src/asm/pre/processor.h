@@ -36,6 +36,11 @@ class processor {
   // error.
   support::Result<std::string> run(std::string_view source,
                                    support::ProgressLog* log = nullptr) const;
+  // The same, the rewritten text made in the buffer of `source` where it
+  // fits there, as it nearly always does: the stage then needs no memory
+  // for a second text. Positions in errors are those of the source as given.
+  support::Result<std::string> runInPlace(std::string source,
+                                          support::ProgressLog* log = nullptr) const;
 
  private:
   class rewriter;
