@@ -80,8 +80,11 @@ struct window {
 
 class reader {
  public:
-  reader(std::string_view text, const assembler::pre::processor* table, Lister& lister)
-      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)) {}
+  reader(std::string_view text, const assembler::pre::processor* table, Lister& lister,
+         std::size_t before)
+      : text_(text), table_(table), lister_(lister), chunks_(chunksOf(text)), count_(before) {}
+
+  std::size_t Count() const { return count_; }
 
   void run() {
     std::size_t width = kFirstWindow;
@@ -278,14 +281,17 @@ class reader {
   const assembler::pre::processor* table_;
   Lister& lister_;
   std::vector<chunk> chunks_;
-  std::size_t count_ = 0;
+  std::size_t count_;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister) {
-  reader(text, table, lister).run();
+std::size_t ReadSource(std::string_view text, const assembler::pre::processor* table,
+                       Lister& lister, std::size_t before) {
+  reader r(text, table, lister, before);
+  r.run();
+  return r.Count() - before;
 }
 
 }  // namespace check

@@ -148,7 +148,7 @@ json Server::completion(const document& d, std::size_t at) const {
       items.push_back(item(r.Name, kConstant, "flag " + r.Value, r.Description));
     }
   }
-  for (const std::string& s : d.checker.Symbols()) {
+  for (const std::string& s : d.checker.Symbols(d.text->Text())) {
     if (t != tables_.end() && t->second->Find(s) != nullptr) continue;
     items.push_back(item(s, kVariable, "symbol"));
   }
