@@ -193,29 +193,28 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
   } else {
     warnDropped(line, where, true);
   }
-  choice taken;
+  std::string taken;
+  std::size_t offset = 0;
   if (arg.Desc) {
-    taken.text.assign(*arg.Selector);
-    taken.offset = where.Selector;
+    taken.assign(*arg.Selector);
+    offset = where.Selector;
   } else if (arg.Size) {
-    taken.text = support::Decimal(*arg.Size);
-    taken.offset = where.Size;
+    taken = support::Decimal(*arg.Size);
+    offset = where.Size;
   } else {
-    taken.text.assign(*arg.Sym);
-    taken.offset = where.Sym;
+    taken.assign(*arg.Sym);
+    offset = where.Sym;
   }
-  auto first = std::find_if(choices_.begin(), choices_.end(),
-                            [&](const choice& c) { return c.text == taken.text; });
-  if (first == choices_.end()) {
-    choices_.push_back(std::move(taken));
-    return;
-  }
+  // The first entry of each choice, looked up by its text: a batch of many
+  // entries costs one lookup an entry, not a pass over those before it.
+  auto [first, fresh] = choices_.try_emplace(taken, offset);
+  if (fresh) return;
   const std::size_t before = diagnostics_.size();
-  warn(Warning::DuplicateChoice, taken.offset,
-       support::Concat("choice ", Quoted(taken.text),
+  warn(Warning::DuplicateChoice, offset,
+       support::Concat("choice ", Quoted(taken),
                        " is taken twice in this menu; only its first entry can be chosen"));
   if (diagnostics_.size() > before) {
-    diagnostics_.back().Notes.push_back({In::Source, first->offset, "first taken here"});
+    diagnostics_.back().Notes.push_back({In::Source, first->second, "first taken here"});
   }
 }
 

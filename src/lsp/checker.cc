@@ -183,19 +183,28 @@ void Checker::reread(std::string_view text, std::size_t begin, std::size_t end, 
   // Read with the count before them, unless they lie past the limit.
   std::size_t before = 0;
   for (std::size_t k = 0; k < first; ++k) before += blocks_[k].instructions;
+  // One block edited is read again as it was cut: one that holds a long
+  // batch is then read once, where cutting it anew would read its first
+  // lines again for each later cut tried.
+  bool asCut = last == first + 1;
   std::vector<block> fresh;
   for (std::size_t at = begin; at < end || (fresh.empty() && at == end);) {
     if (before >= lex::MAX_INSTRUCTIONS) before = 0;
-    std::size_t cut = std::min(NextCut(text, at, blockLines_), end);
+    std::size_t cut = asCut ? end : std::min(NextCut(text, at, blockLines_), end);
+    asCut = false;
     block b = read(text, at, cut, before);
     // A batch left open would take the next block's first entries: read on
-    // to a later cut, taking in the blocks that the longer one covers.
+    // to a later cut, taking in the blocks that the longer one covers, each
+    // try twice as long as the one before, so that a batch of any length
+    // costs a few readings of it at most.
+    std::size_t lines = blockLines_;
     while (!b.clean && cut < text.size()) {
       if (cut == end) {
         end = blocks_[last].end;
         ++last;
       }
-      cut = std::min(NextCut(text, cut, blockLines_), end);
+      lines *= 2;
+      cut = std::min(NextCut(text, cut, lines), end);
       b = read(text, at, cut, before);
     }
     before += b.instructions;
