@@ -58,9 +58,9 @@ std::string batchSource(std::size_t entries) {
 // instruction with no encoding, an error that still counts.
 std::string limitSource() {
   static constexpr std::string_view kLines[] = {
-      "LOAD greeting 32\n",      "MOVE main\n",       "DOWN account 1 my_account\n",
-      "UP 0 back\n",             "HALT  # show it\n", "RELOAD greeting\n",
-      "MOVE account\n",          "MOVE shop\n",
+      "LOAD greeting 32\n", "MOVE main\n",       "DOWN account 1 my_account\n",
+      "UP 0 back\n",        "HALT  # show it\n", "RELOAD greeting\n",
+      "MOVE account\n",     "MOVE shop\n",
   };
   std::string text;
   for (std::size_t k = 0; k < lex::MAX_INSTRUCTIONS; ++k) {

@@ -237,6 +237,19 @@ TEST(LspChecker, TheInstructionLimitFallsWhereTheWholeReadingPutsIt) {
   }
 }
 
+// Completion's symbols are worked out when asked: an edit after an answer
+// shows in the next one, in blocks read before and after it.
+TEST(LspChecker, SymbolsFollowEditsBetweenAsks) {
+  std::string text = "MOVE alpha\nHALT\nMOVE beta\nHALT\nLOAD gamma 1\nMOVE a\n";
+  lsp::Checker checker(1);
+  checker.Reset(text, nullptr);
+  EXPECT_EQ(checker.Symbols(text), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  const std::size_t at = text.find("beta");
+  text.replace(at, 4, "delta x$ epsilon");  // a byte no rule takes spoils the rest of its line
+  checker.Edit(text, at, at + 4, at + 16);
+  EXPECT_EQ(checker.Symbols(text), (std::vector<std::string>{"alpha", "delta", "gamma"}));
+}
+
 TEST(LspChecker, BlocksThroughAFlagTable) {
   testsupport::TempDir dir("lsp-test");
   const std::string path = dir / "flags.csv";
