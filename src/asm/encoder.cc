@@ -99,15 +99,20 @@ void writeSize(InstructionBytes& buf, std::uint32_t value) {
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out, support::ProgressLog* log) {
-  std::string argText;
-  if (log != nullptr) instruction.OpArg.AppendText(argText);
   InstructionBytes buf;
-  SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, log, argText));
+  if (log == nullptr) {
+    SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, nullptr));
+    return flush(buf, out);
+  }
+  std::string argText;
+  instruction.OpArg.AppendText(argText);
+  const LineLog lines{log, argText};
+  SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, &lines));
   return flush(buf, out);
 }
 
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
-                          support::ProgressLog* log, std::string_view argText) {
+                          const LineLog* log) {
   const Arg& arg = instruction.OpArg;
   const Shape shape = ShapeOf(opcode, arg);
   const ShapeRule& rule = shape.Rule();
@@ -118,18 +123,18 @@ support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instru
     return support::Error(support::ErrorKind::NoEncoding, std::move(f));
   }
   writeOpcode(buf, opcode);
-  if (log != nullptr) {
-    switch (rule.Progress) {
-      case ShapeProgress::None:
-        break;
-      case ShapeProgress::HaveSelector:
-        log->Line("have selector ", instruction.OpCode, " ", argText);
-        break;
-      case ShapeProgress::HaveSize:
-        log->Line("have size ", instruction.OpCode, " ", argText, " (", support::Decimal(*arg.Size),
-                  ")");
-        break;
-    }
+  switch (rule.Progress) {
+    case ShapeProgress::None:
+      break;
+    case ShapeProgress::HaveSelector:
+      if (log != nullptr) log->Log->Line("have selector ", instruction.OpCode, " ", log->ArgText);
+      break;
+    case ShapeProgress::HaveSize:
+      if (log != nullptr) {
+        log->Log->Line("have size ", instruction.OpCode, " ", log->ArgText, " (",
+                       support::Decimal(*arg.Size), ")");
+      }
+      break;
   }
   return writeOperands(buf, shape.Row, arg);
 }

@@ -88,11 +88,17 @@ inline support::Result<std::size_t> flush(const InstructionBytes& buf, support::
 // line reaches `out`.
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
                                       support::Writer& out, support::ProgressLog* log = nullptr);
-// The bytes that parseOne writes, with its checks and progress lines, into
-// `buf`, for a caller that makes the write itself; `argText` is the line's
-// Arg text form (Arg::AppendText), which only the progress lines print, so
-// it is read only with a `log`. `buf` is empty before.
+// Where a line's progress lines go, and the line's Arg text form
+// (Arg::AppendText), which they print.
+struct LineLog {
+  support::ProgressLog* Log;
+  std::string_view ArgText;
+};
+
+// The bytes that parseOne writes, with its checks and progress lines (to
+// `log`, when given), into `buf`, for a caller that makes the write itself.
+// `buf` is empty before.
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
-                          support::ProgressLog* log, std::string_view argText = {});
+                          const LineLog* log);
 
 }  // namespace assembler

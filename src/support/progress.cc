@@ -10,6 +10,8 @@
 namespace support {
 namespace {
 
+std::int64_t systemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
 void put2(char* at, int v) {
   at[0] = static_cast<char>('0' + v / 10 % 10);
   at[1] = static_cast<char>('0' + v % 10);
@@ -17,9 +19,8 @@ void put2(char* at, int v) {
 
 }  // namespace
 
-std::int64_t ProgressLog::SystemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-ProgressLog::ProgressLog(Writer& writer, Clock clock) : writer_(writer), clock_(clock) {}
+ProgressLog::ProgressLog(Writer& writer, Clock clock)
+    : writer_(writer), clock_(clock != nullptr ? clock : systemClock) {}
 
 void ProgressLog::formatStamp(std::int64_t now) {
   std::time_t t = static_cast<std::time_t>(now);

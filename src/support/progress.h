@@ -24,12 +24,11 @@ namespace support {
 
 class ProgressLog {
  public:
-  // Seconds since the epoch; tests replace it to fix the timestamp.
+  // Seconds since the epoch; tests give one to fix the timestamp. Null is
+  // the system's clock.
   using Clock = std::int64_t (*)();
 
-  static std::int64_t SystemClock();
-
-  explicit ProgressLog(Writer& writer, Clock clock = SystemClock);
+  explicit ProgressLog(Writer& writer, Clock clock = nullptr);
   // What is still pending goes out.
   ~ProgressLog() { Flush(); }
   ProgressLog(const ProgressLog&) = delete;

@@ -22,7 +22,7 @@ namespace support {
 class Streams {
  public:
   // The log writes to `err`, its timestamps read from `clock`.
-  Streams(Writer& out, Writer& err, ProgressLog::Clock clock = ProgressLog::SystemClock);
+  Streams(Writer& out, Writer& err, ProgressLog::Clock clock = nullptr);
   // The log's pending lines go out whichever way the run ends: the log is
   // the first member, so it is the last to go.
   Streams(const Streams&) = delete;
