@@ -42,13 +42,14 @@ class ProgressLog {
   void Line(const Pieces&... pieces) {
     refreshStamp();
     const std::size_t length = sizeof stamp_ + (std::string_view(pieces).size() + ... + 0) + 1;
-    char* at = room(length);
+    if (static_cast<std::size_t>(limit_ - end_) < length) grow(length);
+    char* at = end_;
     std::memcpy(at, stamp_, sizeof stamp_);
     at += sizeof stamp_;
     ((at = put(at, std::string_view(pieces))), ...);
     *at = '\n';
-    used_ += length;
-    if (used_ >= kFlushAt) Flush();
+    end_ = at + 1;
+    if (end_ >= flushAt_) Flush();
   }
 
   // Writes the gathered lines in one call; errors of standard error are
@@ -59,22 +60,21 @@ class ProgressLog {
   // call is made from the caller.
   template <typename To>
   void FlushTo(To& to) {
-    if (used_ == 0) return;
-    (void)to.Write(Pending());
-    used_ = 0;
+    char* const begin = data_.get();
+    if (end_ == begin) return;
+    (void)to.Write(std::string_view(begin, static_cast<std::size_t>(end_ - begin)));
+    end_ = begin;
   }
 
   // The text not yet flushed; for tests.
-  std::string_view Pending() const { return std::string_view(data_.get(), used_); }
+  std::string_view Pending() const {
+    return std::string_view(data_.get(), static_cast<std::size_t>(end_ - data_.get()));
+  }
 
  private:
   static constexpr std::size_t kFlushAt = 64 * 1024;
 
-  // Where `n` more bytes of the buffer go; the caller counts them in used_.
-  char* room(std::size_t n) {
-    if (capacity_ - used_ < n) grow(n);
-    return data_.get() + used_;
-  }
+  // Room for `n` more bytes at end_.
   void grow(std::size_t n);
   // The stamp changes once a second: the clock is read for every line, the
   // stamp made anew only then.
@@ -91,9 +91,12 @@ class ProgressLog {
   char stamp_[20] = {};  // "YYYY/MM/DD HH:MM:SS " with the blank before the message
   // The lines not yet written: a plain buffer, as a string would fill each
   // line's room with zeros before the line is written into it.
+  // Kept as pointers, the end of the lines, of the room and of what is
+  // written out at once: a line then costs no additions to find its place.
   std::unique_ptr<char[]> data_;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
+  char* flushAt_ = nullptr;
 };
 
 }  // namespace support
