@@ -19,15 +19,12 @@ namespace {
 
 using assembler::Instruction;
 
-// The block that a batch of this one entry writes, or the entry's error.
-support::Result<std::string> encodeEntry(const Instruction& line) {
+// The error of the entry on a batch of its own, if it has one. Only adding
+// it can fail: laying out a batch's block cannot, so none is made here.
+support::Status entryError(const Instruction& line) {
   assembler::Batcher batcher;
   support::StringWriter out;
-  support::Result<std::size_t> added = batcher.MenuAdd(out, line.OpCode, line.OpArg);
-  if (!added) return std::move(added).error();
-  support::Result<std::size_t> block = batcher.Exit(out);
-  if (!block) return std::move(block).error();
-  return std::move(out.data);
+  return batcher.MenuAdd(out, line.OpCode, line.OpArg).status();
 }
 
 // Menu lines carry their choice as text; so do the display and match lines
@@ -152,8 +149,8 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
 void Lister::entry(const Instruction& line, const Operands& where) {
   // Tried on a batch of its own first: a refused entry must leave the open
   // batch as it was, as if the line were not there.
-  support::Result<std::string> alone = encodeEntry(line);
-  if (!alone) {
+  support::Status alone = entryError(line);
+  if (!alone.ok()) {
     diagnostics_.push_back(
         ExplainLine(alone.error(), line, where, errorAt(line, where, alone.error())));
     return;
