@@ -76,6 +76,14 @@ support::Result<processor> processor::newProcessor(std::string_view path,
   return processor(std::move(flags));
 }
 
+support::Result<processor> processor::fromText(std::string_view path, std::string_view text,
+                                               assembler::LoadNotes* notes) {
+  assembler::FlagParser flags = assembler::NewFlagParser();
+  support::Result<std::int64_t> loaded = flags.LoadText(path, text, notes);
+  if (!loaded) return std::move(loaded).error();
+  return processor(std::move(flags));
+}
+
 // Rewrites each line handed to it onto the end of the output text, a line
 // at a time in place, its room made once. The output is a text of its own,
 // or the source's own buffer: a line is written over the lines before it
