@@ -11,6 +11,7 @@
 #include "asm/shape.h"
 #include "check/explain.h"
 #include "dis/reading.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -19,14 +20,6 @@ namespace check {
 namespace {
 
 using assembler::Instruction;
-
-// The error of the entry on a batch of its own, if it has one. Only adding
-// it can fail: laying out a batch's block cannot, so none is made here.
-support::Status entryError(const Instruction& line) {
-  assembler::Batcher batcher;
-  support::StringWriter out;
-  return batcher.MenuAdd(out, line.OpCode, line.OpArg).status();
-}
 
 // Menu lines carry their choice as text; so do the display and match lines
 // of the blocks, which is why a number written as text there is meant.
@@ -146,18 +139,16 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
 }
 
 void Lister::entry(const Instruction& line, const Operands& where) {
-  // Tried on a batch of its own first: a refused entry must leave the open
-  // batch as it was, as if the line were not there.
-  support::Status alone = entryError(line);
-  if (!alone.ok()) {
-    diagnostics_.push_back(
-        ExplainLine(alone.error(), line, where, errorAt(line, where, alone.error())));
-    return;
-  }
+  // A refused entry must leave the batch as it was, as if the line were not
+  // there. The batcher checks an entry before it keeps any of it, but opens
+  // a batch even for one it refuses: one that no entry opened is dropped.
+  const bool open = !entryAt_.empty();
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    diagnostics_.push_back(ExplainLine(added.error(), line, where, where.Mnemonic));
+    if (!open) batcher_ = assembler::Batcher();
+    diagnostics_.push_back(
+        ExplainLine(added.error(), line, where, errorAt(line, where, added.error())));
     return;
   }
   entryAt_.push_back(where.Mnemonic);
@@ -190,23 +181,21 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
     warnDropped(line, where, true);
   }
   std::string taken;
-  std::size_t offset = 0;
+  std::size_t takenAt = 0;
   if (arg.Desc) {
     taken.assign(*arg.Selector);
-    offset = where.Selector;
+    takenAt = where.Selector;
   } else if (arg.Size) {
     taken = support::Decimal(*arg.Size);
-    offset = where.Size;
+    takenAt = where.Size;
   } else {
     taken.assign(*arg.Sym);
-    offset = where.Sym;
+    takenAt = where.Sym;
   }
-  // The first entry of each choice, looked up by its text: a batch of many
-  // entries costs one lookup an entry, not a pass over those before it.
-  auto [first, fresh] = choices_.try_emplace(taken, offset);
+  const auto [first, fresh] = choices_.try_emplace(taken, takenAt);
   if (fresh) return;
   const std::size_t before = diagnostics_.size();
-  warn(Warning::DuplicateChoice, offset,
+  warn(Warning::DuplicateChoice, takenAt,
        support::Concat("choice ", Quoted(taken),
                        " is taken twice in this menu; only its first entry can be chosen"));
   if (diagnostics_.size() > before) {
@@ -303,9 +292,13 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
   const assembler::Arg& arg = line.OpArg;
   auto hex = [&](std::string_view digits, std::size_t offset) {
     if (digits != "0" || !hexAt(line, where, offset)) return false;
-    const std::string_view rest = source_.substr(
-        offset + 1, std::min(source_.size() - offset - 1,
-                             source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
+    // The word glued to the 0, up to what ends a word for both grammars.
+    std::size_t end = offset + 1;
+    while (end < source_.size() && !lex::IsBlank(source_[end]) && !lex::IsLineEnd(source_[end]) &&
+           !lex::IsCommentStart(source_[end])) {
+      ++end;
+    }
+    const std::string_view rest = source_.substr(offset + 1, end - offset - 1);
     warn(Warning::Hexadecimal, offset,
          support::Concat(Quoted(support::Concat("0", rest)),
                          " is not a number: hexadecimal is not read, so this is the number 0 "

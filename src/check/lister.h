@@ -97,7 +97,8 @@ class Lister {
   // its list with each block, so a block writes the lines of its own
   // entries only.
   std::vector<std::size_t> entryAt_;
-  // The open batch's choices, each with where its first entry takes it.
+  // The choices of the open batch, each with where it was first taken:
+  // looked up once per entry, so a batch of N entries costs N lookups.
   std::unordered_map<std::string, std::size_t> choices_;
   std::size_t total_ = 0;
   std::string text_;  // the text of the line at hand

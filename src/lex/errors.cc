@@ -30,6 +30,9 @@ support::Error SyntaxError(const Position& pos, std::string_view message) {
 }
 
 support::Error UnexpectedToken(const Token& token, std::string_view expected) {
+  // Such a token can be the whole rest of the file: its error holds a
+  // sample of it, as the scanner's Fail would report it anyway.
+  if (token.Kind == NO_MATCH) return InvalidInput(token);
   support::ErrorFields f = at(token.Pos);
   f.Text.assign(token.Kind == END_OF_INPUT ? "<EOF>" : token.Text);
   f.Detail.assign(expected);
@@ -52,11 +55,12 @@ support::Error TooManyIterations(const Position& pos, std::string_view what, std
 }
 
 support::Error NumberError(const Position& digitsAt, std::string_view field,
-                           std::string_view digits, std::string_view reason) {
+                           std::string_view digits, support::NumberFault fault) {
   support::ErrorFields f = at(digitsAt);
   f.Field = field;
   f.Text.assign(digits);
-  f.Detail.assign(reason);
+  f.Detail.assign(support::NumberFaultText(fault));
+  f.Reason = static_cast<std::uint8_t>(fault);
   return support::Error(support::ErrorKind::NumberConversion, std::move(f));
 }
 
