@@ -17,28 +17,8 @@
 namespace asmdis {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: asm-dis [--raw] [--strict] [--json] FILE.bin\n"
-    "\n"
-    "Prints a menu source that asm assembles to exactly the bytes of FILE.bin\n"
-    "(- for standard input), one line per instruction or menu entry, each with\n"
-    "its offset and bytes in a comment.\n"
-    "\n"
-    "  --raw       print the instructions of a menu block, not its entries\n"
-    "  --strict    fail where the bytes can be cut into instructions in two ways\n"
-    "  --json      print the decoding as one JSON document\n"
-    "  -h, --help  print this summary\n";
-
 // asm stops with an error at the millionth instruction line of a source.
 constexpr std::size_t kMostLines = lex::MAX_INSTRUCTIONS - 1;
-
-support::Options options() {
-  support::Options o;
-  o.AddBool("raw", "print the instructions of a menu block, not its entries");
-  o.AddBool("strict", "fail where the bytes can be cut into instructions in two ways");
-  o.AddBool("json", "print the decoding as one JSON document");
-  return o;
-}
 
 // The text listing, handed to standard output in large writes.
 class textOut : public dis::Sink {
@@ -79,23 +59,32 @@ int finish(support::OutputBuffer& out, support::Writer& err, int status) {
 
 }  // namespace
 
+support::CommandLine CommandLine() {
+  support::CommandLine line(
+      "asm-dis", MENUASM_VERSION, "[OPTION]... FILE.bin",
+      "Prints a menu source that asm assembles to exactly the bytes of FILE.bin\n"
+      "(- for standard input), one line per instruction or menu entry, each with\n"
+      "its offset and bytes in a comment.\n");
+  line.AddSwitch("raw", "print the instructions of a menu block, not its entries");
+  line.AddSwitch("strict", "fail where the bytes can be cut into instructions in two ways");
+  line.AddSwitch("json", "print the decoding as one JSON document");
+  return line;
+}
+
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
-  const support::Options o = options();
-  support::Result<support::ParsedOptions> parsed = o.Parse(args.empty() ? args : args.subspan(1));
-  std::string problem;
-  if (!parsed) {
-    problem = parsed.error().Message();
-  } else if (!parsed->Help && parsed->Positional.size() != 1) {
-    problem =
-        parsed->Positional.empty() ? "no bytecode file named" : "more than one bytecode file named";
+  const support::CommandLine line = CommandLine();
+  const support::Reading reading = line.Read(args.empty() ? args : args.subspan(1));
+  if (reading.Exit) {
+    (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
+    return *reading.Exit;
   }
-  if (!problem.empty()) {
-    (void)err.Write(support::Concat("asm-dis: error: ", problem, "\n", kUsage));
+  const support::ParsedOptions* parsed = &reading.Options;
+  if (parsed->Positional.size() != 1) {
+    (void)err.Write(line.Fault(parsed->Positional.empty()
+                                   ? "no bytecode file named"
+                                   : support::Concat("one bytecode file at a time; '",
+                                                     parsed->Positional[1], "' is a second one")));
     return 2;
-  }
-  if (parsed->Help) {
-    (void)out.Write(kUsage);
-    return 0;
   }
   const std::string_view path = parsed->Positional[0];
   const bool stdinPath = path == "-";
