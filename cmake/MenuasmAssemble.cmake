@@ -30,6 +30,13 @@
 # PATH:LINE:COLUMN: error: ..., the form editors and CI error parsers follow
 # (made by menuasm::asm-list, with the same flag file), and says where the
 # whole progress log was kept: beside the output, as NAME.bin.log.
+#
+# A run that makes the same bytes as before leaves the .bin untouched, so
+# that what depends on it is not redone. Under Ninja the step's output is a
+# stamp with the .bin as its byproduct, which Ninja then checks again after
+# the run (restat), and the step itself is not redone either; under make the
+# step runs again while its source is newer than the .bin, but what depends
+# on the .bin does not.
 include_guard(GLOBAL)
 
 function(menuasm_assemble target)
@@ -80,6 +87,7 @@ function(menuasm_assemble target)
   endif()
 
   set(outputs "")
+  set(steps "")
   foreach(source IN LISTS arg_SOURCES)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
     cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${source}" NORMALIZE inside)
@@ -103,10 +111,21 @@ function(menuasm_assemble target)
     cmake_path(GET output PARENT_PATH parent)
     file(MAKE_DIRECTORY "${parent}")
     cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
+    set(step_outputs OUTPUT "${output}")
+    set(stamp "")
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      string(MAKE_C_IDENTIFIER "${name}" stamp_name)
+      set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/menuasm/${target}/${stamp_name}.stamp")
+      set(step_outputs OUTPUT "${stamp}" BYPRODUCTS "${output}")
+      file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/menuasm/${target}")
+      list(APPEND steps "${stamp}")
+    else()
+      list(APPEND steps "${output}")
+    endif()
     add_custom_command(
-      OUTPUT "${output}"
+      ${step_outputs}
       COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${list}" "${output}" "${source}"
-              "${flags}" "${check}"
+              "${flags}" "${check}" "${stamp}"
       DEPENDS "${source}" ${flag_depends} menuasm::asm ${list_depends} "${run_step}"
       COMMENT "Assembling ${shown}"
       VERBATIM)
@@ -116,6 +135,6 @@ function(menuasm_assemble target)
   if(arg_ALL)
     set(all ALL)
   endif()
-  add_custom_target(${target} ${all} DEPENDS ${outputs})
+  add_custom_target(${target} ${all} DEPENDS ${steps})
   set_property(TARGET ${target} PROPERTY MENUASM_OUTPUTS ${outputs})
 endfunction()

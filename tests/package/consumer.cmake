@@ -163,6 +163,30 @@ if(rc EQUAL 0 OR main_at EQUAL -1 OR NOT tidy_at EQUAL -1)
                       "the build said (${rc}):\n${out}")
 endif()
 
+# A source whose bytes stay the same leaves its .bin as it was, and what
+# depends on the .bin is not redone; new bytes redo it. The same under make
+# and Ninja.
+function(expect_packing what packing)
+  run("rebuilding after ${what}" ${CMAKE_COMMAND} --build "${WORK}/build")
+  string(FIND "${out}" "Packing settings.bin" at)
+  if(packing AND at EQUAL -1)
+    message(FATAL_ERROR "after ${what}, the step that uses settings.bin did not run:\n${out}")
+  elseif(NOT packing AND NOT at EQUAL -1)
+    message(FATAL_ERROR "after ${what}, settings.bin kept its bytes, yet the step that uses "
+                        "it ran again:\n${out}")
+  endif()
+endfunction()
+file(READ "${WORK}/menus/settings.asm" settings)
+file(TOUCH "${WORK}/menus/settings.asm")
+expect_packing("touching settings.asm" OFF)
+string(REGEX REPLACE "^([^\n]*)\n" "\\1  # reworded\n" reworded "${settings}")
+file(WRITE "${WORK}/menus/settings.asm" "${reworded}")
+expect_packing("changing a comment of settings.asm" OFF)
+file(WRITE "${WORK}/menus/settings.asm" "MOVE elsewhere\n${settings}")
+expect_packing("changing the bytes of settings.asm" ON)
+file(WRITE "${WORK}/menus/settings.asm" "${settings}")
+expect_packing("restoring settings.asm" ON)
+
 if(NOT GENERATOR MATCHES "Ninja")
   message(STATUS "not Ninja: the checks of what a touch redoes are skipped")
   return()
