@@ -80,6 +80,7 @@ file(COPY ${examples} DESTINATION "${WORK}/menus")
 file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\nMOEV x\n")
 file(WRITE "${WORK}/menus/warned.asm" "MOVE foo 32\nHALT\n")
 file(WRITE "${WORK}/menus/tidy.asm" "MOVE main  # enter main\nHALT\n")
+file(WRITE "${WORK}/menus/messy.asm" "MOVE   main # enter main\nHALT\n")
 
 run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/staged")
 file(RENAME "${WORK}/staged" "${WORK}/prefix")
@@ -156,10 +157,10 @@ endif()
 # A layout check that fails names the file that would change, and only it.
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target messy_layout
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(FIND "${out}" "${WORK}/menus/main.asm\n" main_at)
+string(FIND "${out}" "${WORK}/menus/messy.asm\n" main_at)
 string(FIND "${out}" "tidy.asm\n" tidy_at)
 if(rc EQUAL 0 OR main_at EQUAL -1 OR NOT tidy_at EQUAL -1)
-  message(FATAL_ERROR "the layout check of main.asm should fail and name it alone; "
+  message(FATAL_ERROR "the layout check of messy.asm should fail and name it alone; "
                       "the build said (${rc}):\n${out}")
 endif()
 
