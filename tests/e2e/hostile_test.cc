@@ -185,10 +185,12 @@ bool capMemory() {
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap; the release and "
+                  "debug builds run it";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap; the release and "
+                  "debug builds run it";
 #endif
 #endif
   testsupport::Outcome r =

@@ -24,9 +24,9 @@ std::optional<int> ReadCommandLine(std::span<const std::string_view> args, suppo
     return reading.Exit;
   }
   if (!reading.Options.Positional.empty()) {
-    (void)err.Write(line.Fault(
-        support::Concat("unexpected operand '", reading.Options.Positional[0],
-                        "'; the server reads its client on standard input")));
+    (void)err.Write(
+        line.Fault(support::Concat("unexpected operand '", reading.Options.Positional[0],
+                                   "'; the server reads its client on standard input")));
     return 2;
   }
   return std::nullopt;
