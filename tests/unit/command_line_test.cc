@@ -29,6 +29,16 @@ support::CommandLine lineOf(std::string_view tool) {
   return asmdis::CommandLine();
 }
 
+// asm-lsp is built only with ASM_BUILD_LSP.
+bool built(std::string_view tool) {
+#ifdef ASM_TEST_LSP
+  (void)tool;
+  return true;
+#else
+  return tool != "asm-lsp";
+#endif
+}
+
 std::string joined(std::string_view tool, const Args& args) {
   std::string out(tool);
   for (std::string_view a : args) out.append(" [").append(a).append("]");
@@ -62,9 +72,7 @@ TEST(CommandLine, WhatEachToolReads) {
       {"asm-lsp", {"--stdio"}, {{"stdio", "true"}}, {}},
   };
   for (const Case& c : cases) {
-#ifndef ASM_TEST_LSP
-    if (c.tool == "asm-lsp") continue;
-#endif
+    if (!built(c.tool)) continue;
     SCOPED_TRACE(joined(c.tool, c.args));
     const support::Reading r = lineOf(c.tool).Read(c.args);
     ASSERT_FALSE(r.Exit) << r.Text;
@@ -131,9 +139,7 @@ TEST(CommandLine, AnswersInTheToolsOwnWords) {
       {"asm-lsp", {"-h"}, 0, "usage: asm-lsp [--stdio]\n"},
   };
   for (const Case& c : cases) {
-#ifndef ASM_TEST_LSP
-    if (c.tool == "asm-lsp") continue;
-#endif
+    if (!built(c.tool)) continue;
     SCOPED_TRACE(joined(c.tool, c.args));
     const support::Reading r = lineOf(c.tool).Read(c.args);
     ASSERT_TRUE(r.Exit);
@@ -162,9 +168,7 @@ TEST(CommandLine, SummaryListsEveryOption) {
       {"asm-lsp", {"--stdio", "-h, --help", "--version"}},
   };
   for (const Case& c : cases) {
-#ifndef ASM_TEST_LSP
-    if (c.tool == "asm-lsp") continue;
-#endif
+    if (!built(c.tool)) continue;
     SCOPED_TRACE(c.tool);
     const std::string help = lineOf(c.tool).Help();
     for (std::string_view option : c.shown) {
