@@ -264,7 +264,8 @@ class run {
       diagnostics.push_back(Diagnostic::Warn(
           Warning::AsmCommandLine, 0,
           support::Concat("asm would ignore '-f ", settings_.table,
-                          "' after its source; write 'asm -f ", settings_.table, " ", path, "'")));
+                          "' after its source; write 'asm -f ", settings_.table, " ",
+                          standardInput ? std::string_view("/dev/stdin") : path, "'")));
       diagnostics.back().Positioned = false;
     }
     if (!read) {
