@@ -25,18 +25,17 @@
 #                     source directory, one outside it only its name
 #
 # The target's property MENUASM_OUTPUTS lists the .bin files. The progress
-# log of each run is dropped when the run succeeds. When one fails, its
-# output is removed, the build prints every diagnostic of the source as
-# PATH:LINE:COLUMN: error: ..., the form editors and CI error parsers follow
-# (made by menuasm::asm-list, with the same flag file), and says where the
-# whole progress log was kept: beside the output, as NAME.bin.log.
+# log of the last run is kept beside the output, as NAME.bin.log. When a run
+# fails, its output is removed, the build prints every diagnostic of the
+# source as PATH:LINE:COLUMN: error: ..., the form editors and CI error
+# parsers follow (made by menuasm::asm-list, with the same flag file), and
+# says where the log is.
 #
 # A run that makes the same bytes as before leaves the .bin untouched, so
-# that what depends on it is not redone. Under Ninja the step's output is a
-# stamp with the .bin as its byproduct, which Ninja then checks again after
-# the run (restat), and the step itself is not redone either; under make the
-# step runs again while its source is newer than the .bin, but what depends
-# on the .bin does not.
+# that what depends on it is not redone. Ninja checks the outputs again
+# after the run (restat) and does not redo the step itself either; make
+# runs the step again while its source is newer than the .bin, but not what
+# depends on the .bin.
 include_guard(GLOBAL)
 
 function(menuasm_assemble target)
@@ -87,7 +86,6 @@ function(menuasm_assemble target)
   endif()
 
   set(outputs "")
-  set(steps "")
   foreach(source IN LISTS arg_SOURCES)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
     cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${source}" NORMALIZE inside)
@@ -111,21 +109,14 @@ function(menuasm_assemble target)
     cmake_path(GET output PARENT_PATH parent)
     file(MAKE_DIRECTORY "${parent}")
     cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
-    set(step_outputs OUTPUT "${output}")
-    set(stamp "")
-    if(CMAKE_GENERATOR MATCHES "Ninja")
-      string(MAKE_C_IDENTIFIER "${name}" stamp_name)
-      set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/menuasm/${target}/${stamp_name}.stamp")
-      set(step_outputs OUTPUT "${stamp}" BYPRODUCTS "${output}")
-      file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/menuasm/${target}")
-      list(APPEND steps "${stamp}")
-    else()
-      list(APPEND steps "${output}")
-    endif()
+    # A byproduct gives the step Ninja's restat: an output that the run
+    # left as it was is not newer than before, and what depends on it is
+    # not redone.
     add_custom_command(
-      ${step_outputs}
+      OUTPUT "${output}"
+      BYPRODUCTS "${output}.log"
       COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${list}" "${output}" "${source}"
-              "${flags}" "${check}" "${stamp}"
+              "${flags}" "${check}"
       DEPENDS "${source}" ${flag_depends} menuasm::asm ${list_depends} "${run_step}"
       COMMENT "Assembling ${shown}"
       VERBATIM)
@@ -135,6 +126,6 @@ function(menuasm_assemble target)
   if(arg_ALL)
     set(all ALL)
   endif()
-  add_custom_target(${target} ${all} DEPENDS ${steps})
+  add_custom_target(${target} ${all} DEPENDS ${outputs})
   set_property(TARGET ${target} PROPERTY MENUASM_OUTPUTS ${outputs})
 endfunction()

@@ -7,11 +7,10 @@
 # follows the source's path. CHECK "check" lists the warnings of a source
 # that assembles, "werror" fails it on them. An output whose bytes did not
 # change is left as it was, time and all, so that the build tool need not
-# redo what depends on it; STAMP, when given, is the file that tells the
-# build tool the step ran.
+# redo what depends on it. The progress log stays in OUTPUT.log.
 #
-#   sh menuasm-run.sh ASM LIST OUTPUT SOURCE [FLAGS [CHECK [STAMP]]]
-asm=$1 list=$2 output=$3 source=$4 flags=${5-} check=${6-} stamp=${7-}
+#   sh menuasm-run.sh ASM LIST OUTPUT SOURCE [FLAGS [CHECK]]
+asm=$1 list=$2 output=$3 source=$4 flags=${5-} check=${6-}
 status=0
 if [ -n "$flags" ]; then
   "$asm" -f "$flags" "$source" >"$output.part" 2>"$output.log" || status=$?
@@ -33,7 +32,7 @@ if [ "$status" -eq 0 ]; then
     werror=
     [ "$check" = werror ] && werror=-Werror
     if ! diagnose $werror; then
-      rm -f "$output.part" "$output" ${stamp:+"$stamp"}
+      rm -f "$output.part" "$output"
       echo "menuasm: $source: warnings counted as errors (WERROR); progress log kept in $output.log" >&2
       exit 1
     fi
@@ -43,11 +42,9 @@ if [ "$status" -eq 0 ]; then
   else
     mv -f "$output.part" "$output" || exit
   fi
-  rm -f "$output.log"
-  [ -z "$stamp" ] || : >"$stamp"
   exit
 fi
-rm -f "$output.part" "$output" ${stamp:+"$stamp"}
+rm -f "$output.part" "$output"
 # asm's own message is the last line it wrote; the progress lines before it
 # stay in the log. It is shown when asm-list is missing or finds no error.
 if [ -z "$list" ] || diagnose; then

@@ -198,3 +198,7 @@ expect_pending("touching the flag file" flagged/account.bin flagged/main.bin)
 run("rebuilding" ${CMAKE_COMMAND} --build "${WORK}/build")
 file(TOUCH "${WORK}/menus/settings.asm")
 expect_pending("touching settings.asm" settings.bin)
+# Ninja notes that the step left settings.bin as it was: the step is not
+# due again.
+run("rebuilding" ${CMAKE_COMMAND} --build "${WORK}/build")
+expect_pending("rebuilding settings.asm to the same bytes")
