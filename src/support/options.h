@@ -130,7 +130,6 @@ class CommandLine {
   // The --help summary: usage, the paragraph, one line per option (a help
   // text's further lines indented under the first).
   std::string Help() const;
-  std::string_view Tool() const { return tool_; }
 
  private:
   struct shownOption {
