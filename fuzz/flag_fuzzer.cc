@@ -1,7 +1,8 @@
 // Fuzz target: loading a flag translation file of arbitrary content. A
 // failed load must give one of the documented messages; whatever was stored,
 // by a failed load too, must be a table in which every name reads back its
-// own value and every value is an integer of at least 8.
+// own value and every value is an integer of at least 8; the same bytes
+// loaded from memory must give the same table.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -106,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(*loaded >= 0, "a negative record count");
   }
   checkTable(table);
+
+  // The same records held in memory (the playground's table) load the same.
+  assembler::FlagParser inMemory = assembler::NewFlagParser();
+  support::Result<std::int64_t> fromText = inMemory.LoadText(inputPath(), fuzz::Text(data, size));
+  FUZZ_CHECK(fromText.ok() == loaded.ok(), "the text and the file load differently");
+  FUZZ_CHECK(loaded ? *fromText == *loaded : fromText.error().Message() == loaded.error().Message(),
+             "the text and the file give another count or error");
+  FUZZ_CHECK(inMemory.hi == table.hi, "the text and the file give another hi");
+  for (const auto& [name, value] : table.flag) {
+    support::Result<std::string_view> found = inMemory.GetAsString(name);
+    FUZZ_CHECK(found.ok() && *found == value, "the text and the file give another value");
+  }
 
   // Loading adds to the table: the same file again changes no value.
   if (!loaded) return 0;
