@@ -195,6 +195,17 @@ Reading CommandLine::Read(std::span<const std::string_view> args) const {
   return reading;
 }
 
+std::optional<int> CommandLine::Read(std::span<const std::string_view> args, ParsedOptions& options,
+                                     Writer& out, Writer& err) const {
+  Reading reading = Read(args);
+  if (!reading.Exit) {
+    options = std::move(reading.Options);
+    return std::nullopt;
+  }
+  (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
+  return reading.Exit;
+}
+
 std::string CommandLine::Fault(std::string_view message) const {
   return Concat(tool_, ": ", message, "\ntry '", tool_, " --help'\n");
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/result.h"
+#include "support/writer.h"
 
 namespace support {
 
@@ -102,9 +103,9 @@ struct Reading {
 //
 //   support::CommandLine line("asm-fmt", "1.0.0", "[-w | --check] FILE...", "Writes ...");
 //   line.AddSwitch("check", "only list the files that would change");
-//   support::Reading r = line.Read(args);  // args without the program name
-//   if (r.Exit) return print(r.Text, *r.Exit);
-//   if (r.Options.Value("check") == "true") ...
+//   support::ParsedOptions options;
+//   if (std::optional<int> done = line.Read(args, options, out, err)) return *done;
+//   if (options.Value("check") == "true") ...  // args were without the program name
 class CommandLine {
  public:
   // `synopsis` follows "usage: TOOL " in the summary; `about` is its
@@ -124,6 +125,11 @@ class CommandLine {
   void AddEpilogue(std::string text);
 
   Reading Read(std::span<const std::string_view> args) const;
+  // Read, with the answer of a run that ends there written where it goes
+  // (help and version to `out`, a fault to `err`): the exit status then,
+  // nothing when the run goes on with `options`.
+  std::optional<int> Read(std::span<const std::string_view> args, ParsedOptions& options,
+                          Writer& out, Writer& err) const;
 
   // A fault found after reading ("no file named"), as a two-line answer.
   std::string Fault(std::string_view message) const;

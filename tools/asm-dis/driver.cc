@@ -26,12 +26,11 @@ support::CommandLine CommandLine() {
 
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
   const support::CommandLine line = CommandLine();
-  const support::Reading reading = line.Read(args.empty() ? args : args.subspan(1));
-  if (reading.Exit) {
-    (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
-    return *reading.Exit;
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return *done;
   }
-  const support::ParsedOptions& parsed = reading.Options;
   if (parsed.Positional.size() != 1) {
     (void)err.Write(line.Fault(parsed.Positional.empty()
                                    ? "no bytecode file named"

@@ -93,12 +93,11 @@ support::CommandLine CommandLine() {
 
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
   const support::CommandLine line = CommandLine();
-  const support::Reading reading = line.Read(args.empty() ? args : args.subspan(1));
-  if (reading.Exit) {
-    (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
-    return *reading.Exit;
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return *done;
   }
-  const support::ParsedOptions& parsed = reading.Options;
   const bool write = parsed.Value("w") == "true";
   const bool check = parsed.Value("check") == "true";
   std::string_view fault;

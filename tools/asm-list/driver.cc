@@ -190,17 +190,17 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   static discardWriter discard;
   support::Progress().SetWriter(&discard);
   const support::CommandLine line = CommandLine();
-  const support::Reading reading = line.Read(args.empty() ? args : args.subspan(1));
-  if (reading.Exit) {
-    (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
-    return *reading.Exit;
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return *done;
   }
-  support::Result<settings> parsed = settingsOf(reading.Options, host);
-  if (!parsed) {
-    (void)err.Write(line.Fault(parsed.error().Message()));
+  support::Result<settings> s = settingsOf(parsed, host);
+  if (!s) {
+    (void)err.Write(line.Fault(s.error().Message()));
     return 2;
   }
-  return listAll(*parsed, out, err);
+  return listAll(*s, out, err);
 }
 
 }  // namespace asmlist

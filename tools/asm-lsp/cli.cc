@@ -18,14 +18,14 @@ support::CommandLine CommandLine() {
 std::optional<int> ReadCommandLine(std::span<const std::string_view> args, support::Writer& out,
                                    support::Writer& err) {
   const support::CommandLine line = CommandLine();
-  const support::Reading reading = line.Read(args.empty() ? args : args.subspan(1));
-  if (reading.Exit) {
-    (void)(*reading.Exit == 0 ? out : err).Write(reading.Text);
-    return reading.Exit;
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return done;
   }
-  if (!reading.Options.Positional.empty()) {
+  if (!parsed.Positional.empty()) {
     (void)err.Write(
-        line.Fault(support::Concat("unexpected operand '", reading.Options.Positional[0],
+        line.Fault(support::Concat("unexpected operand '", parsed.Positional[0],
                                    "'; the server reads its client on standard input")));
     return 2;
   }
