@@ -11,8 +11,6 @@ namespace {
 // Bytes of a line shown on each side of a column; longer lines are cut.
 constexpr std::size_t kExcerptSide = 120;
 
-bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
 }  // namespace
 
 Positions::Positions(std::string_view text) : text_(text) {
@@ -51,11 +49,11 @@ std::string Positions::Excerpt(std::size_t offset) const {
   std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] - 1 : text_.size();
   if (offset - begin > kExcerptSide) {
     begin = offset - kExcerptSide;
-    while (begin < offset && continuationByte(text_[begin])) ++begin;
+    while (begin < offset && support::IsUtf8Continuation(text_[begin])) ++begin;
   }
   if (end - offset > kExcerptSide) {
     end = offset + kExcerptSide;
-    while (end > offset && continuationByte(text_[end])) --end;
+    while (end > offset && support::IsUtf8Continuation(text_[end])) --end;
   }
   std::string out;
   std::string caret;
