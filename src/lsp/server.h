@@ -83,6 +83,8 @@ class Server {
   std::string tableFor(const std::string& path) const;
   FlagTable& table(const std::string& path);
   void retable(document& d);
+  // Drops the table at `path` unless an open source uses it.
+  void release(const std::string& path);
 
   void send(const json& m);
   void reply(const json& id, json result);

@@ -56,6 +56,10 @@ TEST(CommandLine, WhatEachToolReads) {
       // Options after the operands, as a CI step writes them.
       {"asm-fmt", {"ugly.asm", "--check"}, {{"check", "true"}}, {"ugly.asm"}},
       {"asm-dis", {"menu.bin", "--raw"}, {{"raw", "true"}}, {"menu.bin"}},
+      {"asm-dis",
+       {"menu.bin", "--no-offsets", "-f", "flags.csv"},
+       {{"no-offsets", "true"}, {"f", "flags.csv"}},
+       {"menu.bin"}},
       {"asm-list",
        {"a.asm", "-f", "t.csv", "-", "-Wno-leading-zero", "--color=never"},
        {{"f", "t.csv"}, {"W", "no-leading-zero"}, {"color", "never"}},
@@ -164,7 +168,8 @@ TEST(CommandLine, SummaryListsEveryOption) {
        {"-f TABLE", "--check", "--json", "-WNAME", "-Werror=NAME", "--werror", "--color=WHEN",
         "-h, --help", "--version"}},
       {"asm-fmt", {"-w", "--check", "-h, --help", "--version"}},
-      {"asm-dis", {"--raw", "--strict", "--json", "-h, --help", "--version"}},
+      {"asm-dis",
+       {"-f TABLE", "--raw", "--no-offsets", "--strict", "--json", "-h, --help", "--version"}},
       {"asm-lsp", {"--stdio", "-h, --help", "--version"}},
   };
   for (const Case& c : cases) {
