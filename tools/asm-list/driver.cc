@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view kVersion = MENUASM_VERSION;
 
-
 struct settings {
   std::string_view table;
   bool json = false;
