@@ -49,11 +49,12 @@ enum class Warning : std::uint8_t {
   SplitDisplay,
   DuplicateChoice,
   IgnoredRecord,
+  AsmCommandLine,
 };
 
-inline constexpr std::array<std::string_view, 8> kWarningNames = {
-    "dropped-operand", "leading-zero",  "number-as-text",   "flag-name",
-    "hexadecimal",     "split-display", "duplicate-choice", "ignored-record",
+inline constexpr std::array<std::string_view, 9> kWarningNames = {
+    "dropped-operand", "leading-zero",     "number-as-text", "flag-name",        "hexadecimal",
+    "split-display",   "duplicate-choice", "ignored-record", "asm-command-line",
 };
 
 inline std::string_view NameOf(Warning w) { return kWarningNames[static_cast<std::size_t>(w)]; }

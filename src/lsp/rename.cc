@@ -112,12 +112,15 @@ json Server::locations(const document& from, const std::vector<place>& places,
   return out;
 }
 
-json Server::references(const document& d, std::size_t at, const json* params) const {
+void Server::references(const json& id, const document& d, std::size_t at, const json* params) {
   std::optional<named> n = nameAt(d, at);
-  if (!n) return nullptr;
+  if (!n) {
+    reply(id, nullptr);
+    return;
+  }
   const json* declaration = Member(params, "context", "includeDeclaration");
   const bool withTable = declaration == nullptr || True(declaration);
-  return locations(d, placesOf(d, *n, withTable), n->Name.size());
+  reply(id, locations(d, placesOf(d, *n, withTable), n->Name.size()));
 }
 
 json Server::highlights(const document& d, std::size_t at) const {

@@ -6,18 +6,10 @@
 
 #include <algorithm>
 #include <utility>
-
-#include "support/progress.h"
+#include <variant>
 
 namespace lsp {
 namespace {
-
-// The table's progress lines are asm's; an editor has no use for them, and
-// standard output is the client's.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 bool isCsv(std::string_view path) { return path.ends_with(".csv") || path.ends_with(".CSV"); }
 
@@ -40,10 +32,70 @@ std::optional<std::string> idKey(const json* id) {
 
 }  // namespace
 
-Server::Server(support::Writer& out) : out_(out) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
-}
+// Each method the server knows and the member that handles it, by what
+// the member is given: a request's id and params; the open source document
+// that params.textDocument names; that document and the place that
+// params.position names in it. The lifecycle's checks (initialize first,
+// nothing after shutdown) and the lookups are made once, in request() and
+// notification().
+struct Server::handlers {
+  using plain = void (Server::*)(const json& id, const json* params);
+  using ofDocument = json (Server::*)(document& d);
+  using atPosition = json (Server::*)(const document& d, std::size_t at) const;
+  // The same with the request's params, for what they carry besides.
+  using withParams = json (Server::*)(const document& d, const json* params) const;
+  using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
+                                               const json* params);
+  using request = std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering>;
+  using notification = void (Server::*)(const json* params);
+
+  template <typename Handler>
+  struct row {
+    std::string_view method;
+    Handler handler;
+  };
+
+  static constexpr row<request> requests[] = {
+      {"initialize", plain{&Server::initialize}},
+      {"shutdown", plain{&Server::shutdown}},
+      {"textDocument/documentSymbol", ofDocument{&Server::symbols}},
+      {"textDocument/formatting", ofDocument{&Server::formatting}},
+      {"textDocument/hover", atPosition{&Server::hover}},
+      {"textDocument/completion", atPosition{&Server::completion}},
+      {"textDocument/definition", atPosition{&Server::definition}},
+      {"textDocument/codeAction", withParams{&Server::codeActions}},
+      {"textDocument/semanticTokens/full", withParams{&Server::semanticTokensFull}},
+      {"textDocument/semanticTokens/range", withParams{&Server::semanticTokensRange}},
+      {"textDocument/foldingRange", withParams{&Server::foldingRanges}},
+      {"textDocument/inlayHint", withParams{&Server::inlayHints}},
+      {"textDocument/signatureHelp", atPosition{&Server::signatureHelp}},
+      {"textDocument/documentHighlight", atPosition{&Server::highlights}},
+      {"textDocument/prepareRename", atPosition{&Server::prepareRename}},
+      {"textDocument/references", atPositionAnswering{&Server::references}},
+      {"textDocument/rename", atPositionAnswering{&Server::rename}},
+      {"workspace/symbol", plain{&Server::workspaceSymbols}},
+  };
+  // didSave and didChangeWatchedFiles need nothing: tables are looked at
+  // before each publication. Other notifications, $/ ones included, are
+  // dropped, as the protocol allows.
+  static constexpr row<notification> notifications[] = {
+      {"initialized", &Server::initialized},
+      {"textDocument/didOpen", &Server::didOpen},
+      {"textDocument/didChange", &Server::didChange},
+      {"textDocument/didClose", &Server::didClose},
+      {"workspace/didChangeConfiguration", &Server::didChangeConfiguration},
+  };
+
+  template <typename Handler, std::size_t N>
+  static const Handler* find(const row<Handler> (&rows)[N], std::string_view method) {
+    for (const row<Handler>& r : rows) {
+      if (r.method == method) return &r.handler;
+    }
+    return nullptr;
+  }
+};
+
+Server::Server(support::Writer& out) : out_(out) {}
 
 void Server::send(const json& m) {
   if (broken_) return;
@@ -155,15 +207,11 @@ void Server::response(const json& m) {
 }
 
 void Server::request(std::string_view method, const json& id, const json* params) {
-  if (method == "initialize") {
-    if (initialized_) {
-      fail(id, INVALID_REQUEST, "initialize was sent twice");
-      return;
-    }
-    initialize(id, params);
+  if (method == "initialize" && initialized_) {
+    fail(id, INVALID_REQUEST, "initialize was sent twice");
     return;
   }
-  if (!initialized_) {
+  if (method != "initialize" && !initialized_) {
     fail(id, SERVER_NOT_INITIALIZED, "the server is not initialized");
     return;
   }
@@ -171,66 +219,26 @@ void Server::request(std::string_view method, const json& id, const json* params
     fail(id, INVALID_REQUEST, "the server is shut down");
     return;
   }
-  if (method == "shutdown") {
-    shutdown_ = true;
-    reply(id, nullptr);
-    return;
-  }
-  if (method == "workspace/symbol") {
-    reply(id, workspaceSymbols(params));
-    return;
-  }
-  // The requests about one open source.
-  static constexpr std::string_view kAboutDocument[] = {
-      "textDocument/hover",
-      "textDocument/completion",
-      "textDocument/definition",
-      "textDocument/documentSymbol",
-      "textDocument/formatting",
-      "textDocument/codeAction",
-      "textDocument/semanticTokens/full",
-      "textDocument/semanticTokens/range",
-      "textDocument/foldingRange",
-      "textDocument/references",
-      "textDocument/documentHighlight",
-      "textDocument/prepareRename",
-      "textDocument/rename",
-      "textDocument/signatureHelp",
-      "textDocument/inlayHint",
-  };
-  const bool known = std::find(std::begin(kAboutDocument), std::end(kAboutDocument), method) !=
-                     std::end(kAboutDocument);
-  if (!known) {
+  const handlers::request* handler = handlers::find(handlers::requests, method);
+  if (handler == nullptr) {
     fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
     return;
   }
-  const document* d = find(params);
+  if (const handlers::plain* h = std::get_if<handlers::plain>(handler)) {
+    (this->*(*h))(id, params);
+    return;
+  }
+  document* d = find(params);
   if (d == nullptr) {
     fail(id, INVALID_PARAMS, "no open document has that uri");
     return;
   }
-  if (method == "textDocument/documentSymbol") {
-    reply(id, symbols(*d));
+  if (const handlers::ofDocument* h = std::get_if<handlers::ofDocument>(handler)) {
+    reply(id, (this->*(*h))(*d));
     return;
   }
-  if (method == "textDocument/formatting") {
-    reply(id, formatting(*d));
-    return;
-  }
-  if (method == "textDocument/codeAction") {
-    reply(id, codeActions(*d, params));
-    return;
-  }
-  if (method.starts_with("textDocument/semanticTokens/")) {
-    reply(id, semanticTokens(*d, method.ends_with("/range") ? Member(params, "range") : nullptr));
-    return;
-  }
-  if (method == "textDocument/inlayHint") {
-    reply(id, inlayHints(*d, params));
-    return;
-  }
-  if (method == "textDocument/foldingRange") {
-    reply(id, foldingRanges(*d));
+  if (const handlers::withParams* h = std::get_if<handlers::withParams>(handler)) {
+    reply(id, (this->*(*h))(*d, params));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));
@@ -239,23 +247,12 @@ void Server::request(std::string_view method, const json& id, const json* params
     return;
   }
   const std::size_t at = d->text->Offset(*p, encoding_);
-  if (method == "textDocument/references") {
-    reply(id, references(*d, at, params));
-  } else if (method == "textDocument/documentHighlight") {
-    reply(id, highlights(*d, at));
-  } else if (method == "textDocument/prepareRename") {
-    reply(id, prepareRename(*d, at));
-  } else if (method == "textDocument/rename") {
-    rename(id, *d, at, params);
-  } else if (method == "textDocument/signatureHelp") {
-    reply(id, signatureHelp(*d, at));
-  } else if (method == "textDocument/hover") {
-    reply(id, hover(*d, at));
-  } else if (method == "textDocument/completion") {
-    reply(id, completion(*d, at));
-  } else {
-    reply(id, definition(*d, at));
+  if (const handlers::atPositionAnswering* h =
+          std::get_if<handlers::atPositionAnswering>(handler)) {
+    (this->*(*h))(id, *d, at, params);
+    return;
   }
+  reply(id, (this->*std::get<handlers::atPosition>(*handler))(*d, at));
 }
 
 void Server::notification(std::string_view method, const json* params) {
@@ -264,25 +261,27 @@ void Server::notification(std::string_view method, const json* params) {
     return;
   }
   if (!initialized_ || shutdown_) return;
-  if (method == "initialized") {
-    if (askConfiguration_) askConfiguration();
-  } else if (method == "textDocument/didOpen") {
-    didOpen(params);
-  } else if (method == "textDocument/didChange") {
-    didChange(params);
-  } else if (method == "textDocument/didClose") {
-    didClose(params);
-  } else if (method == "workspace/didChangeConfiguration") {
-    const json* settings = Member(params, "settings", "menuasm");
-    if (settings != nullptr) {
-      configuration(settings);
-    } else if (askConfiguration_) {
-      askConfiguration();
-    }
+  if (const handlers::notification* h = handlers::find(handlers::notifications, method)) {
+    (this->*(*h))(params);
   }
-  // didSave and didChangeWatchedFiles need nothing more: tables are looked
-  // at before each publication. Other notifications, $/ ones included, are
-  // dropped, as the protocol allows.
+}
+
+void Server::shutdown(const json& id, const json* /*params*/) {
+  shutdown_ = true;
+  reply(id, nullptr);
+}
+
+void Server::initialized(const json* /*params*/) {
+  if (askConfiguration_) askConfiguration();
+}
+
+void Server::didChangeConfiguration(const json* params) {
+  const json* settings = Member(params, "settings", "menuasm");
+  if (settings != nullptr) {
+    configuration(settings);
+  } else if (askConfiguration_) {
+    askConfiguration();
+  }
 }
 
 void Server::initialize(const json& id, const json* params) {

@@ -59,32 +59,48 @@ class Server {
     bool isTable = false;
   };
 
+  // The tables of methods and their handlers, in server.cc.
+  struct handlers;
+
   // Handling of one message; the features live in features.cc.
   void message(const json& m, const std::set<std::string>& cancelled);
   void request(std::string_view method, const json& id, const json* params);
   void notification(std::string_view method, const json* params);
   void response(const json& m);
 
+  // Requests answered from the message alone.
   void initialize(const json& id, const json* params);
+  void shutdown(const json& id, const json* params);
+  // Notifications.
+  void initialized(const json* params);
   void didOpen(const json* params);
   void didChange(const json* params);
   void didClose(const json* params);
+  void didChangeConfiguration(const json* params);
   void configuration(const json* settings);
   void askConfiguration();
 
+  // Requests about a document, and about a place in it.
+  json symbols(document& d);
+  // The edits that give `d` asm-fmt's layout; logs why when there are none.
+  json formatting(document& d);
   json hover(const document& d, std::size_t at) const;
-  // The menu of the batch that holds `at`, in Markdown; empty outside one.
-  std::string menuText(const document& d, std::size_t at) const;
   json completion(const document& d, std::size_t at) const;
-  // The symbol words of `d` that stand only on lines with an error, sorted.
-  std::vector<std::string> wordsOnlyInErrors(const document& d) const;
   json definition(const document& d, std::size_t at) const;
-  json symbols(const document& d) const;
-  json workspaceSymbols(const json* params) const;
+
+  // The editing features, each in a file of its own: the menu of the batch
+  // that holds `at` (hover.cc), the words of lines in error (features.cc),
+  // the outline (symbols.cc), quick fixes (actions.cc), tokens and folds
+  // (tokens.cc), signature help (signature.cc), inlay hints (inlay.cc).
+  std::string menuText(const document& d, std::size_t at) const;
+  std::vector<std::string> wordsOnlyInErrors(const document& d) const;
+  json outline(const document& d) const;
+  void workspaceSymbols(const json& id, const json* params);
   json codeActions(const document& d, const json* params) const;
-  // Of the whole document, or of `range` when given.
+  json semanticTokensFull(const document& d, const json* params) const;
+  json semanticTokensRange(const document& d, const json* params) const;
   json semanticTokens(const document& d, const json* range) const;
-  json foldingRanges(const document& d) const;
+  json foldingRanges(const document& d, const json* params) const;
   json signatureHelp(const document& d, std::size_t at) const;
   json inlayHints(const document& d, const json* params) const;
 
@@ -102,17 +118,19 @@ class Server {
   std::optional<named> nameAt(const document& d, std::size_t at) const;
   std::vector<place> placesOf(const document& from, const named& n, bool withTable) const;
   json locations(const document& from, const std::vector<place>& places, std::size_t length) const;
-  json references(const document& d, std::size_t at, const json* params) const;
+  void references(const json& id, const document& d, std::size_t at, const json* params);
   json highlights(const document& d, std::size_t at) const;
   json prepareRename(const document& d, std::size_t at) const;
   // Why `n` cannot become `to`, if it cannot.
   std::optional<std::string> refusal(const document& d, const named& n, std::string_view to) const;
   void rename(const json& id, const document& d, std::size_t at, const json* params);
-  // The edits that give `d` asm-fmt's layout; logs why when there are none.
-  json formatting(const document& d);
-  // A diagnostic of the table file `path`, whose text is `file`.
-  json diagnosticJson(const Document& file, std::size_t at, const check::Diagnostic& d,
-                      const std::string& path) const;
+
+  // A diagnostic as it is published: its range in `doc`, and each note in
+  // the source or the flag table it is about (left out when that one is
+  // null).
+  json diagnosticJson(const Diagnostic& d, const Document& doc, const Document* source,
+                      std::string_view sourceUri, const Document* table,
+                      std::string_view tableUri) const;
 
   // The open source document named by params.textDocument.uri.
   document* find(const json* params);

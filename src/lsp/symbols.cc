@@ -65,7 +65,9 @@ json entrySymbol(const Document& doc, const outlineLine& l, Encoding e) {
 
 }  // namespace
 
-json Server::symbols(const document& d) const {
+json Server::symbols(document& d) { return outline(d); }
+
+json Server::outline(const document& d) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
   const std::vector<outlineLine> lines = linesOf(text);
@@ -105,7 +107,7 @@ json Server::symbols(const document& d) const {
   return out;
 }
 
-json Server::workspaceSymbols(const json* params) const {
+void Server::workspaceSymbols(const json& id, const json* params) {
   constexpr std::size_t kMost = 1000;
   std::string query(String(Member(params, "query")).value_or(""));
   for (char& c : query) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -116,7 +118,7 @@ json Server::workspaceSymbols(const json* params) const {
   };
   for (const auto& [uri, d] : documents_) {
     if (d.isTable) continue;
-    for (json& s : symbols(d)) {
+    for (json& s : outline(d)) {
       json children = s.contains("children") ? std::move(s["children"]) : json::array();
       const std::string container = s["name"];
       if (out.size() < kMost && matches(container)) {
@@ -134,7 +136,7 @@ json Server::workspaceSymbols(const json* params) const {
       }
     }
   }
-  return out;
+  reply(id, std::move(out));
 }
 
 }  // namespace lsp

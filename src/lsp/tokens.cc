@@ -80,7 +80,15 @@ json Server::semanticTokens(const document& d, const json* range) const {
   return {{"data", std::move(data)}};
 }
 
-json Server::foldingRanges(const document& d) const {
+json Server::semanticTokensFull(const document& d, const json*) const {
+  return semanticTokens(d, nullptr);
+}
+
+json Server::semanticTokensRange(const document& d, const json* params) const {
+  return semanticTokens(d, Member(params, "range"));
+}
+
+json Server::foldingRanges(const document& d, const json*) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
   json out = json::array();

@@ -185,7 +185,7 @@ bool capMemory() {
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   if (testsupport::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+    GTEST_SKIP() << testsupport::kAddressSanitizerSkip;
   }
   testsupport::Outcome r =
       runWithStdout({"/dev/zero"}, testsupport::Redirect::Null(), false, capMemory);
@@ -203,8 +203,9 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(lastLine(table.err), "preprocessor load error: read /dev/zero: cannot allocate memory");
 
   // A source that fits, but not beside the copy the flag stage rewrites it
-  // into: nothing is written.
-  std::string moves;
+  // into once a line grows (the first: a.b becomes a .b, so the text leaves
+  // the source's own buffer): nothing is written.
+  std::string moves = "MOVE a.b\n";
   const std::string line = "MOVE " + repeat("a", 195) + "\n";
   for (int i = 0; i < 90000; ++i) moves += line;
   write("moves.asm", moves);
@@ -222,7 +223,7 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
 // size, or copying the bytes no rule matches into the error, cannot fit.
 TEST_F(HostileTest, SourceAboveOneGibibyteFitsBesideItself) {
   if (testsupport::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+    GTEST_SKIP() << testsupport::kAddressSanitizerSkip;
   }
   constexpr std::size_t kSize = (std::size_t{5} << 30) / 4;  // sparse: no disk
   write("big.asm", "");

@@ -50,7 +50,6 @@ run decode(std::string_view bytes, dis::Settings settings = {}) {
 }
 
 std::string assemble(std::string_view source) {
-  testutil::ProgressCapture quiet;
   support::StringWriter out;
   support::Result<std::size_t> total = assembler::Parse(source, out);
   EXPECT_TRUE(total) << total.error().Message() << "\n" << source;
