@@ -28,11 +28,9 @@ json Server::codeActions(const document& d, const json* params) const {
   std::optional<Document> table;
   for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
     if (diagnostic.Offset < from || diagnostic.Offset > to) continue;
-    json about = {{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
-                  {"severity", diagnostic.Error ? 1 : 2},
-                  {"source", "asm-lsp"},
-                  {"message", diagnostic.Message}};
-    if (!diagnostic.Code.empty()) about["code"] = std::string(diagnostic.Code);
+    if (diagnostic.Fixes.empty()) continue;
+    // The diagnostic as it was published, without its notes in the table.
+    const json about = diagnosticJson(diagnostic, doc, &doc, d.uri, nullptr, {});
     for (const check::Fix& f : diagnostic.Fixes) {
       json edit;
       if (f.File == check::In::Source) {
