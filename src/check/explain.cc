@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asm/menu/menu.h"
+#include "check/forms.h"
 #include "check/suggest.h"
 #include "check/table.h"
 #include "support/quote.h"
@@ -92,6 +93,40 @@ std::string didYouMean(std::string_view word) {
   return support::Concat("; did you mean '", *near, "'?");
 }
 
+// Which word of its line a menu entry, or a display line, writes as its
+// display text: DOWN target choice DISPLAY, UP choice DISPLAY, MOUT DISPLAY
+// choice; the mnemonic is word 0.
+std::optional<std::size_t> displayWord(std::string_view mnemonic) {
+  if (mnemonic == "DOWN") return 3;
+  if (menuMnemonic(mnemonic)) return 2;
+  if (mnemonic == "MOUT" || mnemonic == "MNEXT" || mnemonic == "MPREV") return 1;
+  return std::nullopt;
+}
+
+// The display text that a byte outside ASCII at `offset` stands in, or
+// nothing when it stands elsewhere.
+std::optional<std::string_view> displayAround(std::string_view text, std::size_t offset) {
+  if (static_cast<unsigned char>(text[offset]) < 0x80) return std::nullopt;
+  const std::string_view line = lineAt(text, offset);
+  const std::size_t at = offset - offsetOf(text, line);
+  std::optional<std::size_t> wanted = displayWord(firstWord(line));
+  if (!wanted) return std::nullopt;
+  std::size_t words = 0;
+  std::size_t begin = 0;
+  std::size_t k = 0;
+  while (k < line.size() && blank(line[k])) ++k;
+  for (; k < at; ++k) {
+    if (blank(line[k]) && k + 1 < line.size() && !blank(line[k + 1])) {
+      ++words;
+      begin = k + 1;
+    }
+  }
+  if (words != *wanted) return std::nullopt;
+  std::size_t end = at;
+  while (end < line.size() && !blank(line[end]) && line[end] != '#') ++end;
+  return line.substr(begin, end - begin);
+}
+
 Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart) {
   if (fileStart && offset == 0 && text.starts_with("\xef\xbb\xbf")) {
     return Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one");
@@ -101,6 +136,12 @@ Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart
   const support::Utf8Char c = support::DecodeUtf8(rest);
   std::string message = support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)));
   if (rest.size() > c.Size) message.append(support::Concat(" in ", Quoted(rest)));
+  if (std::optional<std::string_view> display = displayAround(text, offset)) {
+    return Diagnostic::Error(offset,
+                             support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)),
+                                             " in the display text ", Quoted(*display),
+                                             ": display texts are ASCII: letters, digits and _"));
+  }
   if (rest[0] == '-' && rest.size() > 1 && digit(rest[1])) {
     message.append(": a number cannot be negative");
   } else if (rest[0] == ',') {
@@ -209,23 +250,46 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
                               "numbers, then up to two symbols"));
 }
 
-Diagnostic badNumber(const support::Error& error, std::size_t offset) {
+// The note at the record of a flag whose value a source line could not
+// take, when `name` is one of the table's.
+void noteRecord(Diagnostic& d, const Context& context, std::string_view name) {
+  if (context.Flags == nullptr) return;
+  if (std::optional<Table::Defined> r = context.Flags->Find(name)) {
+    d.Notes.push_back({In::Table, r->ValueOffset,
+                       support::Concat(Quoted(name), " is defined here, as ", Quoted(r->Value))});
+  }
+}
+
+Diagnostic badNumber(const support::Error& error, std::size_t offset, const Context& context) {
   const support::ErrorFields& f = error.Fields();
   const bool flag = f.Field == "Arg.Flag";
   const std::string_view digits = f.Text;
   const std::string_view what = flag ? "flag" : "number";
+  // With -f, digits that do not stand in the source are a flag's value.
+  std::string_view name;
+  if (context.Flags != nullptr && offset < context.Text.size() && !digit(context.Text[offset])) {
+    name = wordAt(context.Text, offset);
+  }
+  const std::string subject =
+      name.empty()
+          ? support::Concat(what, " ", Quoted(digits))
+          : support::Concat("flag ", Quoted(name), " translates to ", Quoted(digits), ", which");
+  std::string message;
   if (f.Detail == "invalid syntax") {
     std::size_t bad = 1;
     while (bad < digits.size() && digits[bad] < '8') ++bad;
-    return Diagnostic::Error(
-        offset,
-        support::Concat(what, " ", Quoted(digits), " has a leading 0 and is read in base 8, where ",
-                        digits.substr(bad, 1), " is not a digit"));
+    message = support::Concat(subject, " has a leading 0 and is read in base 8, where ",
+                              digits.substr(bad, 1), " is not a digit");
+  } else {
+    message = support::Concat(subject, " is out of range: a ", what, " is 0 to ",
+                              flag ? "255" : "4294967295");
+    if (digits.size() > 1 && digits[0] == '0') {
+      message.append(", and a leading 0 reads it in base 8");
+    }
   }
-  std::string message = support::Concat(what, " ", Quoted(digits), " is out of range: a ", what,
-                                        " is 0 to ", flag ? "255" : "4294967295");
-  if (digits.size() > 1 && digits[0] == '0') message.append(", and a leading 0 reads it in base 8");
-  return Diagnostic::Error(offset, std::move(message));
+  Diagnostic d = Diagnostic::Error(offset, std::move(message));
+  if (!name.empty()) noteRecord(d, context, name);
+  return d;
 }
 
 std::string_view roleInEntry(assembler::Field field, const assembler::Arg& arg) {
@@ -286,18 +350,20 @@ Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Co
           context.Text[offset] != f.Text[0]) {
         const std::string_view value =
             std::string_view(f.Text).substr(0, f.Text.find_first_of(" \t\n\r"));
-        return Diagnostic::Error(
-            offset, support::Concat("flag ", Quoted(wordAt(context.Text, offset)),
-                                    " translates to ", Quoted(value),
+        const std::string_view name = wordAt(context.Text, offset);
+        Diagnostic d = Diagnostic::Error(
+            offset, support::Concat("flag ", Quoted(name), " translates to ", Quoted(value),
                                     ", which is not a number here: a value is written in digits "
                                     "only, without a sign"));
+        noteRecord(d, context, name);
+        return d;
       }
       return invalidText(context.Text, offset, context.FileStart);
     case support::ErrorKind::UnexpectedToken:
       if (f.Detail.empty()) return noMnemonic(f.Text, context.Text, offset);
       return leftOver(f.Text, context.Text, offset, context);
     case support::ErrorKind::NumberConversion:
-      return badNumber(error, offset);
+      return badNumber(error, offset, context);
     case support::ErrorKind::TooManyIterations:
       return Diagnostic::Error(offset, support::Concat("too many instructions: at most ",
                                                        support::Decimal(f.Value - 1), " are read"));
@@ -369,9 +435,14 @@ Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction
       if (arg.Flag) word(where.FlagText);
       if (arg.Selector) word(*arg.Selector);
       if (arg.Desc) word(*arg.Desc);
-      return Diagnostic::Error(
-          at,
-          support::Concat(line.OpCode, " cannot be written with the operands ", Quoted(operands)));
+      std::string message =
+          support::Concat(line.OpCode, " cannot be written with the operands ", Quoted(operands));
+      if (std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode)) {
+        message.append(OperandCount(*opcode) == 0
+                           ? support::Concat("; ", line.OpCode, " takes no operands")
+                           : support::Concat("; write ", FormOf(*opcode)));
+      }
+      return Diagnostic::Error(at, std::move(message));
     }
     default:
       return Diagnostic::Error(at, error.Description());

@@ -3,6 +3,7 @@
 // second time only to show it.
 #include "check/table.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -20,9 +21,14 @@ bool blankByte(char c) { return c == ' ' || c == '\t'; }
 // or nothing for a record that is plainly something else (a heading).
 std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bool firstRecord) {
   std::string_view first = r.First;
-  if (firstRecord && first.starts_with("\xef\xbb\xbf")) {
+  if (first.starts_with("\xef\xbb\xbf")) {
+    if (firstRecord) {
+      return std::string(
+          "this record is ignored: the file starts with a byte-order mark; save it without one");
+    }
+    // Files joined together keep each one's mark at the start of its part.
     return std::string(
-        "this record is ignored: the file starts with a byte-order mark; save it without one");
+        "this record is ignored: its line starts with a byte-order mark; remove the mark");
   }
   std::string_view trimmed = first;
   while (!trimmed.empty() && blankByte(trimmed.front())) trimmed.remove_prefix(1);
@@ -70,6 +76,7 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
   assembler::LoadNotes notes;
   support::Result<assembler::pre::processor> loaded =
       assembler::pre::processor::newProcessor(path, &notes);
+  const std::size_t firstWarning = diagnostics.size();
   for (const assembler::LoadNotes::Record& r : notes.Ignored) {
     std::optional<std::string> why = meantAsFlag(r, r.Line == 1);
     if (!why) continue;
@@ -77,6 +84,12 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
                                            std::move(*why), In::Table));
   }
   t.flags_ = std::move(notes.Flags);
+  t.checkRecords(diagnostics);
+  // The table's warnings in the order of its lines, the error that stopped
+  // the load, if any, last: nothing after it was read.
+  std::stable_sort(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstWarning),
+                   diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.Offset < b.Offset; });
   if (loaded) {
     t.processor_.emplace(std::move(*loaded));
     return;
@@ -141,12 +154,19 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
 std::optional<Table::Named> Table::Nearest(std::string_view name) const {
   std::vector<std::string_view> names;
   names.reserve(flags_.size());
-  for (const auto& flag : flags_) names.push_back(flag.first);
+  for (const auto& flag : flags_) names.push_back(flag.Name);
   std::optional<std::string_view> near = check::Nearest(name, names);
   if (!near) return std::nullopt;
   // A later record of a name is the one that counts.
   for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
-    if (it->first == *near) return Named{it->first, lineOffset(it->second, 1)};
+    if (it->Name == *near) return Named{it->Name, lineOffset(it->Line, 1)};
+  }
+  return std::nullopt;
+}
+
+std::optional<Table::Defined> Table::Find(std::string_view name) const {
+  for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
+    if (it->Name == name) return Defined{it->Value, lineOffset(it->Line, 2)};
   }
   return std::nullopt;
 }

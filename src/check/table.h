@@ -1,7 +1,8 @@
 // The flag table of -f as asm-list sees it: the processor that rewrites the
 // sources with it, the file's own text for positions and excerpts, where each
 // flag is defined, and the table's own diagnostics (a record that stops the
-// load, a record that looks meant as a flag record but is ignored).
+// load, a record that looks meant as a flag record but is ignored, a name
+// given twice or that no source can use, a value that asm reads otherwise).
 //
 //   check::Table table;
 //   table.Load("flags.csv", diagnostics);
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/flag/flag.h"
 #include "asm/pre/processor.h"
 #include "check/diagnostic.h"
 #include "check/positions.h"
@@ -45,14 +47,24 @@ class Table {
   // The defined flag name nearest to `name`, for a suggestion.
   std::optional<Named> Nearest(std::string_view name) const;
 
+  // The record that counts for `name` (the last of that name): its value
+  // text and where its value stands.
+  struct Defined {
+    std::string_view Value;
+    std::size_t ValueOffset;
+  };
+  std::optional<Defined> Find(std::string_view name) const;
+
  private:
   std::size_t lineOffset(int line, std::size_t field) const;
+  // The warnings about the flag records read (records.cc).
+  void checkRecords(std::vector<Diagnostic>& diagnostics) const;
 
   std::string path_;
   std::string text_;
   std::optional<Positions> positions_;
   std::optional<assembler::pre::processor> processor_;
-  std::vector<std::pair<std::string, int>> flags_;  // name, line
+  std::vector<assembler::LoadNotes::Flag> flags_;  // in file order
 };
 
 }  // namespace check

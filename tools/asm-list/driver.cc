@@ -43,11 +43,10 @@ constexpr std::string_view kUsage =
     "  -Werror=NAME      count the warning NAME as an error\n"
     "  --color=WHEN      colour diagnostics: auto (on a terminal unless NO_COLOR is\n"
     "                    set), always or never\n"
+    "  --list-warnings   print each warning's name, whether it is on, and what it\n"
+    "                    catches\n"
     "  --version         print the version\n"
-    "  -h, --help        print this summary\n"
-    "\n"
-    "Warnings: dropped-operand, leading-zero, number-as-text, flag-name, hexadecimal,\n"
-    "split-display, duplicate-choice, ignored-record.\n";
+    "  -h, --help        print this summary\n";
 
 // The library's progress lines are asm's; the listing says it all.
 class discardWriter : public support::Writer {
@@ -61,6 +60,7 @@ struct settings {
   bool check = false;
   bool help = false;
   bool version = false;
+  bool listWarnings = false;
   bool color = false;
   WarningPolicy warnings;
   std::vector<std::string_view> sources;
@@ -73,6 +73,7 @@ support::Options optionTable() {
   options.AddBool("check", "diagnostics only");
   options.AddBool("werror", "warnings are errors");
   options.AddBool("version", "the version");
+  options.AddBool("list-warnings", "the warnings");
   options.AddString("color", "auto, always or never");
   options.AddPrefix("W", "warning switches");
   options.Interleave();
@@ -125,6 +126,7 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args, cons
     if (name == "json") s.json = true;
     if (name == "check") s.check = true;
     if (name == "version") s.version = true;
+    if (name == "list-warnings") s.listWarnings = true;
     if (name == "werror") s.warnings.Set("error");
     if (name == "color") color = value;
     if (name == "W" && !s.warnings.Set(value)) {
@@ -145,7 +147,7 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args, cons
         support::Concat("option '--color' takes auto, always or never, not '", color, "'"));
   }
   s.sources = std::move(parsed->Positional);
-  if (!s.version && s.sources.empty()) return support::Error("no source named");
+  if (!s.version && !s.listWarnings && s.sources.empty()) return support::Error("no source named");
   return s;
 }
 
@@ -341,6 +343,12 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   }
   if (parsed->version) {
     (void)out.Write(support::Concat("asm-list ", kVersion, "\n"));
+    return 0;
+  }
+  if (parsed->listWarnings) {
+    std::string list;
+    AppendWarningList(list);
+    (void)out.Write(list);
     return 0;
   }
   return run(*parsed, out, err).all();
