@@ -256,7 +256,11 @@ void Server::Publish() {
     const document& d = it->second;
     auto t = tables_.find(d.table);
     std::optional<Document> table;
+    // A table that did not load is said once; the flag lines wait for it.
+    const std::optional<json> failure = tableFailure(d);
+    if (failure) list.push_back(*failure);
     for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
+      if (failure && judgedByTable(d, diagnostic.Offset)) continue;
       json j = {{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
                 {"severity", diagnostic.Error ? 1 : 2},
                 {"source", "asm-lsp"},

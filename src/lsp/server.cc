@@ -124,7 +124,11 @@ void Server::message(const json& m, const std::set<std::string>& cancelled) {
 }
 
 void Server::response(const json& m) {
-  // The only requests the server makes: the settings, and the watch on tables.
+  // The only requests the server makes: the watch on tables, and the settings.
+  if (!watchRequest_.empty() && String(Member(&m, "id")) == watchRequest_) {
+    watchAnswered(m);
+    return;
+  }
   const json* result = Member(&m, "result");
   if (result != nullptr && result->is_array() && !result->empty() &&
       String(Member(&m, "id")).value_or("").starts_with("configuration")) {
@@ -197,6 +201,7 @@ void Server::notification(std::string_view method, const json* params) {
   if (!initialized_ || shutdown_) return;
   if (method == "initialized") {
     if (askConfiguration_) askConfiguration();
+    if (canWatch_) watchTables();
   } else if (method == "textDocument/didOpen") {
     didOpen(params);
   } else if (method == "textDocument/didChange") {
@@ -212,8 +217,8 @@ void Server::notification(std::string_view method, const json* params) {
     }
   }
   // didSave and didChangeWatchedFiles need nothing more: tables are looked
-  // at before each publication. Other notifications, $/ ones included, are
-  // dropped, as the protocol allows.
+  // at before each publication, which follows them. Other notifications, $/
+  // ones included, are dropped, as the protocol allows.
 }
 
 void Server::initialize(const json& id, const json* params) {
@@ -226,6 +231,8 @@ void Server::initialize(const json& id, const json* params) {
     }
   }
   askConfiguration_ = True(Member(params, "capabilities", "workspace", "configuration"));
+  canWatch_ = True(
+      Member(params, "capabilities", "workspace", "didChangeWatchedFiles", "dynamicRegistration"));
   if (std::optional<std::string_view> uri = String(Member(params, "rootUri"))) {
     root_ = PathOfUri(*uri).value_or("");
   } else if (std::optional<std::string_view> path = String(Member(params, "rootPath"))) {

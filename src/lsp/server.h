@@ -45,6 +45,10 @@ class Server {
   int ExitStatus() const { return shutdown_ ? 0 : 1; }
   // The client's end failed: nothing more can be said to it.
   bool Broken() const { return broken_; }
+  // Whether a flag table may change on disk without the client saying so:
+  // the caller then calls Publish now and then, even with no input, and a
+  // changed table is read again.
+  bool PollsTables() const;
 
  private:
   struct document {
@@ -83,6 +87,13 @@ class Server {
   std::string tableFor(const std::string& path) const;
   FlagTable& table(const std::string& path);
   void retable(document& d);
+  // Flag tables on disk (tables.cc): the client's watch on them, and the
+  // one diagnostic of a source whose table did not load.
+  void watchTables();
+  void watchAnswered(const json& m);
+  std::optional<json> tableFailure(const document& d) const;
+  // A diagnostic at `offset` that only a loaded table can judge.
+  bool judgedByTable(const document& d, std::size_t offset) const;
 
   void send(const json& m);
   void reply(const json& id, json result);
@@ -98,6 +109,9 @@ class Server {
   bool exited_ = false;
   bool broken_ = false;
   bool askConfiguration_ = false;
+  bool canWatch_ = false;  // the client registers file watches on request
+  bool watching_ = false;  // and was asked to watch the tables
+  std::string watchRequest_;
   std::optional<std::string> configuredTable_;
   std::string root_;  // the workspace's folder, for a relative table path
   int nextRequest_ = 1;

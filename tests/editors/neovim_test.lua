@@ -245,6 +245,21 @@ local function run()
   local symbols = request(buf, 'textDocument/documentSymbol', { textDocument = { uri = vim.uri_from_bufnr(buf) } })
   expect('one symbol per menu batch', symbols and #symbols, 1)
   expect('named by its entries', symbols[1].name, 'menu block of 1 entry')
+
+  -- The table broken and mended on disk, the source untouched: this client
+  -- does not watch files, so the server looks at the table by itself.
+  write('flags.csv', 'flag,blocked,9\nflag,a"b,9\n')
+  waitFor('the broken table', function()
+    return #vim.diagnostic.get(buf) == 1
+  end)
+  expect('one diagnostic says why the table could not be read', diagnostics(buf),
+    '0:0 the flag table flags.csv could not be read: line 2, column 7: '
+      .. 'a double quote can only open a field that it begins')
+  write('flags.csv', 'flag,blocked,9\n')
+  waitFor('the mended table', function()
+    return #vim.diagnostic.get(buf) == 0
+  end)
+  say('ok: the mended table clears it')
 end
 
 local ok, problem = pcall(run)
