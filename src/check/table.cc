@@ -84,7 +84,7 @@ void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
                                            std::move(*why), In::Table));
   }
   t.flags_ = std::move(notes.Flags);
-  t.checkRecords(diagnostics);
+  t.indexRecords(diagnostics);
   // The table's warnings in the order of its lines, the error that stopped
   // the load, if any, last: nothing after it was read.
   std::stable_sort(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstWarning),
@@ -158,17 +158,14 @@ std::optional<Table::Named> Table::Nearest(std::string_view name) const {
   std::optional<std::string_view> near = check::Nearest(name, names);
   if (!near) return std::nullopt;
   // A later record of a name is the one that counts.
-  for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
-    if (it->Name == *near) return Named{it->Name, lineOffset(it->Line, 1)};
-  }
-  return std::nullopt;
+  const assembler::LoadNotes::Flag& f = flags_[lastOf(*near)];
+  return Named{f.Name, lineOffset(f.Line, 1)};
 }
 
 std::optional<Table::Defined> Table::Find(std::string_view name) const {
-  for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
-    if (it->Name == name) return Defined{it->Value, lineOffset(it->Line, 2)};
-  }
-  return std::nullopt;
+  if (!last_.Find(name)) return std::nullopt;
+  const assembler::LoadNotes::Flag& f = flags_[lastOf(name)];
+  return Defined{f.Value, lineOffset(f.Line, 2)};
 }
 
 }  // namespace check

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "asm/flag/flag.h"
+#include "asm/flag/flat_map.h"
 #include "asm/pre/processor.h"
 #include "check/diagnostic.h"
 #include "check/positions.h"
@@ -57,14 +58,21 @@ class Table {
 
  private:
   std::size_t lineOffset(int line, std::size_t field) const;
-  // The warnings about the flag records read (records.cc).
-  void checkRecords(std::vector<Diagnostic>& diagnostics) const;
+  // Indexes the flag records read by name and adds their warnings
+  // (records.cc).
+  void indexRecords(std::vector<Diagnostic>& diagnostics);
+  static std::string_view indexText(const std::size_t& index);
+  // The last record of a name that is in flags_.
+  std::size_t lastOf(std::string_view name) const;
 
   std::string path_;
   std::string text_;
   std::optional<Positions> positions_;
   std::optional<assembler::pre::processor> processor_;
   std::vector<assembler::LoadNotes::Flag> flags_;  // in file order
+  // Each name's last record in flags_, the one that counts, as the flag
+  // loader's own map keeps it (a value of the index's bytes).
+  assembler::flatMap<std::string_view> last_;
 };
 
 }  // namespace check
