@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asm/menu/menu.h"
+#include "check/display.h"
 #include "check/forms.h"
 #include "check/suggest.h"
 #include "check/table.h"
@@ -93,40 +94,6 @@ std::string didYouMean(std::string_view word) {
   return support::Concat("; did you mean '", *near, "'?");
 }
 
-// Which word of its line a menu entry, or a display line, writes as its
-// display text: DOWN target choice DISPLAY, UP choice DISPLAY, MOUT DISPLAY
-// choice; the mnemonic is word 0.
-std::optional<std::size_t> displayWord(std::string_view mnemonic) {
-  if (mnemonic == "DOWN") return 3;
-  if (menuMnemonic(mnemonic)) return 2;
-  if (mnemonic == "MOUT" || mnemonic == "MNEXT" || mnemonic == "MPREV") return 1;
-  return std::nullopt;
-}
-
-// The display text that a byte outside ASCII at `offset` stands in, or
-// nothing when it stands elsewhere.
-std::optional<std::string_view> displayAround(std::string_view text, std::size_t offset) {
-  if (static_cast<unsigned char>(text[offset]) < 0x80) return std::nullopt;
-  const std::string_view line = lineAt(text, offset);
-  const std::size_t at = offset - offsetOf(text, line);
-  std::optional<std::size_t> wanted = displayWord(firstWord(line));
-  if (!wanted) return std::nullopt;
-  std::size_t words = 0;
-  std::size_t begin = 0;
-  std::size_t k = 0;
-  while (k < line.size() && blank(line[k])) ++k;
-  for (; k < at; ++k) {
-    if (blank(line[k]) && k + 1 < line.size() && !blank(line[k + 1])) {
-      ++words;
-      begin = k + 1;
-    }
-  }
-  if (words != *wanted) return std::nullopt;
-  std::size_t end = at;
-  while (end < line.size() && !blank(line[end]) && line[end] != '#') ++end;
-  return line.substr(begin, end - begin);
-}
-
 Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart) {
   if (fileStart && offset == 0 && text.starts_with("\xef\xbb\xbf")) {
     return Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one");
@@ -136,7 +103,8 @@ Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart
   const support::Utf8Char c = support::DecodeUtf8(rest);
   std::string message = support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)));
   if (rest.size() > c.Size) message.append(support::Concat(" in ", Quoted(rest)));
-  if (std::optional<std::string_view> display = displayAround(text, offset)) {
+  if (std::optional<std::string_view> display =
+          DisplayTextAt(lineAt(text, offset), offset - offsetOf(text, lineAt(text, offset)))) {
     return Diagnostic::Error(offset,
                              support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)),
                                              " in the display text ", Quoted(*display),
