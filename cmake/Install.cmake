@@ -2,7 +2,7 @@
 # asm-dis tools, the assembler's static libraries with their headers, a
 # relocatable CMake package (the menuasm::* targets and the build functions
 # menuasm_assemble and menuasm_format_check), and the documents (man pages,
-# README, language reference, examples, copyright, changelog) under the
+# README, the pages of docs/, examples, copyright, changelog) under the
 # prefix. asm-lsp installs itself from its own folder.
 #
 #   cmake --install build/release --prefix /opt/menuasm
@@ -94,18 +94,35 @@ endforeach()
 configure_file(packaging/changelog.in ${menuasm_doc_build}/changelog @ONLY)
 menuasm_gzip(${menuasm_doc_build}/changelog ${menuasm_doc_build}/changelog.gz)
 
-# The README links docs/language.md, man/*.1 and examples/ as they lie in the
-# source tree; its installed copy points to where they are installed.
-file(READ README.md readme)
+# The README links docs/, man/*.1 and examples/ as they lie in the source
+# tree, and the pages of docs/ link ../README.md, ../man/*.1 and
+# ../examples/; the installed copies, all in one folder, point to where
+# those are installed.
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_FULL_MANDIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_DOCDIR}
            OUTPUT_VARIABLE man_from_doc)
-string(REGEX REPLACE "\\]\\(docs/" "](" readme "${readme}")
-string(REGEX REPLACE "\\]\\(man/([^)]+)\\.1\\)" "](${man_from_doc}/man1/\\1.1.gz)" readme
-       "${readme}")
-file(WRITE ${menuasm_doc_build}/README.md "${readme}")
+function(menuasm_installed_doc source)
+  file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+  if(source MATCHES "^docs/")
+    string(REGEX REPLACE "\\]\\(\\.\\./" "](" text "${text}")
+  else()
+    string(REGEX REPLACE "\\]\\(docs/" "](" text "${text}")
+  endif()
+  string(REGEX REPLACE "\\]\\(man/([^)]+)\\.1\\)" "](${man_from_doc}/man1/\\1.1.gz)" text
+         "${text}")
+  cmake_path(GET source FILENAME name)
+  file(WRITE ${menuasm_doc_build}/${name} "${text}")
+  install(FILES ${menuasm_doc_build}/${name} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endfunction()
+menuasm_installed_doc(README.md)
+file(GLOB menuasm_doc_pages CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/docs/*.md)
+foreach(page IN LISTS menuasm_doc_pages)
+  menuasm_installed_doc(${page})
+endforeach()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${menuasm_doc_pages})
 
-install(FILES ${menuasm_doc_build}/README.md docs/language.md packaging/copyright
-              ${menuasm_doc_build}/changelog.gz
+install(FILES packaging/copyright ${menuasm_doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -1,8 +1,10 @@
 // Bundles the page into dist/: the page script with the editor, the worker,
 // and the WebAssembly module that the wasm preset built (MENUASM_WASM_DIR,
 // by default build/wasm/web of this checkout). Everything the page loads is
-// in dist/, so any static server can serve it.
+// in dist/, so any static server can serve it. The documents and man pages
+// go with it, as HTML in dist/docs/ (docs.mjs).
 import * as esbuild from "esbuild";
+import { renderDocs } from "./docs.mjs";
 import { copyFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -33,4 +35,5 @@ await esbuild.build({
 });
 for (const file of ["index.html", "style.css"]) copyFileSync(join(here, file), join(dist, file));
 for (const file of ["menuasm.js", "menuasm.wasm"]) copyFileSync(join(wasmDir, file), join(dist, file));
+renderDocs(join(dist, "docs"), { playground: true });
 console.log(`page in ${dist}`);

@@ -16,6 +16,8 @@ test("a link gives back the same texts", () => {
   assert.equal(fromFragment(""), null);
   assert.equal(fromFragment("#flags=Zm9v"), null);
   assert.equal(fromFragment("#source=%%%"), null);
+  // The shell recipe of docs/playground.md makes the same link.
+  assert.equal(toFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
 });
 
 test("a byte column becomes the offset of its character", () => {
