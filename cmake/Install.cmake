@@ -16,7 +16,7 @@ set(MENUASM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/menuasm
 
 # The libraries in link order, from the assembler down to support. They go to
 # lib/menuasm/, where their short names (libsupport.a) clash with nothing.
-set(MENUASM_LIBRARIES check layout dis asmcore asm_pre asm_flag asm_encoder asm_syntax vm lex logging support)
+set(MENUASM_LIBRARIES check assemble layout dis asmcore asm_pre assembler vm lex logging support)
 
 # The same names inside this build, for projects that add it as a subdirectory.
 foreach(lib IN LISTS MENUASM_LIBRARIES)

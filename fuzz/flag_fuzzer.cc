@@ -1,10 +1,11 @@
 // Fuzz target: loading a flag translation file of arbitrary content. A
 // failed load must give one of the documented messages; whatever was stored,
 // by a failed load too, must be a table in which every name reads back its
-// own value and every value is an integer of at least 8. asm-list's checks
-// of the same file must place every diagnostic inside it, and warn that a
-// name cannot be used exactly when the preprocessor does not translate it
-// where a CROAK line names it.
+// own value and every value is an integer of at least 8; the same bytes
+// loaded from memory must give the same table. asm-list's checks of the
+// same file must place every diagnostic inside it, and warn that a name
+// cannot be used exactly when the preprocessor does not translate it where
+// a CROAK line names it.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -147,6 +148,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   checkTable(table);
   checkDiagnostics(table);
+
+  // The same records held in memory (the playground's table) load the same.
+  assembler::FlagParser inMemory = assembler::NewFlagParser();
+  support::Result<std::int64_t> fromText = inMemory.LoadText(inputPath(), fuzz::Text(data, size));
+  FUZZ_CHECK(fromText.ok() == loaded.ok(), "the text and the file load differently");
+  FUZZ_CHECK(loaded ? *fromText == *loaded : fromText.error().Message() == loaded.error().Message(),
+             "the text and the file give another count or error");
+  FUZZ_CHECK(inMemory.hi == table.hi, "the text and the file give another hi");
+  for (const auto& [name, value] : table.flag) {
+    support::Result<std::string_view> found = inMemory.GetAsString(name);
+    FUZZ_CHECK(found.ok() && *found == value, "the text and the file give another value");
+  }
 
   // Loading adds to the table: the same file again changes no value.
   if (!loaded) return 0;

@@ -30,11 +30,8 @@ let bin;
   const m = await createMenuasm({ wasmBinary: readFileSync(join(dir, "menuasm.wasm")) });
   for (let round = 0; round < 3; round++) {
     let t = performance.now();
-    const asm = m.assemble(source, "");
-    const asmMs = performance.now() - t;
-    t = performance.now();
-    const list = m.list(source, "");
-    const listMs = performance.now() - t;
+    const asm = m.check(source, "");
+    const checkMs = performance.now() - t;
     t = performance.now();
     const formatted = m.format(source);
     const formatMs = performance.now() - t;
@@ -45,8 +42,8 @@ let bin;
     const raw = m.disassemble(asm.bytes, { name: "big.bin", raw: true });
     const rawMs = performance.now() - t;
     bin = asm.bytes;
-    console.log(`node: assemble ${ms(asmMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars), ` +
-      `list ${ms(listMs)} (${list.listing.length} listing chars), format ${ms(formatMs)} ` +
+    console.log(`node: check ${ms(checkMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars, ` +
+      `${asm.listing.length} listing chars), format ${ms(formatMs)} ` +
       `(status ${formatted.status}), disassemble ${ms(disMs)} (${decoded.text.length} chars, ` +
       `status ${decoded.status}), --raw ${ms(rawMs)}`);
   }

@@ -1,55 +1,41 @@
 // The playground's view of the toolchain, for JavaScript: each call runs the
-// real command-line driver (cli::Run for asm, asmlist::Run for asm-list,
-// asmfmt::Run for asm-fmt, asmdis::Run for asm-dis) on files in the module's
-// in-memory file system, so the page shows exactly what the tools print,
-// byte for byte.
+// libraries that the tools are drivers over (assemble for asm, check for
+// asm-list, layout for asm-fmt, dis for asm-dis) on the texts it is handed,
+// so the page shows exactly what the tools print, byte for byte.
 //
-//   const r = Module.assemble(source, table);  // { bytes, log, status }
-//   const l = Module.list(source, table);      // { listing, diagnostics, json, status }
+//   const r = Module.check(source, table);
+//   // { bytes, log, status,                          (asm's)
+//   //   listing, messages, diagnostics, listStatus } (asm-list's)
 //   const f = Module.format(source);           // { text, error, status }
 //   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
 //                                              // { text, messages, status }
 //
-// Every argument is passed; disassemble's options may be undefined.
+// Every argument is passed; disassemble's options may be undefined. The
+// source is shown as main.asm and the table as flags.csv.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "asm-dis/driver.h"
-#include "asm-fmt/driver.h"
-#include "asm-list/driver.h"
-#include "cli.h"
+#include "assemble/assemble.h"
+#include "check/check.h"
+#include "check/report.h"
+#include "dis/print.h"
+#include "layout/format.h"
 #include "support/progress.h"
-#include "support/text.h"
 #include "support/writer.h"
 
 namespace {
 
 using emscripten::val;
 
-// The names the tools see. Messages that name a file (asm-list's
+// The names the tools would see. Messages that name a file (asm-list's
 // diagnostics) show these, so they are short and plain.
-constexpr const char* kSource = "main.asm";
-constexpr const char* kTable = "flags.csv";
-// asm-dis reads its file in a folder of its own, under the name the page
-// gives (the name of the file the user opened), which its messages show.
-constexpr const char* kBytecodeDir = "/bytecode";
-constexpr const char* kBytecode = "main.bin";
-
-bool writeFile(const char* path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && whole;
-}
+constexpr std::string_view kSource = "main.asm";
+constexpr std::string_view kTable = "flags.csv";
+constexpr std::string_view kBytecode = "main.bin";
 
 val uint8Array(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -64,76 +50,88 @@ val text(std::string_view bytes) {
   return val::global("TextDecoder").new_().call<val>("decode", uint8Array(bytes));
 }
 
-// The command line for `tool`: an empty table is no -f, as for the tools.
-std::vector<std::string_view> arguments(std::string_view tool, const std::string& table,
-                                        std::string_view extra = {}) {
-  std::vector<std::string_view> args{tool};
-  if (!extra.empty()) args.push_back(extra);
-  if (!table.empty()) {
-    args.push_back("-f");
-    args.push_back(kTable);
+// A place as data: the file's name, and its line and column (from 1) when
+// it has them, as asm-list's document gives them.
+void place(val& object, check::In file, std::size_t offset, bool positioned,
+           const check::Places& places) {
+  const bool inTable = file == check::In::Table;
+  object.set("path", text(inTable ? places.TablePath : places.SourcePath));
+  check::Positions* positions = inTable ? places.Table : places.Source;
+  if (!positioned || positions == nullptr) return;
+  const check::LineColumn at = positions->At(offset);
+  object.set("line", static_cast<double>(at.Line));
+  object.set("column", static_cast<double>(at.Column));
+}
+
+// { path, severity, line, column, message, warning, notes: [{ path, line,
+// column, message }] }, the fields of asm-list's document.
+val diagnostic(const check::Diagnostic& d, const check::Places& places) {
+  val object = val::object();
+  place(object, d.File, d.Offset, d.Positioned, places);
+  object.set("severity", d.Severity == check::Diagnostic::Level::Error ? "error" : "warning");
+  object.set("message", text(d.Message));
+  if (d.Name) object.set("warning", std::string(check::NameOf(*d.Name)));
+  val notes = val::array();
+  for (const check::Note& n : d.Notes) {
+    val note = val::object();
+    place(note, n.File, n.Offset, true, places);
+    note.set("message", text(n.Message));
+    notes.call<void>("push", note);
   }
-  args.push_back(kSource);
-  return args;
+  object.set("notes", notes);
+  return object;
 }
 
-// Puts the inputs where the command line names them; a failure here is the
-// module's own (its file system full), reported as asm reports a read error.
-bool stage(const std::string& source, const std::string& table, support::StringWriter& err) {
-  if (writeFile(kSource, source) && (table.empty() || writeFile(kTable, table))) return true;
-  (void)err.Write("read error: out of memory\n");
-  return false;
-}
-
-// A writer that drops everything, for the progress log between calls: the
-// writer of a call lives only as long as the call.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
-
-val assemble(const std::string& source, const std::string& table) {
-  support::StringWriter bytes, err;
-  int status = 1;
-  if (stage(source, table, err)) {
+// asm and asm-list on one program: an empty table is no -f, as for the
+// tools.
+val checkProgram(const std::string& source, const std::string& table) {
+  val result = val::object();
+  {
+    support::StringWriter bytes, log;
     // asm writes its progress lines and its messages to one stream, in order.
-    status = cli::Run(arguments("asm", table), bytes, err);
+    const assemble::Table flags{
+        table.empty() ? std::string_view() : kTable,
+        table.empty() ? std::nullopt : std::optional<std::string_view>(table)};
+    result.set("status", assemble::Run(source, flags, bytes, log));
+    result.set("bytes", uint8Array(bytes.data));
+    result.set("log", text(log.data));
   }
-  val result = val::object();
-  result.set("bytes", uint8Array(bytes.data));
-  result.set("log", text(err.data));
-  result.set("status", status);
-  return result;
-}
-
-val list(const std::string& source, const std::string& table) {
-  support::StringWriter listing, diagnostics, json, unused;
-  int status = 1;
-  if (stage(source, table, diagnostics)) {
-    status = asmlist::Run(arguments("asm-list", table), listing, diagnostics);
-    // The document gives the editor each diagnostic's line and column
-    // without reading the text back.
-    (void)asmlist::Run(arguments("asm-list", table, "--json"), json, unused);
+  support::StringWriter listing, messages;
+  check::Checker checker;
+  check::Output out(listing);
+  check::TextReport report(out, messages, check::Style{}, true);
+  if (!table.empty()) checker.UseTable(kTable, table);
+  report.Begin(checker);
+  val diagnostics = val::array();
+  std::vector<check::Diagnostic> found;
+  check::Positions positions(source);
+  if (!checker.TableFailed()) {
+    found = checker.Check(source, report.Rows(kSource, positions));
+    const check::Places places = checker.PlacesOf(kSource, &positions);
+    report.Diagnostics(found, places);
+    for (const check::Diagnostic& d : found) diagnostics.call<void>("push", diagnostic(d, places));
   }
-  val result = val::object();
+  report.End(checker);
+  out.Flush();
+  const check::Places places = checker.PlacesOf(kSource, &positions);
+  for (const check::Diagnostic& d : checker.TableDiagnostics()) {
+    diagnostics.call<void>("push", diagnostic(d, places));
+  }
   result.set("listing", text(listing.data));
-  result.set("diagnostics", text(diagnostics.data));
-  result.set("json", text(json.data));
-  result.set("status", status);
+  result.set("messages", text(messages.data));
+  result.set("diagnostics", diagnostics);
+  result.set("listStatus", checker.Errors() > 0 ? 1 : 0);
   return result;
 }
 
 // asm-fmt on the source: the table plays no part in the layout.
 val format(const std::string& source) {
-  support::StringWriter formatted, err;
-  int status = 1;
-  if (stage(source, "", err)) {
-    status = asmfmt::Run(std::vector<std::string_view>{"asm-fmt", kSource}, formatted, err);
-  }
   val result = val::object();
-  result.set("text", text(formatted.data));
-  result.set("error", text(err.data));
-  result.set("status", status);
+  support::Result<std::string> formatted = layout::Format(source);
+  result.set("text", text(formatted ? *formatted : std::string()));
+  result.set("error", text(formatted ? std::string()
+                                     : check::FirstError(kSource, source, formatted.error())));
+  result.set("status", formatted ? 0 : 1);
   return result;
 }
 
@@ -142,45 +140,27 @@ bool option(const val& options, const char* name) {
   return options.isUndefined() || options.isNull() ? false : options[name].isTrue();
 }
 
-// The file name asm-dis is given: options.name when it names a file of the
+// The file name asm-dis is shown: options.name when it names a file of a
 // folder (a browser gives a file's name without its folder), else main.bin.
 std::string bytecodeName(const val& options) {
-  if (options.isUndefined() || options.isNull()) return kBytecode;
+  if (options.isUndefined() || options.isNull()) return std::string(kBytecode);
   const val name = options["name"];
-  if (!name.isString()) return kBytecode;
+  if (!name.isString()) return std::string(kBytecode);
   std::string given = name.as<std::string>();
   const bool plain = !given.empty() && given.size() <= 255 && given != "." && given != ".." &&
                      given.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-  return plain ? given : kBytecode;
+  return plain ? given : std::string(kBytecode);
 }
 
 // asm-dis on `bytes`: the source as text (or the JSON document, with
 // options.json), its notes and errors as messages, and its exit status.
 val disassemble(const std::string& bytes, const val& options) {
-  const std::string name = bytecodeName(options);
-  std::vector<std::string_view> args{"asm-dis"};
-  if (option(options, "raw")) args.push_back("--raw");
-  if (option(options, "strict")) args.push_back("--strict");
-  if (option(options, "json")) args.push_back("--json");
-  // A name such as -x.bin is the file's, not an option.
-  args.push_back("--");
-  args.push_back(name);
-
+  dis::Settings settings;
+  settings.Raw = option(options, "raw");
+  settings.Strict = option(options, "strict");
   support::StringWriter source, messages;
-  int status = 1;
-  const std::string path = std::string(kBytecodeDir) + "/" + name;
-  const bool folder = ::mkdir(kBytecodeDir, 0700) == 0 || errno == EEXIST;
-  // The other calls name their files relative to the first folder.
-  char* home = ::getcwd(nullptr, 0);
-  if (folder && home != nullptr && writeFile(path.c_str(), bytes) && ::chdir(kBytecodeDir) == 0) {
-    status = asmdis::Run(args, source, messages);
-    (void)::chdir(home);
-  } else {
-    (void)messages.Write(support::Concat("asm-dis: error: read ", name, ": out of memory\n"));
-  }
-  std::free(home);
-  // The file goes with the call: a large one would hold its memory.
-  (void)::unlink(path.c_str());
+  const int status =
+      dis::Print(bytecodeName(options), bytes, settings, option(options, "json"), source, messages);
   val result = val::object();
   result.set("text", text(source.data));
   result.set("messages", text(messages.data));
@@ -188,15 +168,19 @@ val disassemble(const std::string& bytes, const val& options) {
   return result;
 }
 
+// The progress log between calls: assemble::Run lends it its log stream for
+// the run, and outside a run it writes nowhere, not to the console.
+class discardWriter : public support::Writer {
+ public:
+  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
+};
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
-  // Outside asm's run, which lends the log its standard error, the log
-  // writes nowhere, not to the console.
   static discardWriter discard;
   support::Progress().SetWriter(&discard);
-  emscripten::function("assemble", &assemble);
-  emscripten::function("list", &list);
+  emscripten::function("check", &checkProgram);
   emscripten::function("format", &format);
   emscripten::function("disassemble", &disassemble);
 }

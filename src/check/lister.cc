@@ -10,6 +10,7 @@
 #include "asm/encoder.h"
 #include "asm/shape.h"
 #include "check/explain.h"
+#include "dis/reading.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -61,31 +62,29 @@ void sourceForm(std::string& out, const Instruction& line, const Operands& where
   if (arg.Desc) word(*arg.Desc);
 }
 
-// One line of a menu block: its opcode and `operands` symbol operands, or
-// nothing when the bytes end first.
+// One line of a menu block as the disassembler reads it back: HALT when
+// `halt`, else a display or match line with its two texts; nothing when the
+// bytes at `offset` are no such line.
 struct blockLine {
   std::size_t size = 0;
   std::string text;
 };
 
-std::optional<blockLine> readBlockLine(std::string_view bytes, std::size_t operands) {
-  if (bytes.size() < 2) return std::nullopt;
-  const auto opcode = static_cast<std::size_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                               static_cast<unsigned char>(bytes[1]));
-  if (opcode >= std::size(vm::internal::opcodeTable)) return std::nullopt;
-  blockLine line;
-  line.text.assign(vm::internal::opcodeTable[opcode].mnemonic);
-  std::size_t at = 2;
-  for (std::size_t k = 0; k < operands; ++k) {
-    if (at >= bytes.size()) return std::nullopt;
-    const auto n = static_cast<unsigned char>(bytes[at]);
-    if (at + 1 + n > bytes.size()) return std::nullopt;
-    const std::string_view text = bytes.substr(at + 1, n);
-    line.text.append(" ").append(text.empty() ? std::string_view("''") : text);
-    at += 1 + n;
+std::optional<blockLine> readBlockLine(std::string_view block, std::size_t offset, bool halt) {
+  dis::Reading found[dis::kMaxReadings];
+  const std::size_t n = dis::ReadAt(block, offset, found);
+  for (std::size_t i = 0; i < n; ++i) {
+    const dis::Reading& r = found[i];
+    if (!r.MenuLine || (r.Opcode == vm::HALT) != halt) continue;
+    blockLine line{r.End - r.Offset, std::string(dis::Mnemonic(r.Opcode))};
+    if (!halt) {
+      for (std::string_view text : {r.First, r.Second}) {
+        line.text.append(" ").append(text.empty() ? std::string_view("''") : text);
+      }
+    }
+    return line;
   }
-  line.size = at;
-  return line;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -243,8 +242,8 @@ void Lister::closeBatch(std::size_t at) {
 void Lister::blockLines(std::string_view block, const std::vector<std::size_t>& entryAt,
                         std::size_t at) {
   std::size_t offset = 0;
-  auto line = [&](std::size_t operands, std::size_t from) {
-    std::optional<blockLine> read = readBlockLine(block.substr(offset), operands);
+  auto line = [&](bool halt, std::size_t from) {
+    std::optional<blockLine> read = readBlockLine(block, offset, halt);
     if (!read) return false;
     Row row;
     row.What = Row::Kind::MenuLine;
@@ -257,9 +256,9 @@ void Lister::blockLines(std::string_view block, const std::vector<std::size_t>& 
     return true;
   };
   bool whole = true;
-  for (std::size_t from : entryAt) whole = whole && line(2, from);
-  whole = whole && line(0, at);
-  for (std::size_t from : entryAt) whole = whole && line(2, from);
+  for (std::size_t from : entryAt) whole = whole && line(false, from);
+  whole = whole && line(true, at);
+  for (std::size_t from : entryAt) whole = whole && line(false, from);
   if (whole && offset == block.size()) return;
   // Bytes that do not read as the block's lines are shown as they are.
   Row rest;

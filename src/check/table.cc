@@ -69,13 +69,25 @@ std::size_t Table::lineOffset(int line, std::size_t field) const {
 }
 
 void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
-  Table& t = *this;
-  t.path_.assign(path);
-  if (support::Result<std::string> text = support::ReadFile(path)) t.text_ = std::move(*text);
-  t.positions_.emplace(t.text_);
+  path_.assign(path);
+  if (support::Result<std::string> text = support::ReadFile(path)) text_ = std::move(*text);
+  positions_.emplace(text_);
   assembler::LoadNotes notes;
-  support::Result<assembler::pre::processor> loaded =
-      assembler::pre::processor::newProcessor(path, &notes);
+  take(assembler::pre::processor::newProcessor(path, &notes), notes, diagnostics);
+}
+
+void Table::LoadText(std::string_view path, std::string text,
+                     std::vector<Diagnostic>& diagnostics) {
+  path_.assign(path);
+  text_ = std::move(text);
+  positions_.emplace(text_);
+  assembler::LoadNotes notes;
+  take(assembler::pre::processor::fromText(path_, text_, &notes), notes, diagnostics);
+}
+
+void Table::take(support::Result<assembler::pre::processor> loaded, assembler::LoadNotes& notes,
+                 std::vector<Diagnostic>& diagnostics) {
+  Table& t = *this;
   const std::size_t firstWarning = diagnostics.size();
   for (const assembler::LoadNotes::Record& r : notes.Ignored) {
     std::optional<std::string> why = meantAsFlag(r, r.Line == 1);

@@ -33,6 +33,8 @@ class Table {
   // Loads the table at `path`; what is wrong with it goes to `diagnostics`,
   // placed in the table (In::Table).
   void Load(std::string_view path, std::vector<Diagnostic>& diagnostics);
+  // The same for a table held in `text`, shown as the file `path`.
+  void LoadText(std::string_view path, std::string text, std::vector<Diagnostic>& diagnostics);
 
   // The processor of a table that loaded, or nothing.
   const assembler::pre::processor* Processor() const { return processor_ ? &*processor_ : nullptr; }
@@ -58,6 +60,8 @@ class Table {
 
  private:
   std::size_t lineOffset(int line, std::size_t field) const;
+  void take(support::Result<assembler::pre::processor> loaded, assembler::LoadNotes& notes,
+            std::vector<Diagnostic>& diagnostics);
   // Indexes the flag records read by name and adds their warnings
   // (records.cc).
   void indexRecords(std::vector<Diagnostic>& diagnostics);

@@ -9,9 +9,9 @@
 #include <optional>
 #include <set>
 
+#include "dis/reading.h"
 #include "support/text.h"
 #include "tests/support/hex.h"
-#include "vm/opcodes.h"
 
 namespace golden {
 namespace {
@@ -117,11 +117,11 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(a, s.find_last_not_of(" \t") + 1 - a);
 }
 
-std::string_view mnemonic(unsigned op) {
-  for (const auto& row : vm::internal::opcodeTable) {
-    if (row.value == op) return row.mnemonic;
-  }
-  return {};
+// The mnemonic of the opcode that `bytes` begin with, as the disassembler
+// reads it; empty when no opcode does.
+std::string_view mnemonicAt(std::string_view bytes) {
+  return dis::OpcodeAt(bytes, 0) ? dis::Mnemonic(static_cast<unsigned char>(bytes[1]))
+                                 : std::string_view();
 }
 
 // An operand of one line as CheckComment reads it: the texts that may name
@@ -165,9 +165,7 @@ std::optional<std::string> numberText(const Operand& op) {
 
 // The comment that WriteLines gives a line.
 std::string describe(std::string_view bytes) {
-  const unsigned op =
-      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
-  std::string out(mnemonic(op));
+  std::string out(mnemonicAt(bytes));
   support::Result<std::vector<Operand>> ops = operands(bytes.substr(2));
   for (const Operand& o : *ops) {
     std::optional<std::string> text = o.flag ? numberText(o) : symbolText(o.bytes);
@@ -177,30 +175,20 @@ std::string describe(std::string_view bytes) {
   return out;
 }
 
-// The lines of one menu block, each with a fixed operand count, or nothing
-// when `bytes` is not made of such lines exactly.
+// The lines of one menu block as the disassembler reads them (HALT, and
+// display and match lines with their two texts), or nothing when `bytes` is
+// not made of such lines exactly.
 std::optional<std::vector<std::string_view>> menuLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes.size() - at < 2) return std::nullopt;
-    const unsigned op =
-        static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
-    const std::size_t start = at;
-    at += 2;
-    int count = 0;
-    if (op == vm::MOUT || op == vm::MNEXT || op == vm::MPREV || op == vm::INCMP) {
-      count = 2;
-    } else if (op != vm::HALT) {
-      return std::nullopt;
-    }
-    for (int i = 0; i < count; ++i) {
-      if (at >= bytes.size()) return std::nullopt;
-      const std::size_t n = static_cast<unsigned char>(bytes[at++]);
-      if (bytes.size() - at < n) return std::nullopt;
-      at += n;
-    }
-    lines.push_back(bytes.substr(start, at - start));
+    dis::Reading found[dis::kMaxReadings];
+    const std::size_t n = dis::ReadAt(bytes, at, found);
+    std::size_t i = 0;
+    while (i < n && !found[i].MenuLine) ++i;
+    if (i == n) return std::nullopt;
+    lines.push_back(bytes.substr(at, found[i].End - at));
+    at = found[i].End;
   }
   return lines;
 }
@@ -438,10 +426,12 @@ support::Result<std::vector<std::string>> ParseWrites(const std::vector<std::str
 
 support::Status CheckComment(std::string_view bytes, std::string_view comment) {
   if (bytes.size() < 2) return support::Error("a line holds at least an opcode");
-  const unsigned op =
-      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
-  const std::string_view name = mnemonic(op);
-  if (name.empty()) return support::Error(support::Concat("no opcode ", support::UintText(op)));
+  const std::string_view name = mnemonicAt(bytes);
+  if (name.empty()) {
+    const unsigned op =
+        static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
+    return support::Error(support::Concat("no opcode ", support::UintText(op)));
+  }
   support::Result<std::vector<Operand>> ops = operands(bytes.substr(2));
   if (!ops) return ops.error();
   std::vector<std::string_view> said;

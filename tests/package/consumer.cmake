@@ -1,7 +1,9 @@
 # The package as another project sees it: installs this build into a fresh
 # prefix, moves the prefix elsewhere (it must not depend on where it was
 # installed), then configures and builds tests/package/consumer against it
-# with the same generator and compiler, runs its program and checks the .bin
+# with the same generator and compiler, runs its programs (the library's
+# calls, and a source's diagnostics listed through the check library) and
+# checks the .bin
 # files that menuasm_assemble() made, the layout checks of
 # menuasm_format_check(), asm-dis's source of a .bin assembling back to it,
 # and what a touch makes Ninja redo.
@@ -93,6 +95,23 @@ if(NOT found STREQUAL "menuasm_DIR:PATH=${WORK}/prefix/lib/cmake/menuasm")
 endif()
 run("building the consumer" ${CMAKE_COMMAND} --build "${WORK}/build")
 run("parse_check" "${WORK}/build/parse_check" "${WORK}/menus/account.csv")
+
+# The checking engine lists every diagnostic of a source, with positions,
+# through the installed library.
+execute_process(COMMAND "${WORK}/build/list_check" "${WORK}/menus/broken.asm"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT want "${WORK}/menus/broken.asm:2:1: error: mnemonics are written in capitals: 'MOVE'\n"
+                   "${WORK}/menus/broken.asm:3:1: error: unknown instruction 'MOEV'; did you mean 'MOVE'?\n"
+                   "1 rows, 2 errors, 0 warnings, ")
+string(FIND "${out}" "${want}" at)
+if(NOT rc EQUAL 1 OR NOT at EQUAL 0)
+  message(FATAL_ERROR "list_check broken.asm should exit 1 with\n${want}...\nnot (${rc}):\n${out}${err}")
+endif()
+execute_process(COMMAND "${WORK}/build/list_check" "${WORK}/menus/account.asm" "${WORK}/menus/account.csv"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^[1-9][0-9]* rows, 0 errors, 0 warnings, 0 bytes of text\n$")
+  message(FATAL_ERROR "list_check account.asm with its table should list it clean, not (${rc}):\n${out}${err}")
+endif()
 
 check_bin("${WORK}/build/flagged/account.bin" account)
 check_bin("${WORK}/build/flagged/main.bin" main)

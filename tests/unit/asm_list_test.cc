@@ -1,7 +1,7 @@
-// asm-list's own pieces: positions and excerpts, and the reading of whole
+// asm-list's own pieces: positions and excerpts, the reading of whole
 // sources with errors at the places where the reader changes how it reads
 // (window edges, the instruction limit, a full batch interrupted by a bad
-// line).
+// line), and the checker's library calls against the tool.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
 #include "check/diagnostic.h"
 #include "check/positions.h"
+#include "check/report.h"
 #include "check/suggest.h"
 #include "driver.h"
 #include "support/writer.h"
@@ -310,3 +312,46 @@ TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
 }
 
 }  // namespace
+
+// The library's checker on texts in memory (the playground's way) prints
+// what asm-list prints for the same files, as text and as JSON, for tables
+// that load, that load with a warning, and that fail.
+TEST_F(AsmListRun, CheckerInMemoryPrintsWhatTheToolPrints) {
+  const std::string source =
+      "CATCH x blocked 1\nCATCH y blockd 2\nMOVE a 07\nmove b\nDOWN m 1 to_m\nUP 0 back\nHALT\n";
+  const std::string tables[] = {
+      "flag,blocked,9\nflag,retry,10\n",
+      "Flag,blocked,9\nflag,blocked,9\n",
+      "flag,blocked,9\nflag,\"bad\"x,10\n",
+      "flag,blocked,3\n",
+  };
+  const std::string path = write("m.asm", source);
+  for (const std::string& table : tables) {
+    SCOPED_TRACE(table);
+    const std::string tablePath = write("t.csv", table);
+    for (bool json : {false, true}) {
+      std::vector<std::string> args = {"-f", tablePath, path};
+      if (json) args.insert(args.begin(), "--json");
+      const int status = run(args);
+
+      check::Checker checker;
+      support::StringWriter out, err;
+      check::Output output(out);
+      check::TextReport text(output, err, {}, true);
+      check::JsonReport document(output, MENUASM_VERSION, true);
+      check::Report& report = json ? static_cast<check::Report&>(document) : text;
+      checker.UseTable(tablePath, table);
+      report.Begin(checker);
+      check::Positions positions(source);
+      if (!checker.TableFailed()) {
+        std::vector<check::Diagnostic> found = checker.Check(source, report.Rows(path, positions));
+        report.Diagnostics(found, checker.PlacesOf(path, &positions));
+      }
+      report.End(checker);
+      output.Flush();
+      EXPECT_EQ(out.data, out_.data);
+      EXPECT_EQ(err.data, err_.data);
+      EXPECT_EQ(checker.Errors() > 0 ? 1 : 0, status);
+    }
+  }
+}

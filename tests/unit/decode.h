@@ -1,10 +1,10 @@
-// Test helpers for bytecode: a decoder that turns written bytes back into
-// readable lines so that a failing test shows instructions rather than bare
+// Test helpers for bytecode: the disassembler's reading of written bytes as
+// readable lines, so that a failing test shows instructions rather than bare
 // hex, a writer that keeps each write apart and can be made to fail, and a
 // capture of the progress log with a fixed clock.
 //
 //   EXPECT_TRUE(BytesAre(out.Data(), "00 03 03 66 6f 6f 01 20"));
-//   // on failure: the hex of both and lines such as LOAD 'foo' #32
+//   // on failure: the hex of both and lines such as LOAD foo 32
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/shape.h"
+#include "dis/reading.h"
 #include "support/progress.h"
 #include "support/result.h"
 #include "support/writer.h"
@@ -31,15 +31,8 @@ using testsupport::Hex;
 
 namespace internal {
 
-inline std::string opcodeName(unsigned op) {
-  for (const auto& row : vm::internal::opcodeTable) {
-    if (row.value == op) return std::string(row.mnemonic);
-  }
-  return "op" + std::to_string(op);
-}
-
 // A text operand whose bytes could be a symbol shows as 'text', anything
-// else (number operands, odd bytes) as 0x and its hex.
+// else as 0x and its hex.
 inline std::string operandText(std::string_view bytes) {
   bool symbol = true;
   for (char c : bytes) {
@@ -56,107 +49,43 @@ inline std::string operandText(std::string_view bytes) {
   return out;
 }
 
-// Lines whose operand count the opcode fixes, as in menu blocks: HALT with
-// none, display and match lines with two texts. Empty when `bytes` is not
+// The lines of a menu block as the disassembler reads them: HALT, and
+// display and match lines with their two texts. Empty when `bytes` is not
 // made of such lines exactly.
 inline std::optional<std::string> decodeMenuLines(std::string_view bytes) {
   std::string out;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes.size() - at < 2) return std::nullopt;
-    unsigned op =
-        static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
-    at += 2;
-    int operands = 0;
-    if (op == vm::MOUT || op == vm::MNEXT || op == vm::MPREV || op == vm::INCMP) {
-      operands = 2;
-    } else if (op != vm::HALT) {
-      return std::nullopt;
+    dis::Reading found[dis::kMaxReadings];
+    const std::size_t n = dis::ReadAt(bytes, at, found);
+    const dis::Reading* line = nullptr;
+    for (std::size_t i = 0; i < n && line == nullptr; ++i) {
+      if (found[i].MenuLine) line = &found[i];
     }
-    out += opcodeName(op);
-    for (int i = 0; i < operands; ++i) {
-      if (at >= bytes.size()) return std::nullopt;
-      std::size_t n = static_cast<unsigned char>(bytes[at++]);
-      if (bytes.size() - at < n) return std::nullopt;
-      out += " " + operandText(bytes.substr(at, n));
-      at += n;
+    if (line == nullptr) return std::nullopt;
+    out += dis::Mnemonic(line->Opcode);
+    if (line->Opcode != vm::HALT) {
+      out += " " + operandText(line->First) + " " + operandText(line->Second);
     }
     out += "\n";
+    at = line->End;
   }
   return out;
 }
 
-// The operands of one instruction read as `rule` lists them: true, with
-// their text in `out`, when they take up `bytes` exactly.
-inline bool readShape(std::string_view bytes, const assembler::ShapeRule& rule, std::string& out,
-                      int& looks) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < rule.Count; ++i) {
-    if (at >= bytes.size()) return false;
-    const std::size_t n = static_cast<unsigned char>(bytes[at]);
-    const std::string_view rest = bytes.substr(at + 1);
-    switch (rule.Operands[i].Kind) {
-      case assembler::OperandKind::FlagByte:
-        out += " flag " + operandText(bytes.substr(at, 1));
-        at += 1;
-        continue;
-      case assembler::OperandKind::Number: {
-        if (n < 1 || n > 4 || rest.size() < n) return false;
-        std::uint32_t value = 0;
-        for (std::size_t k = 0; k < n; ++k)
-          value = value << 8 | static_cast<unsigned char>(rest[k]);
-        // Bytes that read as a symbol just as well more likely are one.
-        looks += operandText(rest.substr(0, n))[0] == '\'' ? 0 : 1;
-        out += " #" + std::to_string(value);
-        at += 1 + n;
-        continue;
-      }
-      case assembler::OperandKind::Symbol:
-      case assembler::OperandKind::SizeText:
-      case assembler::OperandKind::Star:
-        if (rest.size() < n) return false;
-        out += " " + operandText(rest.substr(0, n));
-        looks += out.back() == '\'' ? 1 : 0;
-        at += 1 + n;
-        continue;
-    }
-  }
-  return at == bytes.size();
-}
-
-inline bool shapeFor(const assembler::ShapeRule& rule, unsigned op) {
-  switch (rule.Opcodes) {
-    case assembler::OpcodeRule::Any:
-      return true;
-    case assembler::OpcodeRule::Only:
-      return op == rule.Opcode;
-    case assembler::OpcodeRule::AllBut:
-      return op != rule.Opcode;
-  }
-  return true;
-}
-
-// One instruction, its operands read in the operand shape of the encoder's
-// table that fits its bytes best: numbers shown as #value, flag bytes as
-// flag 0x.., texts as 'text' or their hex.
+// One instruction as the disassembler reads it: the plain source line that
+// writes exactly these bytes, or the opcode and the hex of the rest.
 inline std::string decodeInstruction(std::string_view bytes) {
-  if (bytes.size() < 2) return "?? " + Hex(bytes) + "\n";
-  const unsigned op =
-      static_cast<unsigned char>(bytes[0]) * 256u + static_cast<unsigned char>(bytes[1]);
-  const std::string_view operands = bytes.substr(2);
-  std::string best;
-  int bestLooks = -1;
-  for (const assembler::ShapeRule& rule : assembler::shapeTable) {
-    if (!rule.Encodable || !shapeFor(rule, op)) continue;
-    std::string text;
-    int looks = 0;
-    if (readShape(operands, rule, text, looks) && looks > bestLooks) {
-      best = text;
-      bestLooks = looks;
-    }
+  dis::Reading found[dis::kMaxReadings];
+  const std::size_t n = dis::ReadAt(bytes, 0, found);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (found[i].End != bytes.size() || !found[i].Plain) continue;
+    std::string line;
+    dis::AppendPlain(line, found[i]);
+    return line + "\n";
   }
-  if (bestLooks < 0) best = " ?? " + Hex(operands);
-  return opcodeName(op) + best + "\n";
+  if (n == 0) return "?? " + Hex(bytes) + "\n";
+  return std::string(dis::Mnemonic(found[0].Opcode)) + " ?? " + Hex(bytes.substr(2)) + "\n";
 }
 
 }  // namespace internal

@@ -1,6 +1,7 @@
-// The flag translation table: the comma-separated reading of its file, the
-// flag record rules and their errors, lookups, the debug record of each
-// translation, and that the file is closed whatever happens.
+// The flag translation table: the comma-separated reading of its file (or
+// of the same records in memory), the flag record rules and their errors,
+// lookups, the debug record of each translation, and that the file is closed
+// whatever happens.
 #include "asm/flag/flag.h"
 
 #include <gtest/gtest.h>
@@ -212,20 +213,25 @@ TEST_F(FlagTest, LoadsRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    assembler::FlagParser table = assembler::NewFlagParser();
     const std::string path = write(c.text);
     const std::size_t open = openDescriptors();
-    support::Result<std::int64_t> records = table.Load(path);
-    // The file is closed on every way out, the errors' included.
-    EXPECT_EQ(openDescriptors(), open);
-    if (c.error.empty()) {
-      ASSERT_TRUE(records) << records.error().Message();
-      EXPECT_EQ(*records, c.records);
-    } else {
-      ASSERT_FALSE(records) << *records;
-      EXPECT_EQ(records.error().Message(), c.error);
+    // The file, and the same records held in memory (the playground's table).
+    for (bool inMemory : {false, true}) {
+      SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+      assembler::FlagParser table = assembler::NewFlagParser();
+      support::Result<std::int64_t> records =
+          inMemory ? table.LoadText(path, c.text) : table.Load(path);
+      // The file is closed on every way out, the errors' included.
+      EXPECT_EQ(openDescriptors(), open);
+      if (c.error.empty()) {
+        ASSERT_TRUE(records) << records.error().Message();
+        EXPECT_EQ(*records, c.records);
+      } else {
+        ASSERT_FALSE(records) << *records;
+        EXPECT_EQ(records.error().Message(), c.error);
+      }
+      EXPECT_EQ(flagsOf(table), c.flags);
     }
-    EXPECT_EQ(flagsOf(table), c.flags);
   }
 }
 
@@ -357,11 +363,16 @@ TEST_F(FlagTest, LongRecordsAcrossTheBuffer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    assembler::FlagParser table = assembler::NewFlagParser();
-    support::Result<std::int64_t> records = table.Load(write(c.text));
-    ASSERT_TRUE(records) << records.error().Message();
-    EXPECT_EQ(*records, c.records);
-    EXPECT_EQ(flagsOf(table), c.flags);
+    const std::string path = write(c.text);
+    for (bool inMemory : {false, true}) {
+      SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+      assembler::FlagParser table = assembler::NewFlagParser();
+      support::Result<std::int64_t> records =
+          inMemory ? table.LoadText(path, c.text) : table.Load(path);
+      ASSERT_TRUE(records) << records.error().Message();
+      EXPECT_EQ(*records, c.records);
+      EXPECT_EQ(flagsOf(table), c.flags);
+    }
   }
 
   // Positions keep counting across refills.

@@ -6,9 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "check/check.h"
 #include "check/explain.h"
-#include "check/positions.h"
-#include "check/render.h"
 #include "layout/format.h"
 #include "rewrite.h"
 #include "support/file.h"
@@ -34,18 +33,6 @@ constexpr std::string_view kStdinName = "<stdin>";
 
 enum class mode { print, write, check };
 
-// The assembler's first error as asm-list shows it: in its words, at its
-// place in `path`, with the source line and a caret under the column.
-std::string refusal(std::string_view path, std::string_view text, const support::Error& error) {
-  const support::ErrorFields& f = error.Fields();
-  const check::Diagnostic d =
-      check::ExplainRead(error, f.Positioned ? f.Offset : 0, check::Context{text, nullptr});
-  check::Positions positions(text);
-  std::string out;
-  check::AppendDiagnostic(out, d, check::Places{path, &positions, {}, nullptr}, check::Style{});
-  return out;
-}
-
 class run {
  public:
   run(mode how, support::Writer& out, support::Writer& err) : how_(how), out_(out), err_(err) {}
@@ -59,7 +46,7 @@ class run {
       return report(
           support::Concat(shown, ": error: ", check::ExplainFileProblem(text.error()), "\n"));
     support::Result<std::string> formatted = layout::Format(*text);
-    if (!formatted) return report(refusal(shown, *text, formatted.error()));
+    if (!formatted) return report(check::FirstError(shown, *text, formatted.error()));
     switch (how_) {
       case mode::check:
         if (*formatted == *text) return true;

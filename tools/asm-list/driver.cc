@@ -9,15 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "check/explain.h"
-#include "check/lister.h"
-#include "check/positions.h"
-#include "check/reader.h"
-#include "check/render.h"
+#include "check/check.h"
+#include "check/report.h"
 #include "check/suggest.h"
-#include "check/table.h"
 #include "support/file.h"
-#include "support/json.h"
 #include "support/options.h"
 #include "support/progress.h"
 #include "support/text.h"
@@ -151,180 +146,37 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args, cons
   return s;
 }
 
-class run {
- public:
-  run(settings& s, support::Writer& out, support::Writer& err)
-      : settings_(s), out_(out), err_(err) {}
-
-  int all() {
-    if (!settings_.table.empty()) {
-      table_.Load(settings_.table, tableDiagnostics_);
-      keep(tableDiagnostics_);
-      if (table_.Processor() == nullptr) return tableFailed();
-    }
-    if (settings_.json) {
-      out_.Buffer().append("{\"version\": ");
-      support::AppendJsonString(out_.Buffer(), kVersion);
-      out_.Buffer().append(", \"sources\": [");
-    } else {
-      reportTable();
-    }
-    for (std::size_t i = 0; i < settings_.sources.size(); ++i) {
-      source(settings_.sources[i], i == 0);
-    }
-    if (settings_.json) {
-      std::string& out = out_.Buffer();
-      out.append(settings_.sources.empty() ? "]" : "\n]");
-      jsonEnd(out);
-    }
-    return finish(errors_ > 0 ? 1 : 0);
-  }
-
- private:
-  void report(std::string_view text) { (void)err_.Write(text); }
-
-  Places tablePlaces() {
-    Places p;
-    p.TablePath = settings_.table;
-    p.Table = table_.Processor() != nullptr || !table_.Text().empty() ? &table_.Where() : nullptr;
-    return p;
-  }
-
-  // Drops the warnings that are off, makes errors of those that count as
-  // errors, and counts what is left.
-  void keep(std::vector<Diagnostic>& diagnostics) {
-    std::erase_if(diagnostics, [&](Diagnostic& d) { return !settings_.warnings.Apply(d); });
-    for (const Diagnostic& d : diagnostics) {
-      ++(d.Severity == Diagnostic::Level::Error ? errors_ : warnings_);
-    }
-  }
-
-  // Writes out what is left; an output that failed on the way fails the run.
-  int finish(int status) {
-    out_.Flush();
-    if (out_.Failed()) {
-      report(support::Concat("asm-list: error: ", out_.Failed()->Message(), "\n"));
-      return 1;
-    }
-    return status;
-  }
-
-  void reportTable() {
-    std::string text;
-    for (const Diagnostic& d : tableDiagnostics_) {
-      AppendDiagnostic(text, d, tablePlaces(), {settings_.color});
-    }
-    if (!text.empty()) report(text);
-  }
-
-  void jsonTable(std::string& out) {
-    out.append(", \"diagnostics\": [");
-    for (std::size_t i = 0; i < tableDiagnostics_.size(); ++i) {
-      out.append(i == 0 ? "\n    " : ",\n    ");
-      AppendJsonDiagnostic(out, tableDiagnostics_[i], tablePlaces(), true);
-    }
-    out.append(tableDiagnostics_.empty() ? "]" : "\n]");
-  }
-
-  // The document's end: the table's diagnostics and the counts.
-  void jsonEnd(std::string& out) {
-    jsonTable(out);
-    out.append(", \"errors\": ");
-    support::AppendUint(out, errors_);
-    out.append(", \"warnings\": ");
-    support::AppendUint(out, warnings_);
-    out.append("}\n");
-  }
-
-  int tableFailed() {
-    if (settings_.json) {
-      std::string& out = out_.Buffer();
-      out.append("{\"version\": ");
-      support::AppendJsonString(out, kVersion);
-      out.append(", \"sources\": []");
-      jsonEnd(out);
-      return finish(1);
-    }
-    reportTable();
-    return 1;
-  }
-
-  void source(std::string_view path, bool first) {
+// The sources one after the other, each read, checked and reported as the
+// options say; one that cannot be read is reported and the run goes on.
+int listAll(const settings& s, support::Writer& out, support::Writer& err) {
+  Checker checker(s.warnings);
+  Output output(out);
+  TextReport text(output, err, {s.color}, !s.check);
+  JsonReport json(output, kVersion, !s.check);
+  Report& report = s.json ? static_cast<Report&>(json) : text;
+  if (!s.table.empty()) checker.LoadTable(s.table);
+  report.Begin(checker);
+  for (std::size_t i = 0; i < s.sources.size() && !checker.TableFailed(); ++i) {
+    const std::string_view path = s.sources[i];
     const bool standardInput = path == "-";
     const std::string_view shown = standardInput ? std::string_view("<stdin>") : path;
-    std::vector<Diagnostic> diagnostics;
-    std::string text;
     support::Result<std::string> read = support::ReadFile(standardInput ? "/dev/stdin" : path);
-    if (read) text = std::move(*read);
-    Positions positions(text);
-    if (settings_.json) {
-      std::string& out = out_.Buffer();
-      out.append(first ? "\n  {\"path\": " : ",\n  {\"path\": ");
-      support::AppendJsonString(out, shown);
-      out.append(", \"instructions\": [");
-    }
-    TextRows asText(out_, shown, positions);
-    JsonRows asJson(out_, positions);
-    discardRows none;
-    RowSink& rows = settings_.check  ? static_cast<RowSink&>(none)
-                    : settings_.json ? static_cast<RowSink&>(asJson)
-                                     : asText;
-    const Context context{text, table_.Processor() != nullptr ? &table_ : nullptr};
-    if (!read) {
-      diagnostics.push_back(Diagnostic::Error(0, ExplainFileProblem(read.error())));
-      diagnostics.back().Positioned = false;
-    } else if (LooksLikeBytecode(text)) {
-      diagnostics.push_back(Diagnostic::Error(
-          0, "this looks like bytecode, not assembly source; asm-dis lists bytecode"));
-      diagnostics.back().ShowLine = false;
-    } else {
-      Lister lister(rows, diagnostics, context);
-      ReadSource(text, table_.Processor(), lister);
-      lister.Finish(text.size());
-    }
-    std::stable_sort(diagnostics.begin(), diagnostics.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.Offset < b.Offset; });
-    keep(diagnostics);
-    Places places = tablePlaces();
-    places.SourcePath = shown;
-    places.Source = read ? &positions : nullptr;
-    if (settings_.json) {
-      std::string& out = out_.Buffer();
-      out.append(asJson.Close() ? "]" : "\n  ]");
-      out.append(", \"diagnostics\": [");
-      for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-        out.append(i == 0 ? "\n    " : ",\n    ");
-        AppendJsonDiagnostic(out, diagnostics[i], places, false);
-        out_.MaybeFlush();
-      }
-      out.append(diagnostics.empty() ? "]}" : "\n  ]}");
-      return;
-    }
-    out_.Flush();
-    std::string err;
-    for (const Diagnostic& d : diagnostics) {
-      AppendDiagnostic(err, d, places, {settings_.color});
-      if (err.size() >= (1 << 16)) {
-        report(err);
-        err.clear();
-      }
-    }
-    if (!err.empty()) report(err);
+    const std::string_view source = read ? std::string_view(*read) : std::string_view();
+    Positions positions(source);
+    RowSink& rows = report.Rows(shown, positions);
+    std::vector<Diagnostic> found =
+        read ? checker.Check(source, rows) : checker.Unreadable(read.error());
+    report.Diagnostics(found, checker.PlacesOf(shown, read ? &positions : nullptr));
   }
-
-  class discardRows : public RowSink {
-   public:
-    void Take(const Row&) override {}
-  };
-
-  settings& settings_;
-  Output out_;
-  support::Writer& err_;
-  Table table_;
-  std::vector<Diagnostic> tableDiagnostics_;
-  std::size_t errors_ = 0;
-  std::size_t warnings_ = 0;
-};
+  report.End(checker);
+  // Writes out what is left; an output that failed on the way fails the run.
+  output.Flush();
+  if (output.Failed()) {
+    (void)err.Write(support::Concat("asm-list: error: ", output.Failed()->Message(), "\n"));
+    return 1;
+  }
+  return checker.Errors() > 0 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -351,7 +203,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
     (void)out.Write(list);
     return 0;
   }
-  return run(*parsed, out, err).all();
+  return listAll(*parsed, out, err);
 }
 
 }  // namespace asmlist

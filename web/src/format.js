@@ -1,7 +1,7 @@
 // The worker's shaping of what the tools printed, for panes that must stay
 // quick to draw: long texts are cut to their first lines (the rest is only
-// counted), the bytes become a dump with offsets, and asm-list's JSON
-// document becomes the list of places that the editors mark. And the
+// counted), the bytes become a dump with offsets, and asm-list's
+// diagnostics become the list of places that the editors mark. And the
 // editor's change that brings asm-fmt's text in.
 
 // The first `max` lines of `text` and how many lines it has in all.
@@ -43,46 +43,32 @@ export function dump(bytes, maxRows) {
   return { text: rows.length ? rows.join("\n") + "\n" : "", lines: Math.ceil(bytes.length / 16) };
 }
 
-// Every diagnostic of asm-list's document as { path, severity, line, column,
+// asm-list's diagnostics as the module gives them ({ path, severity, line,
+// column, message, warning, notes }) as { path, severity, line, column,
 // message }, line and column (from 1) absent when it has none. The message
 // reads as the text output prints it: the warning's switch after it, and
-// under it each note, with its place when it has one. A document that does
-// not parse gives none: the pane still shows asm-list's own text.
-export function places(json) {
-  let doc;
-  try {
-    doc = JSON.parse(json);
-  } catch {
-    return [];
-  }
-  const out = [];
-  const at = (path, n) => (Number.isInteger(n.line) ? `${n.path ?? path}:${n.line}:${n.column}: ` : "");
-  const add = (path, d) => {
-    path = d.path ?? path;
-    const notes = Array.isArray(d.notes) ? d.notes : [];
+// under it each note, with its place when it has one.
+export function places(diagnostics) {
+  const at = (n) => (Number.isInteger(n.line) ? `${n.path}:${n.line}:${n.column}: ` : "");
+  return diagnostics.map((d) => {
     const head = typeof d.warning === "string" ? `${d.message} [-W${d.warning}]` : d.message;
-    out.push({
-      path,
+    return {
+      path: d.path,
       severity: d.severity === "warning" ? "warning" : "error",
       line: Number.isInteger(d.line) ? d.line : undefined,
       column: Number.isInteger(d.column) ? d.column : undefined,
-      message: [head, ...notes.map((n) => `${at(path, n)}note: ${n.message}`)].join("\n"),
-    });
-  };
-  for (const source of doc.sources ?? []) for (const d of source.diagnostics ?? []) add(source.path, d);
-  for (const d of doc.diagnostics ?? []) add(d.path, d);
-  return out;
+      message: [head, ...(d.notes ?? []).map((n) => `${at(n)}note: ${n.message}`)].join("\n"),
+    };
+  });
 }
 
-// The offset in `lineText` of the byte column `column` (from 1), the tools
-// counting columns in bytes of the UTF-8 text.
+// The offset in `lineText` of the column `column` (from 1), the tools
+// counting columns in characters (code points): one that is two UTF-16
+// units in the editor's text is one column.
 export function columnOffset(lineText, column) {
-  let bytes = 0;
   let i = 0;
-  while (i < lineText.length && bytes < column - 1) {
-    const code = lineText.codePointAt(i);
-    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-    i += code >= 0x10000 ? 2 : 1;
+  for (let counted = 1; i < lineText.length && counted < column; counted++) {
+    i += lineText.codePointAt(i) >= 0x10000 ? 2 : 1;
   }
   return i;
 }

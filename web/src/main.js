@@ -134,7 +134,7 @@ function show(data) {
     return `${n} ${severity}${n === 1 ? "" : "s"}`;
   };
   const checked = `asm-list: ${count("error")}, ${count("warning")}`;
-  const took = `${Math.round(ms.asm + ms.list)} ms`;
+  const took = `${Math.round(ms)} ms`;
   if (asm.status === 0) {
     status.textContent = `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;
   } else {

@@ -1,6 +1,6 @@
 // Runs the toolchain off the page's thread: each message is one program
-// (source and flag table), each answer what asm and asm-list made of it,
-// shaped for the panes; or, with kind "format", a source for asm-fmt; or,
+// (source and flag table), each answer what asm and asm-list made of it in
+// one call of the module, shaped for the panes; or, with kind "format", a source for asm-fmt; or,
 // with kind "disassemble", bytecode for asm-dis (a file the user opened,
 // read here, or the program's bytes). A module that failed (memory ran
 // out) is made anew for the next message.
@@ -26,21 +26,18 @@ function load() {
 
 async function run({ source, flags }) {
   const m = await load();
-  let started = performance.now();
-  const asm = m.assemble(source, flags);
-  const asmMs = performance.now() - started;
-  started = performance.now();
-  const list = m.list(source, flags);
-  const listMs = performance.now() - started;
+  const started = performance.now();
+  const r = m.check(source, flags);
+  const ms = performance.now() - started;
   return {
-    asm: { bytes: asm.bytes, dump: dump(asm.bytes, MAX_LINES), log: head(asm.log, MAX_LINES), status: asm.status },
+    asm: { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: head(r.log, MAX_LINES), status: r.status },
     list: {
-      listing: head(list.listing, MAX_LINES),
-      diagnostics: head(list.diagnostics, MAX_LINES),
-      places: places(list.json).slice(0, MAX_PLACES),
-      status: list.status,
+      listing: head(r.listing, MAX_LINES),
+      diagnostics: head(r.messages, MAX_LINES),
+      places: places(r.diagnostics.slice(0, MAX_PLACES)),
+      status: r.listStatus,
     },
-    ms: { asm: asmMs, list: listMs },
+    ms,
   };
 }
 

@@ -120,6 +120,19 @@ describe("playground", () => {
     await page.close();
   });
 
+  // asm-list counts columns in characters: after a multi-byte one (é, 🙂),
+  // the table's mark is still on the field the diagnostic is about.
+  test("a mistake in the flag table after a multi-byte character is marked on its field", async () => {
+    const { page, errors } = await open();
+    await type(page, "#source", "CATCH x blocked 1\nHALT\n");
+    await type(page, "#flags", "flag,café🙂,x9\n");
+    assert.match(await text(page, "#diagnostics"), /^flags\.csv:1:12: error: flag value 'x9'/);
+    const marks = await page.$$eval("#flags [class*=cm-lintRange-]", (r) => r.map((m) => m.textContent));
+    assert.deepEqual(marks, ["x9"]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("a flag table is applied with -f, the .bin downloads, and a link gives the program back", async () => {
     const { page, errors } = await open();
     await type(page, "#source", "CATCH x blocked 1\nHALT\n");

@@ -20,11 +20,12 @@ test("a link gives back the same texts", () => {
   assert.equal(toFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
 });
 
-test("a byte column becomes the offset of its character", () => {
+test("a column, counted in characters as asm-list counts them, becomes the offset of its character", () => {
   const cases = [
     ["MOVE bar 7", 10, 9],
-    ["MOVE café 7", 12, 10], // é is two bytes
-    ["LOAD 🙂 7", 11, 8], // four bytes, two UTF-16 units
+    ["MOVE café 7", 11, 10], // é is two bytes, one character
+    ["MOVE é x", 8, 7], // the column just after it
+    ["LOAD 🙂 7", 8, 8], // four bytes, two UTF-16 units, one character
     ["HALT", 1, 0],
     ["HALT", 9, 4], // past the end: the end
   ];
@@ -66,16 +67,19 @@ test("asm-fmt's text comes in as the one change between the texts", () => {
   assert.deepEqual(change("MOVE  bar\n", "MOVE bar\n"), { from: 5, to: 6, insert: "" });
 });
 
-test("asm-list's document becomes the marks, notes and switches in their messages", () => {
-  const json = `{"version": "1.0.0", "sources": [
-  {"path": "main.asm", "instructions": [], "diagnostics": [
-    {"severity": "error", "line": 1, "column": 9, "message": "unknown flag 'lockd'; did you mean 'locked'?", "notes": [{"path": "flags.csv", "line": 1, "column": 6, "message": "'locked' is defined here"}]},
-    {"severity": "warning", "line": 2, "column": 10, "message": "number '7' is written as the text \\"7\\", not as a number", "warning": "number-as-text"}
-  ]}
-], "diagnostics": [
-    {"path": "flags.csv", "severity": "error", "message": "cannot open file: no such file or directory"}
-], "errors": 2, "warnings": 1}`;
-  assert.deepEqual(places(json), [
+test("asm-list's diagnostics become the marks, notes and switches in their messages", () => {
+  const diagnostics = [
+    {
+      path: "main.asm", severity: "error", line: 1, column: 9, message: "unknown flag 'lockd'; did you mean 'locked'?",
+      notes: [{ path: "flags.csv", line: 1, column: 6, message: "'locked' is defined here" }],
+    },
+    {
+      path: "main.asm", severity: "warning", line: 2, column: 10, warning: "number-as-text", notes: [],
+      message: "number '7' is written as the text \"7\", not as a number",
+    },
+    { path: "flags.csv", severity: "error", message: "cannot open file: no such file or directory", notes: [] },
+  ];
+  assert.deepEqual(places(diagnostics), [
     {
       path: "main.asm", severity: "error", line: 1, column: 9,
       message: "unknown flag 'lockd'; did you mean 'locked'?\nflags.csv:1:6: note: 'locked' is defined here",
@@ -89,5 +93,5 @@ test("asm-list's document becomes the marks, notes and switches in their message
       message: "cannot open file: no such file or directory",
     },
   ]);
-  assert.deepEqual(places("{"), []);
+  assert.deepEqual(places([]), []);
 });

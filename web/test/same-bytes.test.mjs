@@ -1,8 +1,8 @@
 // The WebAssembly module against the native tools: every example and the
 // source (and flag table) of every golden case go through both, and the
 // bytes, asm's standard error (timestamps masked), asm-list's listing,
-// diagnostics and JSON, asm-fmt's text and error and every exit status must
-// be the same. So must asm-dis's source, notes and errors, and JSON, for
+// diagnostics (as text, and as data against its JSON document), asm-fmt's
+// text and error and every exit status must be the same. So must asm-dis's source, notes and errors, and JSON, for
 // every example's bytecode and every bytecode file of asm-dis's golden cases.
 //
 //   node --test test/same-bytes.test.mjs
@@ -57,20 +57,34 @@ function native(tool, source, table, extra = []) {
   return { stdout: run.stdout, stderr: decode(run.stderr), status: run.status };
 }
 
+// asm-list's document as the module's diagnostics: each with its file's
+// name, the source's first, then the table's.
+function documentDiagnostics(json) {
+  const doc = JSON.parse(json);
+  const withPath = (path) => (d) => ({
+    path,
+    ...d,
+    notes: (d.notes ?? []).map((n) => ({ path: n.path ?? path, ...n })),
+  });
+  return [
+    ...doc.sources.flatMap((s) => s.diagnostics.map(withPath(s.path))),
+    ...doc.diagnostics.map((d) => withPath(d.path)(d)),
+  ];
+}
+
 function same(source, table) {
   const want = native(asm, source, table);
-  const got = menuasm.assemble(source, table);
+  const got = menuasm.check(source, table);
   assert.deepEqual(Buffer.from(got.bytes), want.stdout, "bytes");
   assert.equal(mask(got.log), mask(want.stderr), "asm's standard error");
   assert.equal(got.status, want.status, "asm's exit status");
 
   const listed = native(asmList, source, table);
   const json = native(asmList, source, table, ["--json"]);
-  const list = menuasm.list(source, table);
-  assert.equal(list.listing, decode(listed.stdout), "listing");
-  assert.equal(list.diagnostics, listed.stderr, "diagnostics");
-  assert.equal(list.json, decode(json.stdout), "asm-list --json");
-  assert.equal(list.status, listed.status, "asm-list's exit status");
+  assert.equal(got.listing, decode(listed.stdout), "listing");
+  assert.equal(got.messages, listed.stderr, "diagnostics");
+  assert.deepEqual(got.diagnostics, documentDiagnostics(decode(json.stdout)), "asm-list --json's diagnostics");
+  assert.equal(got.listStatus, listed.status, "asm-list's exit status");
 
   const wantFmt = native(asmFmt, source, new Uint8Array());
   const formatted = menuasm.format(source);
@@ -114,7 +128,7 @@ describe("examples' bytecode through asm-dis", () => {
       for (const options of [{}, { raw: true }]) {
         const { text, status } = sameDis(file, bytes, options);
         assert.equal(status, 0);
-        assert.deepEqual(menuasm.assemble(new TextEncoder().encode(text), "").bytes, bytes, "reassembled");
+        assert.deepEqual(menuasm.check(new TextEncoder().encode(text), "").bytes, bytes, "reassembled");
       }
       sameDis(file, bytes, { json: true });
     });
@@ -145,8 +159,7 @@ describe("golden dis through asm-dis", () => {
 test("calls do not leak into each other", () => {
   const table = new TextEncoder().encode("flag,blocked,9\n");
   const program = new TextEncoder().encode("CATCH x blocked 1\nHALT\n");
-  menuasm.list(program, table);
-  menuasm.assemble(new TextEncoder().encode("load\n"), table);
+  menuasm.check(new TextEncoder().encode("load\n"), table);
   same(program, new Uint8Array());
   same(program, table);
   menuasm.format(new TextEncoder().encode("MOVE  bar\n"));

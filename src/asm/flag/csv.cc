@@ -52,14 +52,25 @@ csvReader::csvReader(int fd, std::string_view path) : fd_(fd), path_(path) {
   fields_.resize(8);
 }
 
+csvReader::csvReader(std::string_view text, std::string_view path) : csvReader(-1, path) {
+  text_ = text;
+}
+
 csvReader::~csvReader() {
   // Nothing was written, so a failed close loses nothing.
-  (void)::close(fd_);
+  if (fd_ >= 0) (void)::close(fd_);
 }
 
 support::Status csvReader::fill() {
   pos_ = 0;
   end_ = 0;
+  if (fd_ < 0) {
+    end_ = std::min(text_.size(), sizeof buffer_);
+    std::memcpy(buffer_, text_.data(), end_);
+    text_.remove_prefix(end_);
+    eof_ = end_ == 0;
+    return support::Status::Ok();
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
     if (n < 0) {

@@ -27,6 +27,9 @@ class csvReader {
   // Takes ownership of the open descriptor `fd`; `path` names the file in
   // read errors and must outlive the reader.
   csvReader(int fd, std::string_view path);
+  // Reads the records of `text`, which must outlive the reader, as if it
+  // were the file `path`.
+  csvReader(std::string_view text, std::string_view path);
   ~csvReader();
   csvReader(const csvReader&) = delete;
   csvReader& operator=(const csvReader&) = delete;
@@ -60,7 +63,8 @@ class csvReader {
   void ownFields();
   support::Error syntaxError(int line, std::size_t column, std::string_view reason) const;
 
-  int fd_;
+  int fd_;  // -1 when reading text_
+  std::string_view text_;
   std::string_view path_;
   // The physical line being parsed, its line feed included (none at the end
   // of the file), with a CR before the line feed already dropped. A view into

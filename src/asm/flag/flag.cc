@@ -22,11 +22,12 @@ namespace {
 // the file (a record stores at most a few bytes beyond the fields it was
 // made from). The cap keeps a huge file from reserving more than it is likely
 // to need at once; past it the arena grows as usual.
+constexpr std::size_t kMostRoom = std::size_t{64} << 20;
+
 std::size_t roomFor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size <= 0) return 0;
-  constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
-  return std::min(static_cast<std::size_t>(st.st_size), kMaxBytes);
+  return std::min(static_cast<std::size_t>(st.st_size), kMostRoom);
 }
 
 // Indexes what a load appended, on every way out of it: flags stored before
@@ -80,7 +81,17 @@ support::Result<std::int64_t> FlagParser::Load(std::string_view path, LoadNotes*
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return support::SystemError("open", path, errno);
   csvReader reader(fd, path);
-  std::size_t room = roomFor(fd);
+  return load(reader, roomFor(fd), notes);
+}
+
+support::Result<std::int64_t> FlagParser::LoadText(std::string_view path, std::string_view text,
+                                                   LoadNotes* notes) {
+  csvReader reader(text, path);
+  return load(reader, std::min(text.size(), kMostRoom), notes);
+}
+
+support::Result<std::int64_t> FlagParser::load(csvReader& reader, std::size_t room,
+                                               LoadNotes* notes) {
   flag.Reserve(room);
   indexOnExit indexer{*this};
   std::int64_t records = 0;

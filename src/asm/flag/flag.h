@@ -20,6 +20,8 @@
 
 namespace assembler {
 
+class csvReader;
+
 // Flags 0 to 7 belong to the machine; a translation starts at this value.
 inline constexpr std::int64_t FLAG_USERSTART = 8;
 
@@ -51,6 +53,10 @@ class FlagParser {
   // syntax or record error; flags stored before an error stay stored.
   // `notes`, when given, is filled as the records are read.
   support::Result<std::int64_t> Load(std::string_view path, LoadNotes* notes = nullptr);
+  // The same for records held in `text`, read as if they were the file
+  // `path` (which errors name).
+  support::Result<std::int64_t> LoadText(std::string_view path, std::string_view text,
+                                         LoadNotes* notes = nullptr);
 
   // The value text stored for `name`, exactly as the file wrote it ("08",
   // "+9"). The view is valid until the table is next changed.
@@ -63,6 +69,9 @@ class FlagParser {
   flatMap<std::uint32_t> flagDescription;
   // The highest low-32-bit flag value stored so far.
   std::uint32_t hi = 0;
+
+ private:
+  support::Result<std::int64_t> load(csvReader& reader, std::size_t room, LoadNotes* notes);
 };
 
 // An empty table.

@@ -38,6 +38,14 @@ support::Result<processor> processor::newProcessor(std::string_view path,
   return processor(std::move(flags));
 }
 
+support::Result<processor> processor::fromText(std::string_view path, std::string_view text,
+                                               assembler::LoadNotes* notes) {
+  assembler::FlagParser flags = assembler::NewFlagParser();
+  support::Result<std::int64_t> loaded = flags.LoadText(path, text, notes);
+  if (!loaded) return std::move(loaded).error();
+  return processor(std::move(flags));
+}
+
 // Rewrites each line handed to it onto the end of the output text, a line
 // at a time in place, its room made once. The first error of a rewriting
 // ends the rewriting but not the reading: a syntax error later in the

@@ -24,6 +24,9 @@ class processor {
   // loading it; `notes` as for FlagParser::Load.
   static support::Result<processor> newProcessor(std::string_view path,
                                                  assembler::LoadNotes* notes = nullptr);
+  // The same with the table's records in `text`, read as the file `path`.
+  static support::Result<processor> fromText(std::string_view path, std::string_view text,
+                                             assembler::LoadNotes* notes = nullptr);
 
   // The source with the flag operand of every CATCH line (its second) and
   // CROAK line (its first) replaced by the number the table gives it, one

@@ -1,12 +1,12 @@
 // The JSON document, element by element, written straight into the output
 // buffer; strings escaped as asm-list escapes them, bytes that are not UTF-8
 // (in a path) as U+FFFD.
-#include "json.h"
+#include "dis/json.h"
 
 #include "support/json.h"
 #include "support/text.h"
 
-namespace asmdis {
+namespace dis {
 namespace {
 
 using support::AppendJsonString;
@@ -30,7 +30,7 @@ void value(std::string& out, std::string_view kind, std::uint64_t v) {
 
 // The operands in the order of their bytes: those of the plain line's row,
 // or the two texts of a menu line, as the batcher writes them.
-void operands(std::string& out, const dis::Reading& r, bool menu) {
+void operands(std::string& out, const Reading& r, bool menu) {
   out.push_back('[');
   if (menu || !r.Plain) {
     symbol(out, r.First);
@@ -69,24 +69,24 @@ void operands(std::string& out, const dis::Reading& r, bool menu) {
 
 // The members that say where a line is and what it holds; `menu` for a
 // display or match line of a block.
-void line(std::string& out, std::string_view bytes, const dis::Reading& r, bool menu) {
+void line(std::string& out, std::string_view bytes, const Reading& r, bool menu) {
   out.append("\"offset\":");
   support::AppendUint(out, r.Offset);
   out.append(",\"bytes\":");
   appendHex(out, bytes.substr(r.Offset, r.End - r.Offset));
-  out.append(",\"opcode\":\"").append(dis::Mnemonic(r.Opcode)).append("\",\"operands\":");
+  out.append(",\"opcode\":\"").append(Mnemonic(r.Opcode)).append("\",\"operands\":");
   operands(out, r, menu);
 }
 
-std::string_view stopName(dis::Stop why) {
+std::string_view stopName(Stop why) {
   switch (why) {
-    case dis::Stop::NoOpcode:
+    case Stop::NoOpcode:
       return "no-opcode";
-    case dis::Stop::PastEnd:
+    case Stop::PastEnd:
       return "past-end";
-    case dis::Stop::EntryOnly:
+    case Stop::EntryOnly:
       return "entry-only";
-    case dis::Stop::Ambiguous:
+    case Stop::Ambiguous:
       return "ambiguous";
   }
   return "";
@@ -109,7 +109,7 @@ void JsonListing::next() {
   first_ = false;
 }
 
-void JsonListing::Line(const dis::Reading& r, std::string_view text) {
+void JsonListing::Line(const Reading& r, std::string_view text) {
   next();
   std::string& buffer = out_.Buffer();
   buffer.append("{\"kind\":\"instruction\",");
@@ -120,7 +120,7 @@ void JsonListing::Line(const dis::Reading& r, std::string_view text) {
   out_.MaybeFlush();
 }
 
-void JsonListing::Block(const dis::MenuBlock& block) {
+void JsonListing::Block(const MenuBlock& block) {
   next();
   // A block may have as many entries as the file has room for: each goes
   // out on its own.
@@ -133,7 +133,7 @@ void JsonListing::Block(const dis::MenuBlock& block) {
   support::AppendUint(buffer, block.Halt);
   buffer.append(",\"entries\":[");
   for (std::size_t i = 0; i < block.Entries.size(); ++i) {
-    const dis::Entry& e = block.Entries[i];
+    const Entry& e = block.Entries[i];
     std::string& to = out_.Buffer();
     to.append(i > 0 ? ",{\"text\":" : "{\"text\":");
     AppendJsonString(to, e.Text);
@@ -148,12 +148,12 @@ void JsonListing::Block(const dis::MenuBlock& block) {
   out_.MaybeFlush();
 }
 
-void JsonListing::Finish(const dis::Outcome& outcome) {
+void JsonListing::Finish(const Outcome& outcome) {
   std::string& buffer = out_.Buffer();
   buffer.append(first_ ? "]" : "\n]");
   buffer.append(", \"notes\": [");
   for (std::size_t i = 0; i < notes_.size(); ++i) {
-    const dis::Ambiguity& n = notes_[i];
+    const Ambiguity& n = notes_[i];
     buffer.append(i > 0 ? ",{\"offset\":" : "{\"offset\":");
     support::AppendUint(buffer, n.Offset);
     buffer.append(",\"end\":");
@@ -161,7 +161,7 @@ void JsonListing::Finish(const dis::Outcome& outcome) {
     buffer.append(",\"other_end\":");
     support::AppendUint(buffer, n.Other);
     buffer.append(",\"message\":");
-    AppendJsonString(buffer, dis::AmbiguityText(n));
+    AppendJsonString(buffer, AmbiguityText(n));
     buffer.push_back('}');
   }
   buffer.append("], \"decoded\": ");
@@ -172,7 +172,7 @@ void JsonListing::Finish(const dis::Outcome& outcome) {
     buffer.append("{\"kind\":\"").append(stopName(outcome.Error->Why)).append("\",\"offset\":");
     support::AppendUint(buffer, outcome.Error->Offset);
     buffer.append(",\"message\":");
-    AppendJsonString(buffer, dis::Describe(*outcome.Error));
+    AppendJsonString(buffer, Describe(*outcome.Error));
     buffer.push_back('}');
   } else {
     buffer.append("null");
@@ -180,4 +180,4 @@ void JsonListing::Finish(const dis::Outcome& outcome) {
   buffer.append("}\n");
 }
 
-}  // namespace asmdis
+}  // namespace dis

@@ -2,7 +2,7 @@
 // instructions and menu blocks in order, the notes and the error, written
 // out piece by piece so that a large file needs no document in memory.
 //
-//   asmdis::JsonListing json(path, bytes, out);
+//   dis::JsonListing json(path, bytes, out);
 //   dis::Outcome outcome = dis::Disassemble(bytes, settings, json);
 //   json.Finish(outcome);
 #pragma once
@@ -15,23 +15,23 @@
 #include "dis/disassemble.h"
 #include "support/writer.h"
 
-namespace asmdis {
+namespace dis {
 
-class JsonListing : public dis::Sink {
+class JsonListing : public Sink {
  public:
   JsonListing(std::string_view path, std::string_view bytes, support::OutputBuffer& out);
-  void Line(const dis::Reading& line, std::string_view text) override;
-  void Block(const dis::MenuBlock& block) override;
-  void Note(const dis::Ambiguity& note) override { notes_.push_back(note); }
-  void Finish(const dis::Outcome& outcome);
+  void Line(const Reading& line, std::string_view text) override;
+  void Block(const MenuBlock& block) override;
+  void Note(const Ambiguity& note) override { notes_.push_back(note); }
+  void Finish(const Outcome& outcome);
 
  private:
   void next();
 
   std::string_view bytes_;
   support::OutputBuffer& out_;
-  std::vector<dis::Ambiguity> notes_;
+  std::vector<Ambiguity> notes_;
   bool first_ = true;
 };
 
-}  // namespace asmdis
+}  // namespace dis
