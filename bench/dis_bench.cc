@@ -2,8 +2,9 @@
 // blocks, and the worst inputs for each of its passes: offsets where every
 // pair of bytes is an opcode, symbols of the greatest length, a cutting
 // ambiguous at every other instruction, a run of display lines whose blocks
-// pair far and fail late, and bytes that stop short at their end (the error
-// path, which reads them three times). Each input is about 8 MB.
+// pair far and fail late, one block that fills the input, and bytes that
+// stop short at their end (the error path, which reads them three times).
+// Each input is about 8 MB.
 //
 //   build/bench/bench/dis_bench --benchmark_filter=Menu
 #include <benchmark/benchmark.h>
@@ -61,19 +62,26 @@ std::string ambiguous() {
   return repeated(std::string("\x00\x00\x01\x61\x00\x00\x02\x01\x08\x00", 10));
 }
 
+// Display lines "MOUT a 1" (the last one `last`), the HALT, then as many
+// match lines `match`.
+std::string displaysThenMatches(std::string_view last, std::string_view match) {
+  const std::string display = assembled("MOUT a 1\n");
+  const std::string matchLine = assembled(match);
+  const std::size_t lines = kSize / (display.size() + matchLine.size());
+  std::string out;
+  for (std::size_t i = 1; i < lines; ++i) out.append(display);
+  out.append(assembled(last)).append(assembled("HALT\n"));
+  for (std::size_t i = 0; i < lines; ++i) out.append(matchLine);
+  return out;
+}
+
 // Display lines with the choice 1 and a last one with 2, the HALT, then
 // match lines with the choice 1: every start of a block pairs up to its
 // last line and fails there.
-std::string menuRun() {
-  const std::string display = assembled("MOUT a 1\n");
-  const std::string match = assembled("INCMP x 1\n");
-  const std::size_t lines = kSize / (display.size() + match.size());
-  std::string out;
-  for (std::size_t i = 1; i < lines; ++i) out.append(display);
-  out.append(assembled("MOUT a 2\n")).append(assembled("HALT\n"));
-  for (std::size_t i = 0; i < lines; ++i) out.append(match);
-  return out;
-}
+std::string menuRun() { return displaysThenMatches("MOUT a 2\n", "INCMP x 1\n"); }
+
+// One block that fills the input, its entries "UP 1 a".
+std::string oneBlock() { return displaysThenMatches("MOUT a 1\n", "INCMP _ 1\n"); }
 
 std::string stopsShort() { return mixed() + std::string("\x00", 1); }
 
@@ -98,6 +106,7 @@ void BM_DisZeros(benchmark::State& state) { run(state, zeros()); }
 void BM_DisLongSymbols(benchmark::State& state) { run(state, longSymbols()); }
 void BM_DisAmbiguous(benchmark::State& state) { run(state, ambiguous()); }
 void BM_DisMenuRun(benchmark::State& state) { run(state, menuRun()); }
+void BM_DisOneBlock(benchmark::State& state) { run(state, oneBlock()); }
 void BM_DisStopsShort(benchmark::State& state) { run(state, stopsShort()); }
 
 BENCHMARK(BM_DisMixed)->Unit(benchmark::kMillisecond);
@@ -105,6 +114,7 @@ BENCHMARK(BM_DisZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisLongSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisAmbiguous)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisMenuRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisOneBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisStopsShort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

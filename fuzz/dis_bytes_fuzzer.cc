@@ -1,6 +1,7 @@
 // Fuzz target: any bytes either fail to disassemble, with an error at the
 // offset where the partial source ends, or disassemble to a source that assembles back to
-// exactly those bytes, in both forms; --strict fails or agrees.
+// exactly those bytes, in both forms; --strict fails or agrees; a menu
+// block comes entry by entry, in order and in place.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,48 @@
 #include "dis/listing.h"
 #include "fuzz/fuzz.h"
 
+namespace {
+
+// The listing, with a check that each block comes as its entries in order,
+// each display line where the last one ended, each match line likewise from
+// just past the HALT, the last one at the block's end.
+class checkedListing : public dis::Sink {
+ public:
+  checkedListing(std::string_view bytes, std::string& out) : listing_(bytes, out) {}
+  void Line(const dis::Reading& line, std::string_view text) override {
+    FUZZ_CHECK(!inBlock_, "a line inside a block");
+    listing_.Line(line, text);
+  }
+  void Block(const dis::MenuBlock& block) override {
+    FUZZ_CHECK(!inBlock_ && block.Entries > 0, "a block inside a block, or an empty one");
+    inBlock_ = true;
+    next_ = 0;
+    display_ = block.Offset;
+    match_ = block.Halt + 2;
+  }
+  void BlockEntry(const dis::MenuBlock& block, std::size_t index, const dis::Entry& e) override {
+    FUZZ_CHECK(inBlock_ && index == next_++, "entries out of order");
+    FUZZ_CHECK(e.Display.Offset == display_ && e.Match.Offset == match_, e.Text);
+    display_ = e.Display.End;
+    match_ = e.Match.End;
+    FUZZ_CHECK(index + 1 < block.Entries || (display_ == block.Halt && match_ == block.End),
+               "the last entry does not end the block");
+    listing_.BlockEntry(block, index, e);
+  }
+  void BlockEnd(const dis::MenuBlock& block) override {
+    FUZZ_CHECK(inBlock_ && next_ == block.Entries, "a block ended short");
+    inBlock_ = false;
+  }
+  void Note(const dis::Ambiguity& note) override { listing_.Note(note); }
+
+ private:
+  dis::TextListing listing_;
+  bool inBlock_ = false;
+  std::size_t next_ = 0, display_ = 0, match_ = 0;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet();
   const std::string_view bytes = fuzz::Text(data, size);
@@ -18,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dis::Settings settings;
     settings.Raw = raw;
     std::string source;
-    dis::TextListing listing(bytes, source);
+    checkedListing listing(bytes, source);
     const dis::Outcome outcome = dis::Disassemble(bytes, settings, listing);
     if (outcome.Error) {
       const dis::Failure& f = *outcome.Error;

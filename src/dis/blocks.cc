@@ -43,11 +43,13 @@ bool pairs(vm::Opcode display, std::string_view choice, std::string_view target,
 struct texts {
   vm::Opcode opcode;
   std::string_view first, second;
+  std::size_t end;
 };
 texts textsAt(std::string_view bytes, std::size_t at) {
   const auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const std::size_t n = byte(at + 2);
-  return {byte(at + 1), bytes.substr(at + 3, n), bytes.substr(at + 4 + n, byte(at + 3 + n))};
+  const std::size_t m = byte(at + 3 + n);
+  return {byte(at + 1), bytes.substr(at + 3, n), bytes.substr(at + 4 + n, m), at + 4 + n + m};
 }
 
 // The entry of a display line and its match line that pair, by the fewest
@@ -86,19 +88,20 @@ bool BlockFinder::plain(const Reading& line) {
   return true;
 }
 
-bool BlockFinder::plainAt(std::size_t offset) { return plain(lineAt(offset)); }
-
-bool BlockFinder::displaysPlain() {
-  for (std::size_t offset : display_) {
-    if (!plainAt(offset)) return false;
+std::optional<std::size_t> BlockFinder::plainFrom(std::size_t offset, std::size_t count) {
+  for (; count > 0; --count) {
+    const Reading& line = lineAt(offset);
+    offset = line.End;
+    if (!plain(line)) return std::nullopt;
   }
-  display_.clear();
-  return true;
+  return offset;
 }
 
-bool BlockFinder::allPlain(const std::vector<std::size_t>& offsets) const {
-  for (std::size_t offset : offsets) {
-    if (!lineAt(offset).Plain) return false;
+bool BlockFinder::allPlain(std::size_t offset, std::size_t count) const {
+  for (; count > 0; --count) {
+    const Reading& line = lineAt(offset);
+    if (!line.Plain) return false;
+    offset = line.End;
   }
   return true;
 }
@@ -113,21 +116,21 @@ bool BlockFinder::Take(const Reading& line) {
 bool BlockFinder::takeInRun(const Reading& line) {
   if (halt_) {
     if (isMatchLine(line)) {
-      match_.push_back(line.Offset);
+      ++matches_;
       return true;
     }
     if (!resolveRun(isDisplayLine(line))) return false;
   }
   if (isDisplayLine(line)) {
-    display_.push_back(line.Offset);
+    if (displays_++ == 0) displayAt_ = line.Offset;
     return true;
   }
-  if (line.Opcode == vm::HALT && line.MenuLine && !display_.empty()) {
+  if (line.Opcode == vm::HALT && line.MenuLine && displays_ > 0) {
     halt_ = line.Offset;
     return true;
   }
   // Display lines that no HALT follows are plain ones.
-  (void)displaysPlain();
+  if (plainFrom(displayAt_, displays_)) displays_ = 0;
   return false;
 }
 
@@ -153,57 +156,98 @@ void BlockFinder::Finish() {
     resolveRun(false);
     return;
   }
-  (void)displaysPlain();
+  if (plainFrom(displayAt_, displays_)) displays_ = 0;
 }
 
-std::optional<MenuBlock> BlockFinder::blockAt(std::size_t start) const {
-  const std::size_t k = display_.size() - start;
+std::optional<MenuBlock> BlockFinder::blockAt(std::size_t at, std::size_t count) const {
   MenuBlock block;
-  block.Offset = display_[start];
+  block.Offset = at;
   block.Halt = *halt_;
-  block.Entries.reserve(k);
+  block.Entries = count;
+  // Each entry is the batcher's own for its two lines, byte for byte: its
+  // block of one entry is the display line, the HALT and the match line.
   assembler::menu::MenuProcessor menu;
-  for (std::size_t j = 0; j < k; ++j) {
-    const Reading display = lineAt(display_[start + j]);
-    const Reading& match = lineAt(match_[j]);
-    const batchRow* row =
-        display.Second == match.Second ? entryRow(display.Opcode, match.First) : nullptr;
+  std::size_t match = matchAt();
+  for (std::size_t j = 0; j < count; ++j) {
+    const Reading display = lineAt(at);
+    const Reading& m = lineAt(match);
+    const batchRow* row = display.Second == m.Second ? entryRow(display.Opcode, m.First) : nullptr;
     if (row == nullptr) return std::nullopt;
-    block.Entries.push_back(entryOf(*row, display, match));
-    const std::string_view target = row->takesTarget ? match.First : "";
+    const std::string_view target = row->takesTarget ? m.First : "";
+    menu.Clear();
     if (!menu.Add(row->mnemonic, display.Second, display.First, target)) return std::nullopt;
-    block.End = match.End;
+    const std::string lines = menu.ToLines();
+    const std::size_t shown = display.End - at;
+    const std::string_view one(lines);
+    if (one.substr(0, shown) != bytes_.substr(at, shown) ||
+        one.substr(shown, 2) != bytes_.substr(*halt_, 2) ||
+        one.substr(shown + 2) != bytes_.substr(match, m.End - match)) {
+      return std::nullopt;
+    }
+    at = display.End;
+    match = m.End;
   }
-  // The batcher's own block for these entries, byte for byte.
-  if (menu.ToLines() != bytes_.substr(block.Offset, block.End - block.Offset)) return std::nullopt;
+  block.End = match;
   return block;
 }
 
+void BlockFinder::handOn(const MenuBlock& block) {
+  out_.Block(block);
+  std::size_t at = block.Offset;
+  std::size_t match = matchAt();
+  for (std::size_t j = 0; j < block.Entries; ++j) {
+    const Reading display = lineAt(at);
+    const Reading& m = lineAt(match);
+    out_.BlockEntry(block, j, entryOf(*entryRow(display.Opcode, m.First), display, m));
+    at = display.End;
+    match = m.End;
+  }
+  out_.BlockEnd(block);
+  decoded_ = block.End;
+  lines_ += block.Entries;
+  lastBlockEnd_ = block.End;
+}
+
 std::optional<std::size_t> BlockFinder::findBlock(bool nextIsDisplay) {
-  const std::size_t m = display_.size();
-  const std::size_t c = match_.size();
+  const std::size_t m = displays_;
+  const std::size_t c = matches_;
   if (c == 0) return std::nullopt;
   // Display lines before a block and match lines after it are plain ones:
   // a block starts no later than the first display line that is not, and
   // takes every match line up to the last that is not.
   std::size_t latestStart = 0;
-  while (latestStart < m && lineAt(display_[latestStart]).Plain) ++latestStart;
-  std::size_t fewestEntries = c;
-  while (fewestEntries > 0 && lineAt(match_[fewestEntries - 1]).Plain) --fewestEntries;
+  for (std::size_t at = displayAt_; latestStart < m; ++latestStart) {
+    const Reading& line = lineAt(at);
+    if (!line.Plain) break;
+    at = line.End;
+  }
+  std::size_t fewestEntries = 0;
+  for (std::size_t j = 0, at = matchAt(); j < c; ++j) {
+    const Reading& line = lineAt(at);
+    if (!line.Plain) fewestEntries = j + 1;
+    at = line.End;
+  }
   // Checking every start is quadratic in a long run whose choices all
   // agree; past this many comparisons the run is left as plain lines.
   std::size_t budget = 16 * (m + c) + 65536;
   std::optional<std::size_t> fallback;
-  for (std::size_t start = m > c ? m - c : 0; start < m && start <= latestStart; ++start) {
+  std::size_t start = m > c ? m - c : 0;
+  std::size_t startAt = displayAt_;
+  for (std::size_t i = 0; i < start; ++i) startAt = textsAt(bytes_, startAt).end;
+  for (; start < m && start <= latestStart; ++start, startAt = textsAt(bytes_, startAt).end) {
     const std::size_t k = m - start;
     if (k < fewestEntries) break;
-    if (start == 0 && lastBlockEnd_ == display_[0]) continue;  // would merge with the last block
+    if (start == 0 && lastBlockEnd_ == displayAt_) continue;  // would merge with the last block
     bool ok = true;
+    std::size_t at = startAt;
+    std::size_t matchOffset = matchAt();
     for (std::size_t j = 0; j < k && ok; ++j) {
       if (budget-- == 0) return fallback;
-      const texts display = textsAt(bytes_, display_[start + j]);
-      const texts match = textsAt(bytes_, match_[j]);
+      const texts display = textsAt(bytes_, at);
+      const texts match = textsAt(bytes_, matchOffset);
       ok = pairs(display.opcode, display.second, match.first, match.second);
+      at = display.end;
+      matchOffset = match.end;
     }
     if (!ok) continue;
     // A block that takes the last match line would touch a block of the
@@ -219,40 +263,36 @@ std::optional<std::size_t> BlockFinder::findBlock(bool nextIsDisplay) {
 
 bool BlockFinder::resolveRun(bool nextIsDisplay) {
   const std::size_t haltAt = *halt_;
-  const bool allLinesPlain = settings_.Raw && allPlain(display_) && allPlain(match_);
+  const auto linesPlain = [this] {
+    return allPlain(displayAt_, displays_) && allPlain(matchAt(), matches_);
+  };
   std::optional<std::size_t> start;
-  std::optional<MenuBlock> block;
-  if (!allLinesPlain) start = findBlock(nextIsDisplay);
+  if (!(settings_.Raw && linesPlain())) start = findBlock(nextIsDisplay);
   // A block that ends where the next run begins would be one batch with a
   // block of that run: it stays plain lines where they can write it, so
   // that the next run may be printed as entries, which it may need.
-  if (start && nextIsDisplay && display_.size() - *start == match_.size() && allPlain(display_) &&
-      allPlain(match_)) {
-    start.reset();
-  }
-  std::size_t before = display_.size();
+  if (start && nextIsDisplay && displays_ - *start == matches_ && linesPlain()) start.reset();
+  std::optional<MenuBlock> block;
+  std::size_t before = displays_;
+  std::size_t blockAtOffset = displayAt_;
   if (start) {
-    block = blockAt(*start);
+    for (std::size_t i = 0; i < *start; ++i) blockAtOffset = textsAt(bytes_, blockAtOffset).end;
+    block = blockAt(blockAtOffset, displays_ - *start);
     if (block) before = *start;
   }
-  for (std::size_t i = 0; i < before; ++i) {
-    if (!plainAt(display_[i])) return false;
-  }
+  if (!plainFrom(displayAt_, before)) return false;
   std::size_t matchFrom = 0;
   if (block) {
-    matchFrom = block->Entries.size();
-    out_.Block(*block);
-    decoded_ = block->End;
-    lines_ += block->Entries.size();
-    lastBlockEnd_ = block->End;
-  } else if (!plainAt(haltAt)) {
+    matchFrom = block->Entries;
+    handOn(*block);
+  } else if (!plain(lineAt(haltAt))) {
     return false;
   }
-  for (std::size_t i = matchFrom; i < match_.size(); ++i) {
-    if (!plainAt(match_[i])) return false;
-  }
-  display_.clear();
-  match_.clear();
+  std::size_t at = matchAt();
+  for (std::size_t i = 0; i < matchFrom; ++i) at = textsAt(bytes_, at).end;
+  if (!plainFrom(at, matches_ - matchFrom)) return false;
+  displays_ = 0;
+  matches_ = 0;
   halt_.reset();
   return true;
 }

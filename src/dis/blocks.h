@@ -1,7 +1,8 @@
 // Menu blocks found in a cutting. A batch of menu entries becomes display
 // lines, a HALT and match lines; a run of such lines is printed as entries
 // when re-assembling the entries there gives the same bytes, which is
-// checked by building the block with the batcher's own MenuProcessor.
+// checked entry by entry with the batcher's own MenuProcessor. A run is held
+// as offsets and counts, so a block of any size costs no memory of its own.
 //
 //   dis::BlockFinder finder(bytes, settings, sink);
 //   dis::CutResult cut = dis::Cut(bytes, finder);
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "dis/cutting.h"
 #include "dis/disassemble.h"
@@ -41,21 +41,29 @@ class BlockFinder : public LineSink {
   bool resolveRun(bool nextIsDisplay);
   // The first display line of a block of the run that checks out.
   std::optional<std::size_t> findBlock(bool nextIsDisplay);
-  std::optional<MenuBlock> blockAt(std::size_t start) const;
+  // The block of the display lines from the one at `start` (its offset
+  // `at`), checked entry by entry; then handed on entry by entry.
+  std::optional<MenuBlock> blockAt(std::size_t at, std::size_t count) const;
+  void handOn(const MenuBlock& block);
   bool plain(const Reading& line);
-  bool plainAt(std::size_t offset);
-  // The held display lines as plain lines; false where one cannot be.
-  bool displaysPlain();
-  bool allPlain(const std::vector<std::size_t>& offsets) const;
-  // The line the cutting took at `offset`, which holds until the next call.
+  // The `count` menu lines from `offset` as plain lines; the offset after
+  // them, or nothing where one cannot be.
+  std::optional<std::size_t> plainFrom(std::size_t offset, std::size_t count);
+  bool allPlain(std::size_t offset, std::size_t count) const;
+  std::size_t matchAt() const { return *halt_ + 2; }
+  // The menu line that the cutting took at `offset`, which holds until the
+  // next call. A run is kept as its first offset and its count: each menu
+  // line ends where the next begins, and only one reading of an offset is
+  // a menu line.
   const Reading& lineAt(std::size_t offset) const;
 
   std::string_view bytes_;
   const Settings& settings_;
   Sink& out_;
-  std::vector<std::size_t> display_;  // offsets of the display lines gathered
+  std::size_t displayAt_ = 0;  // the display lines gathered
+  std::size_t displays_ = 0;
   std::optional<std::size_t> halt_;
-  std::vector<std::size_t> match_;  // offsets of the match lines after the HALT
+  std::size_t matches_ = 0;  // match lines after the HALT
   std::optional<std::size_t> lastBlockEnd_;
   std::optional<Failure> failed_;
   std::size_t decoded_ = 0;

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "dis/reading.h"
 #include "support/result.h"
@@ -33,11 +32,13 @@ struct Entry {
   Reading Match;     // INCMP: target, choice
 };
 
+// A block's place; its entries are handed on one at a time, since a block
+// may have as many as the bytes have room for.
 struct MenuBlock {
   std::size_t Offset = 0;
   std::size_t End = 0;
-  std::size_t Halt = 0;  // offset of the HALT between the two halves
-  std::vector<Entry> Entries;
+  std::size_t Halt = 0;     // offset of the HALT between the two halves
+  std::size_t Entries = 0;  // how many
 };
 
 // The instruction at Offset ends at End in the cutting printed, and at Other
@@ -47,6 +48,10 @@ struct Ambiguity {
   std::size_t End = 0;
   std::size_t Other = 0;
 };
+
+// Bytes may be cut two ways every few bytes: a rendering shows this many
+// notes one by one and counts the rest.
+inline constexpr std::size_t kNotesShown = 10;
 
 // Why decoding stopped, as data; Describe words it.
 enum class Stop : std::uint8_t {
@@ -73,7 +78,11 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void Line(const Reading& line, std::string_view text) = 0;
-  virtual void Block(const MenuBlock& block) = 0;
+  // A block: Block, then BlockEntry for each of its entries in order (index
+  // from 0), then BlockEnd.
+  virtual void Block(const MenuBlock&) {}
+  virtual void BlockEntry(const MenuBlock& block, std::size_t index, const Entry& entry) = 0;
+  virtual void BlockEnd(const MenuBlock&) {}
   virtual void Note(const Ambiguity& note) = 0;
 };
 

@@ -122,8 +122,6 @@ void JsonListing::Line(const Reading& r, std::string_view text) {
 
 void JsonListing::Block(const MenuBlock& block) {
   next();
-  // A block may have as many entries as the file has room for: each goes
-  // out on its own.
   std::string& buffer = out_.Buffer();
   buffer.append("{\"kind\":\"menu-block\",\"offset\":");
   support::AppendUint(buffer, block.Offset);
@@ -132,18 +130,21 @@ void JsonListing::Block(const MenuBlock& block) {
   buffer.append(",\"halt\":");
   support::AppendUint(buffer, block.Halt);
   buffer.append(",\"entries\":[");
-  for (std::size_t i = 0; i < block.Entries.size(); ++i) {
-    const Entry& e = block.Entries[i];
-    std::string& to = out_.Buffer();
-    to.append(i > 0 ? ",{\"text\":" : "{\"text\":");
-    AppendJsonString(to, e.Text);
-    to.append(",\"display\":{");
-    line(to, bytes_, e.Display, true);
-    to.append("},\"match\":{");
-    line(to, bytes_, e.Match, true);
-    to.append("}}");
-    out_.MaybeFlush();
-  }
+}
+
+void JsonListing::BlockEntry(const MenuBlock&, std::size_t index, const Entry& e) {
+  std::string& to = out_.Buffer();
+  to.append(index > 0 ? ",{\"text\":" : "{\"text\":");
+  AppendJsonString(to, e.Text);
+  to.append(",\"display\":{");
+  line(to, bytes_, e.Display, true);
+  to.append("},\"match\":{");
+  line(to, bytes_, e.Match, true);
+  to.append("}}");
+  out_.MaybeFlush();
+}
+
+void JsonListing::BlockEnd(const MenuBlock&) {
   out_.Buffer().append("]}");
   out_.MaybeFlush();
 }
@@ -164,7 +165,13 @@ void JsonListing::Finish(const Outcome& outcome) {
     AppendJsonString(buffer, AmbiguityText(n));
     buffer.push_back('}');
   }
-  buffer.append("], \"decoded\": ");
+  buffer.push_back(']');
+  // Only when there are more, so that a document without them is as it was.
+  if (moreNotes_ > 0) {
+    buffer.append(", \"more_notes\": ");
+    support::AppendUint(buffer, moreNotes_);
+  }
+  buffer.append(", \"decoded\": ");
   support::AppendUint(buffer, outcome.Decoded);
   buffer.append(", \"partial\": ").append(outcome.Error ? "true" : "false");
   buffer.append(", \"error\": ");

@@ -29,26 +29,23 @@ void TextListing::Line(const Reading& line, std::string_view text) {
   out_.push_back('\n');
 }
 
-void TextListing::Block(const MenuBlock& block) {
-  for (std::size_t i = 0; i < block.Entries.size(); ++i) {
-    const Entry& e = block.Entries[i];
-    const std::size_t start = out_.size();
-    out_.append(e.Text);
-    comment(start);
-    if (i == 0) {
-      out_.append("menu block of ");
-      support::AppendUint(out_, block.End - block.Offset);
-      out_.append(" bytes at ");
-      support::AppendHexOffset(out_, block.Offset);
-      out_.append(", HALT at ");
-      support::AppendHexOffset(out_, block.Halt);
-      out_.append("; ");
-    }
-    place(e.Display);
+void TextListing::BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) {
+  const std::size_t start = out_.size();
+  out_.append(e.Text);
+  comment(start);
+  if (index == 0) {
+    out_.append("menu block of ");
+    support::AppendUint(out_, block.End - block.Offset);
+    out_.append(" bytes at ");
+    support::AppendHexOffset(out_, block.Offset);
+    out_.append(", HALT at ");
+    support::AppendHexOffset(out_, block.Halt);
     out_.append("; ");
-    place(e.Match);
-    out_.push_back('\n');
   }
+  place(e.Display);
+  out_.append("; ");
+  place(e.Match);
+  out_.push_back('\n');
 }
 
 support::Result<std::string> ToSource(std::string_view bytes, const Settings& settings) {

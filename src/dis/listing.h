@@ -20,7 +20,7 @@ class TextListing : public Sink {
   // Appends to `out`; notes are not part of the text.
   TextListing(std::string_view bytes, std::string& out) : bytes_(bytes), out_(out) {}
   void Line(const Reading& line, std::string_view text) override;
-  void Block(const MenuBlock& block) override;
+  void BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) override;
   void Note(const Ambiguity&) override {}
 
  private:

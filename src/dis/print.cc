@@ -26,17 +26,29 @@ class textOut : public Sink {
     listing_.Line(line, text);
     out_.MaybeFlush();
   }
-  void Block(const MenuBlock& block) override {
-    listing_.Block(block);
+  void BlockEntry(const MenuBlock& block, std::size_t index, const Entry& e) override {
+    listing_.BlockEntry(block, index, e);
     out_.MaybeFlush();
   }
   void Note(const Ambiguity& note) override {
-    // Bytes may hold a note every few bytes: they go out as they come.
+    // Those shown go out as they come; the rest are only counted.
+    if (shown_ == kNotesShown) {
+      ++more_;
+      return;
+    }
+    ++shown_;
     std::string& text = notes_.Buffer();
     text.append(name_).push_back(':');
     support::AppendHexOffset(text, note.Offset);
     text.append(": note: ").append(AmbiguityText(note)).push_back('\n');
     notes_.MaybeFlush();
+  }
+  // "b.bin: note: ... and 3 more ambiguous cuttings", after the last note.
+  void CountNotes(std::string& text) const {
+    if (more_ == 0) return;
+    text.append(name_).append(": note: ... and ");
+    support::AppendUint(text, more_);
+    text.append(more_ == 1 ? " more ambiguous cutting\n" : " more ambiguous cuttings\n");
   }
 
  private:
@@ -44,6 +56,8 @@ class textOut : public Sink {
   support::OutputBuffer& out_;
   support::OutputBuffer& notes_;
   std::string_view name_;
+  std::size_t shown_ = 0;
+  std::size_t more_ = 0;
 };
 
 int finish(support::OutputBuffer& out, support::Writer& err, int status) {
@@ -69,6 +83,7 @@ int Print(std::string_view name, std::string_view bytes, const Settings& setting
   const Outcome outcome = Disassemble(bytes, settings, text);
   const int status = finish(output, err, outcome.Error ? 1 : 0);
   std::string& notes = errors.Buffer();
+  text.CountNotes(notes);
   if (outcome.Error) {
     notes.append(name).push_back(':');
     support::AppendHexOffset(notes, outcome.Error->Offset);

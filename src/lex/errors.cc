@@ -30,6 +30,9 @@ support::Error SyntaxError(const Position& pos, std::string_view message) {
 }
 
 support::Error UnexpectedToken(const Token& token, std::string_view expected) {
+  // Such a token can be the whole rest of the file: its error holds a
+  // sample of it, as the scanner's Fail would report it anyway.
+  if (token.Kind == NO_MATCH) return InvalidInput(token);
   support::ErrorFields f = at(token.Pos);
   f.Text.assign(token.Kind == END_OF_INPUT ? "<EOF>" : token.Text);
   f.Detail.assign(expected);

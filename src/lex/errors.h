@@ -18,7 +18,8 @@ namespace lex {
 support::Error SyntaxError(const Position& pos, std::string_view message);
 
 // "unexpected token %q" at the token, followed by " (expected EXPECTED)"
-// when `expected` is not empty. The end of input shows as "<EOF>".
+// when `expected` is not empty. The end of input shows as "<EOF>"; a
+// NO_MATCH token gives InvalidInput's error.
 support::Error UnexpectedToken(const Token& token, std::string_view expected = {});
 
 // "invalid input text %q" at a NO_MATCH token, with a sample of the rest of

@@ -1,5 +1,5 @@
-// Whole-file reading with open/fstat/read: one allocation for a regular file
-// whose size holds still, doubling growth for anything else.
+// Whole-file reading with open/fstat/read: one allocation of its size for a
+// regular file whose size holds still, doubling growth for anything else.
 #include "support/file.h"
 
 #include <fcntl.h>
@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <new>
+#include <stdexcept>
 
 #include "support/pages.h"
 #include "support/writer.h"
@@ -15,10 +18,8 @@
 namespace support {
 namespace {
 
-// Room to start with when the system gives no size, and the most the size
-// hint may reserve up front (a sparse file can claim far more than it holds).
+// Room to start with when the system gives no size.
 constexpr std::size_t kFirstChunk = 64 * 1024;
-constexpr std::size_t kMaxHint = std::size_t{1} << 30;
 constexpr std::size_t kHugeText = std::size_t{4} << 20;
 
 // The text grows as reading goes on; an endless source or one larger than
@@ -32,6 +33,8 @@ bool grow(std::string& text, std::size_t size, bool hugePages) {
     return true;
   } catch (const std::bad_alloc&) {
     return false;
+  } catch (const std::length_error&) {  // a size no string can have
+    return false;
   }
 }
 
@@ -39,9 +42,13 @@ Result<std::string> readAll(int fd, std::string_view path) {
   std::size_t room = kFirstChunk;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // One byte beyond the size, so that the end of file shows without growth.
-    std::size_t size = static_cast<std::size_t>(info.st_size);
-    room = size < kMaxHint ? size + 1 : kMaxHint;
+    // The whole size at once, and one byte beyond it, so that the end of
+    // file shows without growth: a file of several GiB then costs its size
+    // and not the two or three times that doubling up to it would. A size
+    // that memory cannot hold fails here, before anything is read.
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size >= std::numeric_limits<std::size_t>::max()) return SystemError("read", path, ENOMEM);
+    room = static_cast<std::size_t>(size) + 1;
   }
   std::string text;
   // The room is advised before it is first touched: a large source on 4 KiB
@@ -65,6 +72,8 @@ Result<std::string> readAll(int fd, std::string_view path) {
 }
 
 }  // namespace
+
+Result<std::string> ReadOpenFile(int fd, std::string_view path) { return readAll(fd, path); }
 
 Result<std::string> ReadFile(std::string_view path) {
   // open() would silently stop at an embedded NUL and open another file.

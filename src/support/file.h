@@ -16,5 +16,8 @@ namespace support {
 // The bytes of the file at `path`. Failures read "open PATH: cause" or
 // "read PATH: cause" ("read DIR: is a directory").
 Result<std::string> ReadFile(std::string_view path);
+// The same from a descriptor already open for reading at its start, which
+// stays open; `path` names it in errors.
+Result<std::string> ReadOpenFile(int fd, std::string_view path);
 
 }  // namespace support

@@ -184,18 +184,23 @@ bool capMemory() {
 }
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
-#endif
-#endif
+  if (testsupport::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  }
   testsupport::Outcome r =
       runWithStdout({"/dev/zero"}, testsupport::Redirect::Null(), false, capMemory);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lastLine(r.err), "read error: read /dev/zero: cannot allocate memory");
+
+  // A flag table without end is the table's read failing, behind the
+  // prefix of a table that cannot be loaded.
+  write("ok.asm", "HALT\n");
+  testsupport::Outcome table =
+      runWithStdout({"-f", "/dev/zero", "ok.asm"}, testsupport::Redirect::Null(), false, capMemory);
+  EXPECT_EQ(table.signal, 0);
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(lastLine(table.err), "preprocessor load error: read /dev/zero: cannot allocate memory");
 
   // A source that fits, but not beside the copy the flag stage rewrites it
   // into: nothing is written.
@@ -209,6 +214,30 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(parsed.signal, 0);
   EXPECT_EQ(parsed.status, 1);
   EXPECT_EQ(lastLine(parsed.err), "error: out of memory");
+}
+
+// A source above 1 GiB is read into one buffer of its size: under an
+// address space only a little larger, it is read whole and parsed (the
+// zeros of a sparse file are no token), where growing the buffer up to the
+// size, or copying the bytes no rule matches into the error, cannot fit.
+TEST_F(HostileTest, SourceAboveOneGibibyteFitsBesideItself) {
+  if (testsupport::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+  }
+  constexpr std::size_t kSize = (std::size_t{5} << 30) / 4;  // sparse: no disk
+  write("big.asm", "");
+  const std::string big = path("big.asm");
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kSize)), 0) << std::strerror(errno);
+  testsupport::Outcome r = runWithStdout({"big.asm"}, testsupport::Redirect::Null(), false, [] {
+    const rlimit cap{kSize + (256u << 20), kSize + (256u << 20)};
+    return setrlimit(RLIMIT_AS, &cap) == 0;
+  });
+  fs::remove(big);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err),
+            R"(parse error: file:1:1: invalid input text "\x00\x00\x00\x00\x00\x00\x00\x00)"
+            R"(\x00\x00\x00\x00\x00\x00\x00\x00...")");
 }
 
 // A pipe that the parent left non-blocking, drained only after a while: the

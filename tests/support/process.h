@@ -67,6 +67,20 @@ struct Outcome {
   std::string error;  // why the child could not be run; empty when it ran
 };
 
+// Whether this build runs under AddressSanitizer, which reserves far more
+// address space for itself than a test's cap on a child's leaves it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // Seconds before a child that has not finished is ended by SIGALRM.
 inline constexpr unsigned kTimeoutSeconds = 60;
 

@@ -3,6 +3,7 @@
 // bytes the path holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -109,3 +110,43 @@ TEST_F(AsmDisRun, JsonPathThatIsNotUtf8) {
 }
 
 }  // namespace
+
+// Bytes cut two ways every ten bytes: the first ten notes are shown, the
+// rest counted in one line after them, and in the document as more_notes.
+TEST_F(AsmDisRun, NotesPastTheFirstTenAreCounted) {
+  struct Case {
+    std::size_t units;
+    std::string_view last;  // standard error's last line, after the path
+    std::size_t more;
+  };
+  const std::string unit(
+      "\x00\x00\x01"
+      "a\x00\x00\x02\x01\x08\x00",
+      10);
+  const Case cases[] = {
+      {10,
+       ":0x005a: note: ambiguous cutting: the instruction at 0x005a ends at 0x005e here "
+       "and could end at 0x005f",
+       0},
+      {11, ": note: ... and 1 more ambiguous cutting", 1},
+      {5000, ": note: ... and 4990 more ambiguous cuttings", 4990},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    std::string bytes;
+    for (std::size_t i = 0; i < c.units; ++i) bytes += unit;
+    const std::string path = write("amb.bin", bytes);
+    ASSERT_EQ(run({path}), 0);
+    std::string_view err = err_.data;
+    ASSERT_TRUE(err.ends_with('\n'));
+    err.remove_suffix(1);
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), path + std::string(c.last));
+    EXPECT_EQ(std::count(err_.data.begin(), err_.data.end(), '\n'), c.more > 0 ? 11 : 10);
+
+    ASSERT_EQ(run({"--json", path}), 0);
+    const json doc = json::parse(out_.data);
+    EXPECT_EQ(doc["notes"].size(), 10u);
+    EXPECT_EQ(doc.value("more_notes", std::size_t{0}), c.more);
+    EXPECT_EQ(doc.contains("more_notes"), c.more > 0);
+  }
+}

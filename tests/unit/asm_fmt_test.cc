@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ fileState stateOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
   return {testsupport::ReadBytes(path), info.st_mode & 07777, info.st_ino};
+}
+
+std::size_t entriesIn(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 int runTool(std::vector<std::string> paths, testsupport::RecordingWriter& out,
@@ -77,12 +83,7 @@ TEST(AsmFmtWrite, RewritesOnlyWhatChanges) {
   EXPECT_EQ(brokenAfter.bytes, brokenBefore.bytes);
 
   // Nothing is left beside the files: no temporary file survives.
-  std::size_t entries = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(tmp.path())) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 4u);
+  EXPECT_EQ(entriesIn(tmp.path()), 4u);
 }
 
 // Through a symbolic link the file it points to is rewritten; the link
@@ -101,6 +102,91 @@ TEST(AsmFmtWrite, FollowsSymbolicLinks) {
   EXPECT_TRUE(err.writes.empty()) << err.writes[0];
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(testsupport::ReadBytes(target), "HALT\n");
+}
+
+// Only a regular file is written back: anything else is refused before a
+// byte of it is read (a FIFO without a writer would hold the run up), left
+// as it is, and the run goes on with the next file.
+TEST(AsmFmtWrite, RefusesWhatIsNotARegularFile) {
+  testsupport::TempDir tmp("asm-fmt");
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path fifo = tmp.path() / "fifo.asm";
+  const fs::path dir = tmp.path() / "dir.asm";
+  const fs::path dangling = tmp.path() / "dangling.asm";
+  const fs::path toFifo = tmp.path() / "to-fifo.asm";
+  const fs::path messy = tmp.path() / "messy.asm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(dir);
+  fs::create_symlink("nowhere.asm", dangling);
+  fs::create_symlink("fifo.asm", toFifo);
+  ASSERT_TRUE(testsupport::WriteBytes(messy, "  HALT\n"));
+  struct Case {
+    std::string path, says;
+  };
+  const Case cases[] = {
+      {fifo, "a named pipe"},
+      {toFifo, "a named pipe"},
+      {dir, "a directory"},
+      {dangling, "a symbolic link to nothing"},
+      {"/dev/null", "a character device"},
+      {"/dev/stdin", ""},  // whatever the test's standard input is, not a file to replace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    struct stat before {};
+    const bool exists = lstat(c.path.c_str(), &before) == 0;
+    testsupport::RecordingWriter out, err;
+    EXPECT_EQ(runTool({c.path, messy}, out, err), 1);
+    ASSERT_EQ(err.writes.size(), 1u);
+    if (!c.says.empty()) {
+      EXPECT_EQ(err.writes[0],
+                c.path + ": error: " + c.says + ": -w rewrites only regular files\n");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(messy), "HALT\n") << "the run goes on";
+    ASSERT_TRUE(testsupport::WriteBytes(messy, "  HALT\n"));
+    struct stat after {};
+    ASSERT_EQ(lstat(c.path.c_str(), &after) == 0, exists);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() / "nowhere.asm"));
+}
+
+// The file keeps what makes it itself: every hard link (written in place),
+// its mode bits, and as root its owner and group.
+TEST(AsmFmtWrite, KeepsTheFilesIdentity) {
+  testsupport::TempDir tmp("asm-fmt");
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path linked = tmp.path() / "a.asm";
+  const fs::path other = tmp.path() / "b.asm";
+  const fs::path modes = tmp.path() / "modes.asm";
+  ASSERT_TRUE(testsupport::WriteBytes(linked, "  MOVE a\n  HALT\n"));
+  fs::create_hard_link(linked, other);
+  ASSERT_TRUE(testsupport::WriteBytes(modes, "  HALT\n"));
+  ASSERT_EQ(chmod(modes.c_str(), 02741), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(modes.c_str(), 4321, 8765), 0);
+  }
+  const fileState linkedBefore = stateOf(linked);
+
+  testsupport::RecordingWriter out, err;
+  EXPECT_EQ(runTool({linked, modes}, out, err), 0);
+  EXPECT_TRUE(err.writes.empty()) << err.writes[0];
+  const fileState linkedAfter = stateOf(linked);
+  EXPECT_EQ(linkedAfter.bytes, "MOVE a\nHALT\n");
+  EXPECT_EQ(linkedAfter.inode, linkedBefore.inode);
+  EXPECT_EQ(testsupport::ReadBytes(other), linkedAfter.bytes);
+
+  struct stat info {};
+  ASSERT_EQ(stat(modes.c_str(), &info), 0);
+  EXPECT_EQ(testsupport::ReadBytes(modes), "HALT\n");
+  EXPECT_EQ(info.st_mode & 07777, 02741u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+  }
+  EXPECT_EQ(entriesIn(tmp.path()), 3u) << "no temporary file is left";
 }
 
 // A directory that takes no new file: the error names the temporary file

@@ -24,8 +24,8 @@ class recorder : public dis::Sink {
   void Line(const dis::Reading&, std::string_view text) override {
     lines.append(text).push_back('\n');
   }
-  void Block(const dis::MenuBlock& block) override {
-    for (const dis::Entry& e : block.Entries) lines.append("|").append(e.Text).push_back('\n');
+  void BlockEntry(const dis::MenuBlock&, std::size_t, const dis::Entry& e) override {
+    lines.append("|").append(e.Text).push_back('\n');
   }
   void Note(const dis::Ambiguity& note) override { notes.push_back(note); }
 

@@ -3,6 +3,7 @@
 // run goes on with the next one, so that one run reports them all.
 #include "driver.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,7 +42,21 @@ class run {
   bool file(std::string_view path) {
     const bool stdinput = path == "-";
     const std::string_view shown = stdinput ? kStdinName : path;
-    support::Result<std::string> text = support::ReadFile(stdinput ? "/dev/stdin" : path);
+    // A file to write back is read only once it is known to be a regular
+    // file, which also keeps a FIFO from holding the run up.
+    std::optional<Target> target;
+    support::Result<std::string> text = support::Error("");
+    if (how_ == mode::write && !stdinput) {
+      support::Result<Target> opened = OpenTarget(path);
+      if (opened) {
+        text = std::move(opened->Text);
+        target = std::move(*opened);
+      } else {
+        text = std::move(opened).error();
+      }
+    } else {
+      text = support::ReadFile(stdinput ? "/dev/stdin" : path);
+    }
     if (!text)
       return report(
           support::Concat(shown, ": error: ", check::ExplainFileProblem(text.error()), "\n"));
@@ -56,7 +71,7 @@ class run {
         // Standard input has no file to go back to.
         if (stdinput) return print(*formatted);
         if (*formatted == *text) return true;
-        if (support::Status done = Rewrite(path, *formatted); !done.ok()) {
+        if (support::Status done = Rewrite(*target, *formatted); !done.ok()) {
           return report(support::Concat(path, ": error: ", done.error().Message(), "\n"));
         }
         return true;

@@ -1,20 +1,39 @@
-// Replacing a file's bytes so that a reader sees either the old file or the
-// new one whole, never a part: the new bytes go to a temporary file beside
-// it, which then takes its name.
+// Writing a formatted source back into its file: only a regular file, found
+// past any symbolic links; the file keeps its owner, group, mode and every
+// hard link, and a reader sees either the old bytes or the new ones whole.
 //
-//   support::Status done = asmfmt::Rewrite("menu.asm", formatted);
+//   support::Result<asmfmt::Target> file = asmfmt::OpenTarget("menu.asm");
+//   if (file) support::Status done = asmfmt::Rewrite(*file, formatted);
 #pragma once
 
+#include <sys/stat.h>
+
+#include <string>
 #include <string_view>
 
 #include "support/result.h"
 
 namespace asmfmt {
 
-// Writes `bytes` over the file at `path` through a temporary file in its
-// directory and a rename, keeping the file's permission bits; through a
-// symbolic link, the file it points to is the one replaced. On an error
-// the file is as it was and the temporary file is gone.
-support::Status Rewrite(std::string_view path, std::string_view bytes);
+// A file to rewrite: the path it resolves to, what fstat said of it when
+// it was read, and its bytes.
+struct Target {
+  std::string Path;
+  struct stat Info {};
+  std::string Text;
+};
+
+// Resolves `path` and reads the file it names. Refused, before any byte is
+// read, unless it is a regular file: a dangling link, a FIFO (opened
+// without waiting for a writer), a device, a directory, a socket.
+support::Result<Target> OpenTarget(std::string_view path);
+
+// Replaces the bytes of `file` with `bytes`. Through a new file in the same
+// directory, made unnamed where the file system allows it, given the old
+// file's owner, group and mode, then renamed over it; in place, on the same
+// inode and after the new text is whole, when the file has more than one
+// hard link or its owner cannot be given to a new file. On an error through
+// a new file, the file is as it was.
+support::Status Rewrite(const Target& file, std::string_view bytes);
 
 }  // namespace asmfmt

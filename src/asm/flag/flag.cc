@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <new>
 #include <span>
 
 #include "asm/flag/csv.h"
@@ -32,9 +34,13 @@ std::size_t roomFor(int fd) {
 
 // Indexes what a load appended, on every way out of it: flags stored before
 // an error stay in the table.
+// Not while memory running out unwinds the load: indexing allocates, and
+// Load indexes once the reader's buffers are gone.
 struct indexOnExit {
   FlagParser& table;
+  int unwinding = std::uncaught_exceptions();
   ~indexOnExit() {
+    if (std::uncaught_exceptions() > unwinding) return;
     table.flag.Index();
     table.flagDescription.Index();
   }
@@ -77,6 +83,23 @@ support::Status addFlag(FlagParser& table, std::span<const std::string_view> fie
 FlagParser NewFlagParser() { return FlagParser(); }
 
 support::Result<std::int64_t> FlagParser::Load(std::string_view path, LoadNotes* notes) {
+  // A table without end (/dev/zero) or larger than memory allows fails as
+  // a read of that table, as a source that large does, rather than as the
+  // whole run running out of memory.
+  try {
+    return loadFile(path, notes);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    flag.Index();
+    flagDescription.Index();
+  } catch (const std::bad_alloc&) {
+    *this = FlagParser();  // no room even for what was stored
+  }
+  return support::SystemError("read", path, ENOMEM);
+}
+
+support::Result<std::int64_t> FlagParser::loadFile(std::string_view path, LoadNotes* notes) {
   std::string name(path);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return support::SystemError("open", path, errno);

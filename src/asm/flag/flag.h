@@ -50,7 +50,9 @@ class FlagParser {
  public:
   // Reads the records of the file at `path` into the table, adding to what it
   // holds. Returns the number of records read, or the first open, read,
-  // syntax or record error; flags stored before an error stay stored.
+  // syntax or record error; flags stored before an error stay stored. A
+  // table that memory cannot hold fails as "read PATH: cannot allocate
+  // memory".
   // `notes`, when given, is filled as the records are read.
   support::Result<std::int64_t> Load(std::string_view path, LoadNotes* notes = nullptr);
   // The same for records held in `text`, read as if they were the file
@@ -71,6 +73,7 @@ class FlagParser {
   std::uint32_t hi = 0;
 
  private:
+  support::Result<std::int64_t> loadFile(std::string_view path, LoadNotes* notes);
   support::Result<std::int64_t> load(csvReader& reader, std::size_t room, LoadNotes* notes);
 };
 
