@@ -27,6 +27,8 @@ import record_writes  # noqa: E402
 import workloads  # noqa: E402
 
 SAMPLE_LINES = 50_000
+# Entries of the long menu batch that asm-list is timed on.
+BATCH_ENTRIES = 40_000
 
 
 class Run:
@@ -135,6 +137,25 @@ def whole_run_rows(table, name, tool, floor, wall_target, cpu_target):
               tool.cpu <= cpu_target * floor.cpu)
 
 
+def batch_rows(table, rusage, asm, lister, p, work, runs):
+    """asm-list on one long menu batch against asm on the same source, and
+    its listing of a batch twice as long against that of the batch."""
+    print("timing asm-list on one long batch", file=sys.stderr)
+    n = f"{BATCH_ENTRIES:,}"
+    alone, check, listing, double = measure(
+        rusage, [[asm, p("batch.asm")], [lister, "--check", p("batch.asm")],
+                 [lister, p("batch.asm")], [lister, p("double.asm")]], "null", work, runs)
+    table.add(f"asm-list --check, a batch of {n} entries: wall", s(check.wall),
+              f"{s(alone.wall)} (asm)", f"<= 3x asm ({check.wall / alone.wall:.2f}x)",
+              check.wall <= 3 * alone.wall)
+    table.add(f"asm-list --check, a batch of {n} entries: CPU", s(check.cpu),
+              f"{s(alone.cpu)} (asm)", f"<= 3x asm ({check.cpu / alone.cpu:.2f}x)",
+              check.cpu <= 3 * alone.cpu)
+    table.add(f"asm-list listing, twice {n} entries: wall", s(double.wall),
+              f"{s(listing.wall)} ({n})", f"linear: <= 2.3x ({double.wall / listing.wall:.2f}x)",
+              double.wall <= 2.3 * listing.wall)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -148,6 +169,7 @@ def main():
     asm = os.path.abspath(os.path.join(args.build, "tools", "asm", "asm"))
     floor = os.path.abspath(os.path.join(args.build, "bench", "floor"))
     rusage = os.path.abspath(os.path.join(args.build, "bench", "rusage"))
+    lister = os.path.abspath(os.path.join(args.build, "tools", "asm-list", "asm-list"))
     for binary in (asm, floor, rusage):
         if not os.access(binary, os.X_OK):
             sys.exit(f"missing {binary}: build the bench preset first")
@@ -162,6 +184,8 @@ def main():
         workloads.big_mix(p("sample.asm"), lines=SAMPLE_LINES)
         workloads.long_symbols(p("long.asm"))
         workloads.flag_workload(p("flags.asm"), p("flags.csv"), p("translated.asm"))
+        workloads.long_batch(p("batch.asm"), entries=BATCH_ENTRIES)
+        workloads.long_batch(p("double.asm"), entries=2 * BATCH_ENTRIES)
 
         print("recording write calls", file=sys.stderr)
         counts = {}
@@ -215,6 +239,9 @@ def main():
                       f"{s(plain.wall)} (assembly alone)",
                       f"<= 1.30x assembly alone ({flagged.wall / plain.wall:.2f}x)",
                       flagged.wall <= 1.30 * plain.wall)
+
+        if os.access(lister, os.X_OK):
+            batch_rows(table, rusage, asm, lister, p, work, args.runs)
 
         if not args.no_callgrind and shutil.which("valgrind"):
             print("counting instructions under callgrind", file=sys.stderr)

@@ -121,3 +121,22 @@ def flag_workload(source_path, table_path, translated_path, lines=500_000, recor
         f.write("\n".join(src) + "\n")
     with open(translated_path, "w") as f:
         f.write("\n".join(out) + "\n")
+
+
+def long_batch(path, entries=40000):
+    """One menu batch of `entries` entries between two instructions, in the
+    entry shapes of big's batch, each with a choice of its own: a checker
+    that compares each choice with those before it costs the square of the
+    batch."""
+    shapes = [
+        lambda i: f"DOWN sub_menu_{i % 97} {i} to_sub_{i % 89}",
+        lambda i: f"UP {i} back",
+        lambda i: f"NEXT {i} more",
+        lambda i: f"PREVIOUS {i} less",
+        lambda i: f"DOWN account_{i % 7} choice_{i} shown_as",
+    ]
+    with open(path, "w") as out:
+        out.write("LOAD menu 32\n")
+        for i in range(entries):
+            out.write(shapes[i % len(shapes)](i) + "\n")
+        out.write("HALT\n")

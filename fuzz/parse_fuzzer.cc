@@ -3,7 +3,9 @@
 // and line by line into a sink, on which Parse relies) must agree on every
 // line and every error, every field must hold what its token rule allows,
 // and a parsed source written out again in plain form must parse to the
-// same lines.
+// same lines. The line reader, which goes on after errors, must agree with
+// them up to the first error.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "asm/parser.h"
 #include "fuzz/fuzz.h"
+#include "support/numbers.h"
 #include "support/text.h"
 
 namespace {
@@ -112,6 +115,57 @@ std::string render(const std::vector<Instruction>& lines) {
   return out;
 }
 
+// The line reader, which goes on after errors, against asm's reading: the
+// same lines up to asm's error, which is its first error or, for a
+// tokenising error, one of its errors; lines that cover the text one after
+// the other, and fields found where their offsets say.
+void checkLineReader(std::string_view text, const std::vector<Instruction>& before,
+                     const support::Status& asmError) {
+  assembler::LineReader reader("file", text);
+  std::vector<Instruction> lines;
+  std::vector<std::string> errors;
+  std::size_t end = 0;
+  for (assembler::SourceLine line; reader.Next(line);) {
+    FUZZ_CHECK(line.Begin == end && line.End >= line.Begin && line.End <= text.size(), "cover");
+    end = line.End;
+    if (line.Error) {
+      errors.push_back(line.Error->Message());
+      FUZZ_CHECK(line.ErrorAt <= text.size(), errors.back());
+      continue;
+    }
+    const assembler::Arg& arg = line.Read.OpArg;
+    const assembler::FieldOffsets& at = line.At;
+    auto at_ = [&](std::size_t offset, std::string_view field) {
+      return text.substr(offset, field.size()) == field && field.data() == text.data() + offset;
+    };
+    FUZZ_CHECK(at_(at.Mnemonic, line.Read.OpCode), line.Read.String());
+    FUZZ_CHECK(!arg.Sym || at_(at.Sym, *arg.Sym), line.Read.String());
+    FUZZ_CHECK(!arg.Selector || at_(at.Selector, *arg.Selector), line.Read.String());
+    FUZZ_CHECK(!arg.Desc || at_(at.Desc, *arg.Desc), line.Read.String());
+    FUZZ_CHECK(
+        !arg.Size || (at_(at.Size, at.SizeDigits) &&
+                      support::ParseUnsigned(at.SizeDigits, UINT32_MAX).value() == *arg.Size),
+        line.Read.String());
+    FUZZ_CHECK(!arg.Flag || (at_(at.Flag, at.FlagDigits) &&
+                             support::ParseUnsigned(at.FlagDigits, 255).value() == *arg.Flag),
+               line.Read.String());
+    if (errors.empty()) lines.push_back(line.Read);
+  }
+  if (asmError.ok()) {
+    FUZZ_CHECK(errors.empty() && lines == before, "a clean text reads alike");
+    return;
+  }
+  FUZZ_CHECK(!errors.empty() && lines == before, asmError.error().Message());
+  const std::string& message = asmError.error().Message();
+  if (asmError.error().Kind() == support::ErrorKind::InvalidInput) {
+    FUZZ_CHECK(std::find(errors.begin(), errors.end(), message) != errors.end(), message);
+  } else if (std::find_if(errors.begin(), errors.end(), [](const std::string& e) {
+               return e.find(": invalid input text ") != std::string::npos;
+             }) == errors.end()) {
+    FUZZ_CHECK(errors.front() == message, message);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   collectSink sink;
   support::Status streamed = assembler::parseSourceInto("file", text, sink);
 
+  checkLineReader(text, sink.lines, streamed);
   if (!parsed) {
     const std::string& message = parsed.error().Message();
     FUZZ_CHECK(!checked.ok() && checked.error().Message() == message, message);

@@ -43,7 +43,7 @@ inline std::optional<std::uint64_t> numberValue(std::string_view d, std::uint64_
   // Only for the reason: ParseUnsigned tells every failure apart.
   const support::Error failed = support::ParseUnsigned(digits, max).error();
   return lex::NumberError(scanner.PositionAt(scanner.Mark(), digits.data()), field, digits,
-                          failed.Fields().Detail);
+                          support::NumberFaultOf(failed));
 }
 
 // Converts `digits` (empty when the slot is) into `out`. With `Keep` false
@@ -69,20 +69,28 @@ template <bool Keep, typename T>
 // What reading one line came to.
 enum class lineRead { Line, End, Failed };
 
-// Reads the instruction line at hand into `line`; on failure `error` holds
-// the error, the rest of the text having been tokenised for an error of its
-// own, which wins. With NearEnd false the line begins before the text's
-// last line feed.
-template <bool Keep, bool NearEnd>
+// Why a line failed: its error, and the token scanned last, from which a
+// reader looks on for a tokenising error of its own (which wins in asm) or
+// for the line end to go on after.
+struct failure {
+  support::Status error;
+  lex::Lexeme at;
+};
+
+// Reads the instruction line at hand into `line`; on failure `failed` says
+// why. With NearEnd false the line begins before the text's last line
+// feed; with Digits, the digits of its numbers go to `digits`.
+template <bool Keep, bool NearEnd, bool Digits = false>
 [[gnu::always_inline]] inline lineRead readLine(AsmScanner& scanner, Instruction& line,
-                                                support::Status& error) {
+                                                failure& failed,
+                                                std::string_view* digits = nullptr) {
   using lex::internal::First;
   Arg& arg = line.OpArg;
   First next = scanner.Skip<NearEnd>();
   if (next != First::Capital) {
     const lex::Lexeme t = scanner.Scan();
     if (t.Kind == lex::END_OF_INPUT) return lineRead::End;
-    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
+    failed = {lex::UnexpectedToken(scanner.Located(t)), t};
     return lineRead::Failed;
   }
   line.OpCode = scanner.TakeIdent<NearEnd>();
@@ -116,48 +124,65 @@ template <bool Keep, bool NearEnd>
     symbol(arg.Selector);
     symbol(arg.Desc);
   }
+  if constexpr (Digits) {
+    digits[0] = size;
+    digits[1] = flag;
+  }
   if (size.empty()) {  // most lines: nothing to convert
     arg.Size.reset();
     arg.Flag.reset();
   } else if (!convert<Keep>(size, 4294967295u, 9, arg.Size)) {
     // Placed before the scan moves on, which may pass the line's end.
-    support::Error failed = conversionError(scanner, "Arg.Size", size, 4294967295u);
-    error = scanner.Fail(scanner.Scan(), std::move(failed));
+    support::Error error = conversionError(scanner, "Arg.Size", size, 4294967295u);
+    failed = {std::move(error), scanner.Scan()};
     return lineRead::Failed;
   } else if (!convert<Keep>(flag, 255, 2, arg.Flag)) {
-    // Placed before the scan moves on, which may pass the line's end.
-    support::Error failed = conversionError(scanner, "Arg.Flag", flag, 255);
-    error = scanner.Fail(scanner.Scan(), std::move(failed));
+    support::Error error = conversionError(scanner, "Arg.Flag", flag, 255);
+    failed = {std::move(error), scanner.Scan()};
     return lineRead::Failed;
   }
   if (next != First::LineEnd) {
     const lex::Lexeme t = scanner.Scan();
-    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
+    failed = {lex::UnexpectedToken(scanner.Located(t), "<eol>"), t};
     return lineRead::Failed;
   }
   scanner.TakeLineEnd();
   return lineRead::Line;
 }
 
+// The "too many iterations" error, at the next significant token.
+support::Error tooMany(AsmScanner& scanner, lex::Lexeme& next) {
+  next = scanner.Significant();
+  return lex::TooManyIterations(scanner.PositionOf(next), "Instruction*", lex::MAX_INSTRUCTIONS);
+}
+
 // Reads every line of `text`, handing each to `emit` once its line end has
-// been read; the first error ends the reading. An error of `emit` is
-// returned unchanged.
+// been read; the first error ends the reading, unless the rest of the text
+// holds a tokenising error, which wins. An error of `emit` is returned
+// unchanged.
 template <bool Keep = true, typename Emit>
 support::Status readSource(std::string_view name, std::string_view text, Emit&& emit) {
   AsmScanner scanner(name, text);
   Instruction line;
-  support::Status error;
+  failure failed;
   for (std::size_t count = 0;;) {
-    const lineRead read = scanner.NearEnd() ? readLine<Keep, true>(scanner, line, error)
-                                            : readLine<Keep, false>(scanner, line, error);
-    if (read != lineRead::Line) return error;
+    const lineRead read = scanner.NearEnd() ? readLine<Keep, true>(scanner, line, failed)
+                                            : readLine<Keep, false>(scanner, line, failed);
+    if (read != lineRead::Line) [[unlikely]] {
+      if (read == lineRead::End) return support::Status::Ok();
+      return scanner.Fail(failed.at, std::move(failed.error).error());
+    }
     SUPPORT_RETURN_IF_ERROR(emit(line));
     if (++count == lex::MAX_INSTRUCTIONS) {
-      const lex::Lexeme t = scanner.Significant();
-      return scanner.Fail(
-          t, lex::TooManyIterations(scanner.PositionOf(t), "Instruction*", lex::MAX_INSTRUCTIONS));
+      lex::Lexeme next;
+      support::Error error = tooMany(scanner, next);
+      return scanner.Fail(next, std::move(error));
     }
   }
+}
+
+std::size_t offsetIn(std::string_view text, std::string_view piece) {
+  return static_cast<std::size_t>(piece.data() - text.data());
 }
 
 }  // namespace
@@ -180,6 +205,56 @@ support::Result<Asm> parseSource(std::string_view name, std::string_view text) {
   });
   if (!status.ok()) return std::move(status).error();
   return parsed;
+}
+
+bool LineReader::Next(SourceLine& out) {
+  if (done_) return false;
+  out.Error.reset();
+  out.At = FieldOffsets{};
+  out.Begin = scanner_.OffsetOf(scanner_.At());
+  if (count_ == lex::MAX_INSTRUCTIONS) {
+    done_ = true;
+    lex::Lexeme next;
+    support::Error error = tooMany(scanner_, next);
+    out.ErrorAt = scanner_.OffsetOf(next.Text.data());
+    out.Error = std::move(error);
+    out.End = out.ErrorAt;
+    return true;
+  }
+  failure failed;
+  std::string_view digits[2];
+  const lineRead read = scanner_.NearEnd()
+                            ? readLine<true, true, true>(scanner_, out.Read, failed, digits)
+                            : readLine<true, false, true>(scanner_, out.Read, failed, digits);
+  if (read == lineRead::End) {
+    done_ = true;
+    return false;
+  }
+  if (read == lineRead::Failed) {
+    const lex::Token bad = scanner_.Synchronize(failed.at);
+    if (bad.Kind == lex::NO_MATCH) {
+      out.Error = lex::InvalidInput(bad);
+    } else {
+      out.Error = std::move(failed.error).error();
+    }
+    out.ErrorAt = out.Error->Fields().Offset;
+    out.End = scanner_.OffsetOf(scanner_.At());
+    return true;
+  }
+  ++count_;
+  out.End = scanner_.OffsetOf(scanner_.At());
+  const std::string_view text = scanner_.text();
+  const Arg& arg = out.Read.OpArg;
+  FieldOffsets& at = out.At;
+  at.Mnemonic = offsetIn(text, out.Read.OpCode);
+  if (arg.Sym) at.Sym = offsetIn(text, *arg.Sym);
+  if (arg.Selector) at.Selector = offsetIn(text, *arg.Selector);
+  if (arg.Desc) at.Desc = offsetIn(text, *arg.Desc);
+  at.SizeDigits = arg.Size ? digits[0] : std::string_view();
+  at.FlagDigits = arg.Flag ? digits[1] : std::string_view();
+  if (arg.Size) at.Size = offsetIn(text, digits[0]);
+  if (arg.Flag) at.Flag = offsetIn(text, digits[1]);
+  return true;
 }
 
 }  // namespace assembler

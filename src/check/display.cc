@@ -2,11 +2,12 @@
 #include "check/display.h"
 
 #include "asm/menu/menu.h"
+#include "lex/scanner.h"
 
 namespace check {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+using lex::IsBlank;
 
 // Which word of its line a menu entry or a display line writes as its
 // display text.
@@ -22,22 +23,22 @@ std::optional<std::size_t> displayWord(std::string_view mnemonic) {
 std::optional<std::string_view> DisplayTextAt(std::string_view line, std::size_t at) {
   if (at >= line.size() || static_cast<unsigned char>(line[at]) < 0x80) return std::nullopt;
   std::size_t k = 0;
-  while (k < line.size() && blank(line[k])) ++k;
+  while (k < line.size() && IsBlank(line[k])) ++k;
   std::size_t end = k;
-  while (end < line.size() && line[end] >= 'A' && line[end] <= 'Z') ++end;
+  while (end < line.size() && lex::IsCapital(line[end])) ++end;
   const std::optional<std::size_t> wanted = displayWord(line.substr(k, end - k));
   if (!wanted) return std::nullopt;
   std::size_t words = 0;
   std::size_t begin = 0;
   for (; k < at; ++k) {
-    if (blank(line[k]) && !blank(line[k + 1])) {
+    if (IsBlank(line[k]) && !IsBlank(line[k + 1])) {
       ++words;
       begin = k + 1;
     }
   }
   if (words != *wanted) return std::nullopt;
   end = at;
-  while (end < line.size() && !blank(line[end]) && line[end] != '#') ++end;
+  while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
   return line.substr(begin, end - begin);
 }
 

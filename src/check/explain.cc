@@ -11,6 +11,8 @@
 #include "check/forms.h"
 #include "check/suggest.h"
 #include "check/table.h"
+#include "lex/scanner.h"
+#include "support/numbers.h"
 #include "support/quote.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
@@ -33,12 +35,12 @@ constexpr auto kMnemonics = makeMnemonics();
 
 constexpr std::size_t kShownBytes = 40;
 
-bool capital(char c) { return c >= 'A' && c <= 'Z'; }
-bool lower(char c) { return c >= 'a' && c <= 'z'; }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool wordChar(char c) { return capital(c) || lower(c) || digit(c) || c == '_'; }
-bool blank(char c) { return c == ' ' || c == '\t'; }
-bool lineEnd(char c) { return c == '\n' || c == '\r'; }
+using lex::IsBlank;
+using lex::IsCapital;
+using lex::IsDigit;
+using lex::IsLineEnd;
+using lex::IsLower;
+using lex::IsWordChar;
 
 bool menuMnemonic(std::string_view word) { return assembler::menu::lookupBatchCode(word) != 0; }
 bool knownMnemonic(std::string_view word) {
@@ -48,7 +50,7 @@ bool knownMnemonic(std::string_view word) {
 std::string upper(std::string_view word) {
   std::string out(word);
   for (char& c : out) {
-    if (lower(c)) c = static_cast<char>(c - 'a' + 'A');
+    if (IsLower(c)) c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
 }
@@ -58,29 +60,29 @@ std::string_view lineAt(std::string_view text, std::size_t offset) {
   std::size_t begin = offset;
   while (begin > 0 && text[begin - 1] != '\n') --begin;
   std::size_t end = offset;
-  while (end < text.size() && !lineEnd(text[end])) ++end;
+  while (end < text.size() && !IsLineEnd(text[end])) ++end;
   return text.substr(begin, end - begin);
 }
 
 std::string_view wordAt(std::string_view text, std::size_t offset) {
   std::size_t end = offset;
-  while (end < text.size() && wordChar(text[end])) ++end;
+  while (end < text.size() && IsWordChar(text[end])) ++end;
   return text.substr(offset, end - offset);
 }
 
 // The first word of `line` after blanks, which is where its mnemonic stands.
 std::string_view firstWord(std::string_view line) {
   std::size_t at = 0;
-  while (at < line.size() && blank(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
   return wordAt(line, at);
 }
 
 // The word that ends right before the blanks in front of `offset`.
 std::string_view wordBefore(std::string_view text, std::size_t offset) {
   std::size_t end = offset;
-  while (end > 0 && blank(text[end - 1])) --end;
+  while (end > 0 && IsBlank(text[end - 1])) --end;
   std::size_t begin = end;
-  while (begin > 0 && wordChar(text[begin - 1])) --begin;
+  while (begin > 0 && IsWordChar(text[begin - 1])) --begin;
   return text.substr(begin, end - begin);
 }
 
@@ -110,7 +112,7 @@ Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart
                                              " in the display text ", Quoted(*display),
                                              ": display texts are ASCII: letters, digits and _"));
   }
-  if (rest[0] == '-' && rest.size() > 1 && digit(rest[1])) {
+  if (rest[0] == '-' && rest.size() > 1 && IsDigit(rest[1])) {
     message.append(": a number cannot be negative");
   } else if (rest[0] == ',') {
     message.append(": operands are separated by blanks");
@@ -123,7 +125,7 @@ Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart
 // A line that does not begin with a mnemonic.
 Diagnostic noMnemonic(std::string_view token, std::string_view text, std::size_t offset) {
   const std::string_view line = lineAt(text, offset);
-  if (!token.empty() && lineEnd(token[0])) {
+  if (!token.empty() && IsLineEnd(token[0])) {
     const std::size_t hash = line.find('#');
     if (hash != std::string_view::npos) {
       return Diagnostic::Error(offsetOf(text, line) + hash,
@@ -136,7 +138,7 @@ Diagnostic noMnemonic(std::string_view token, std::string_view text, std::size_t
                              "a source cannot begin with an empty line; an empty line may "
                              "only follow an instruction");
   }
-  if (lower(token[0])) {
+  if (IsLower(token[0])) {
     const std::string capitals = upper(wordAt(text, offset));
     if (knownMnemonic(capitals)) {
       return Diagnostic::Error(
@@ -163,7 +165,7 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
   }
   const char first = token[0];
   // "Load": the capital L is the mnemonic, "oad" an operand glued to it.
-  if (offset > 0 && capital(text[offset - 1]) && offsetOf(text, mnemonic) < offset &&
+  if (offset > 0 && IsCapital(text[offset - 1]) && offsetOf(text, mnemonic) < offset &&
       offset < offsetOf(text, mnemonic) + mnemonic.size()) {
     const std::string capitals = upper(mnemonic);
     const std::size_t at = offsetOf(text, mnemonic);
@@ -172,7 +174,7 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
           at, support::Concat("mnemonics are written in capitals: '", capitals, "'"));
     }
     std::size_t caps = 0;
-    while (caps < mnemonic.size() && capital(mnemonic[caps])) ++caps;
+    while (caps < mnemonic.size() && IsCapital(mnemonic[caps])) ++caps;
     if (knownMnemonic(mnemonic.substr(0, caps))) {
       return Diagnostic::Error(offset,
                                support::Concat("a blank must separate ", mnemonic.substr(0, caps),
@@ -181,10 +183,10 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
     return Diagnostic::Error(
         at, support::Concat("unknown instruction ", Quoted(mnemonic), didYouMean(capitals)));
   }
-  if (capital(first)) {
+  if (IsCapital(first)) {
     // 0X40: the 0 was read as a number and the X starts a mnemonic.
     if (offset >= 1 && text[offset - 1] == '0' && first == 'X' &&
-        (offset < 2 || !digit(text[offset - 2]))) {
+        (offset < 2 || !IsDigit(text[offset - 2]))) {
       return Diagnostic::Error(
           offset - 1, support::Concat(Quoted(support::Concat("0", wordAt(text, offset))),
                                       " is not a number: hexadecimal numbers cannot be written; "
@@ -203,9 +205,9 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
     return Diagnostic::Error(offset,
                              "quotes cannot stand here: a symbol is one word, without quotes");
   }
-  if (digit(first) && mnemonic == "CATCH" && context.Flags == nullptr) {
+  if (IsDigit(first) && mnemonic == "CATCH" && context.Flags == nullptr) {
     const std::string_view name = wordBefore(text, offset);
-    if (!name.empty() && !digit(name[0]) && name != mnemonic) {
+    if (!name.empty() && !IsDigit(name[0]) && name != mnemonic) {
       return Diagnostic::Error(
           offsetOf(text, name),
           support::Concat(Quoted(name),
@@ -235,7 +237,7 @@ Diagnostic badNumber(const support::Error& error, std::size_t offset, const Cont
   const std::string_view what = flag ? "flag" : "number";
   // With -f, digits that do not stand in the source are a flag's value.
   std::string_view name;
-  if (context.Flags != nullptr && offset < context.Text.size() && !digit(context.Text[offset])) {
+  if (context.Flags != nullptr && offset < context.Text.size() && !IsDigit(context.Text[offset])) {
     name = wordAt(context.Text, offset);
   }
   const std::string subject =
@@ -243,7 +245,7 @@ Diagnostic badNumber(const support::Error& error, std::size_t offset, const Cont
           ? support::Concat(what, " ", Quoted(digits))
           : support::Concat("flag ", Quoted(name), " translates to ", Quoted(digits), ", which");
   std::string message;
-  if (f.Detail == "invalid syntax") {
+  if (support::NumberFaultOf(error) == support::NumberFault::Syntax) {
     std::size_t bad = 1;
     while (bad < digits.size() && digits[bad] < '8') ++bad;
     message = support::Concat(subject, " has a leading 0 and is read in base 8, where ",
@@ -283,7 +285,7 @@ std::string Quoted(std::string_view text) {
   const bool cut = text.size() > kShownBytes;
   if (cut) {
     std::size_t n = kShownBytes;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+    while (n > 0 && support::IsUtf8Continuation(text[n])) --n;
     text = text.substr(0, n);
   }
   std::string quoted = support::Quote(text);

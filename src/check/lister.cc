@@ -11,6 +11,7 @@
 #include "asm/shape.h"
 #include "check/explain.h"
 #include "dis/reading.h"
+#include "lex/scanner.h"
 #include "support/text.h"
 #include "support/writer.h"
 #include "vm/opcodes.h"
@@ -19,17 +20,6 @@ namespace check {
 namespace {
 
 using assembler::Instruction;
-
-// The block that a batch of this one entry writes, or the entry's error.
-support::Result<std::string> encodeEntry(const Instruction& line) {
-  assembler::Batcher batcher;
-  support::StringWriter out;
-  support::Result<std::size_t> added = batcher.MenuAdd(out, line.OpCode, line.OpArg);
-  if (!added) return std::move(added).error();
-  support::Result<std::size_t> block = batcher.Exit(out);
-  if (!block) return std::move(block).error();
-  return std::move(out.data);
-}
 
 // Menu lines carry their choice as text; so do the display and match lines
 // of the blocks, which is why a number written as text there is meant.
@@ -149,18 +139,16 @@ void Lister::real(vm::Opcode opcode, const Instruction& line, const Operands& wh
 }
 
 void Lister::entry(const Instruction& line, const Operands& where) {
-  // Tried on a batch of its own first: a refused entry must leave the open
-  // batch as it was, as if the line were not there.
-  support::Result<std::string> alone = encodeEntry(line);
-  if (!alone) {
-    diagnostics_.push_back(
-        ExplainLine(alone.error(), line, where, errorAt(line, where, alone.error())));
-    return;
-  }
+  // A refused entry must leave the batch as it was, as if the line were not
+  // there. The batcher checks an entry before it keeps any of it, but opens
+  // a batch even for one it refuses: one that no entry opened is dropped.
+  const bool open = !entryAt_.empty();
   support::StringWriter unused;
   support::Result<std::size_t> added = batcher_.MenuAdd(unused, line.OpCode, line.OpArg);
   if (!added) {
-    diagnostics_.push_back(ExplainLine(added.error(), line, where, where.Mnemonic));
+    if (!open) batcher_ = assembler::Batcher();
+    diagnostics_.push_back(
+        ExplainLine(added.error(), line, where, errorAt(line, where, added.error())));
     return;
   }
   entryAt_.push_back(where.Mnemonic);
@@ -192,29 +180,26 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
   } else {
     warnDropped(line, where, true);
   }
-  choice taken;
+  std::string taken;
+  std::size_t takenAt = 0;
   if (arg.Desc) {
-    taken.text.assign(*arg.Selector);
-    taken.offset = where.Selector;
+    taken.assign(*arg.Selector);
+    takenAt = where.Selector;
   } else if (arg.Size) {
-    taken.text = support::Decimal(*arg.Size);
-    taken.offset = where.Size;
+    taken = support::Decimal(*arg.Size);
+    takenAt = where.Size;
   } else {
-    taken.text.assign(*arg.Sym);
-    taken.offset = where.Sym;
+    taken.assign(*arg.Sym);
+    takenAt = where.Sym;
   }
-  auto first = std::find_if(choices_.begin(), choices_.end(),
-                            [&](const choice& c) { return c.text == taken.text; });
-  if (first == choices_.end()) {
-    choices_.push_back(std::move(taken));
-    return;
-  }
+  const auto [first, fresh] = choices_.try_emplace(taken, takenAt);
+  if (fresh) return;
   const std::size_t before = diagnostics_.size();
-  warn(Warning::DuplicateChoice, taken.offset,
-       support::Concat("choice ", Quoted(taken.text),
+  warn(Warning::DuplicateChoice, takenAt,
+       support::Concat("choice ", Quoted(taken),
                        " is taken twice in this menu; only its first entry can be chosen"));
   if (diagnostics_.size() > before) {
-    diagnostics_.back().Notes.push_back({In::Source, first->offset, "first taken here"});
+    diagnostics_.back().Notes.push_back({In::Source, first->second, "first taken here"});
   }
 }
 
@@ -305,9 +290,13 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
   const assembler::Arg& arg = line.OpArg;
   auto hex = [&](std::string_view digits, std::size_t offset) {
     if (digits != "0" || !hexAt(line, where, offset)) return false;
-    const std::string_view rest = source_.substr(
-        offset + 1, std::min(source_.size() - offset - 1,
-                             source_.find_first_of(" \t\r\n#", offset + 1) - offset - 1));
+    // The word glued to the 0, up to what ends a word for both grammars.
+    std::size_t end = offset + 1;
+    while (end < source_.size() && !lex::IsBlank(source_[end]) && !lex::IsLineEnd(source_[end]) &&
+           !lex::IsCommentStart(source_[end])) {
+      ++end;
+    }
+    const std::string_view rest = source_.substr(offset + 1, end - offset - 1);
     warn(Warning::Hexadecimal, offset,
          support::Concat(Quoted(support::Concat("0", rest)),
                          " is not a number: hexadecimal is not read, so this is the number 0 "

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "asm/ast.h"
@@ -75,11 +76,6 @@ class Lister {
   void Finish(std::size_t end);
 
  private:
-  struct choice {
-    std::string text;
-    std::size_t offset;
-  };
-
   void real(std::uint16_t opcode, const assembler::Instruction& line, const Operands& where);
   void entry(const assembler::Instruction& line, const Operands& where);
   void closeBatch(std::size_t at);
@@ -101,7 +97,9 @@ class Lister {
   // its list with each block, so a block writes the lines of its own
   // entries only.
   std::vector<std::size_t> entryAt_;
-  std::vector<choice> choices_;  // of the open batch
+  // The choices of the open batch, each with where it was first taken:
+  // looked up once per entry, so a batch of N entries costs N lookups.
+  std::unordered_map<std::string, std::size_t> choices_;
   std::size_t total_ = 0;
   std::string text_;  // the text of the line at hand
 };

@@ -12,8 +12,6 @@ namespace {
 constexpr std::size_t kExcerptSide = 120;
 constexpr std::string_view kCutMark = "...";
 
-bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
 }  // namespace
 
 Positions::Positions(std::string_view text) : text_(text) {
@@ -54,11 +52,11 @@ std::string Positions::Excerpt(std::size_t offset) const {
   const bool cutAfter = end - offset > kExcerptSide;
   if (cutBefore) {
     begin = offset - kExcerptSide;
-    while (begin < offset && continuationByte(text_[begin])) ++begin;
+    while (begin < offset && support::IsUtf8Continuation(text_[begin])) ++begin;
   }
   if (cutAfter) {
     end = offset + kExcerptSide;
-    while (end > offset && continuationByte(text_[end])) --end;
+    while (end > offset && support::IsUtf8Continuation(text_[end])) --end;
   }
   // A cut side is marked as compilers mark it, with "..." in place of what
   // was left out; the caret moves along.

@@ -36,7 +36,7 @@ std::optional<std::string> unusable(std::string_view name) {
   }
   if (token.Kind == lex::Ident) {
     std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : lower) c = static_cast<char>(lex::IsCapital(c) ? c - 'A' + 'a' : c);
     std::string message = support::Concat(
         "flag name ", shown, " cannot be used: a capital letter starts a mnemonic, not an operand");
     if (!unusable(lower)) message.append(support::Concat("; write ", Quoted(lower)));
@@ -64,7 +64,7 @@ std::optional<std::string> misread(std::string_view value) {
       support::ParseUnsigned(value, std::numeric_limits<std::uint32_t>::max());
   if (!octal && read) return std::nullopt;
   const std::string shown = Quoted(value);
-  if (!read && read.error().Fields().Detail == "invalid syntax") {
+  if (!read && support::NumberFaultOf(read.error()) == support::NumberFault::Syntax) {
     const std::size_t bad = value.find_first_of("89");
     return support::Concat("flag value ", shown,
                            " has a leading 0, so asm reads it in base 8, where ",

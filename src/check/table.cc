@@ -7,15 +7,15 @@
 #include <span>
 #include <utility>
 
+#include "asm/flag/csv.h"
 #include "check/explain.h"
 #include "check/suggest.h"
+#include "lex/scanner.h"
 #include "support/file.h"
 #include "support/text.h"
 
 namespace check {
 namespace {
-
-bool blankByte(char c) { return c == ' ' || c == '\t'; }
 
 // Why a record whose first field is not "flag" was probably meant as one,
 // or nothing for a record that is plainly something else (a heading).
@@ -31,13 +31,13 @@ std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bo
         "this record is ignored: its line starts with a byte-order mark; remove the mark");
   }
   std::string_view trimmed = first;
-  while (!trimmed.empty() && blankByte(trimmed.front())) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && blankByte(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && lex::IsBlank(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && lex::IsBlank(trimmed.back())) trimmed.remove_suffix(1);
   if (trimmed == "flag") {
     return std::string("this record is ignored: its first field 'flag' has blanks around it");
   }
   std::string folded(trimmed);
-  for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : folded) c = static_cast<char>(lex::IsCapital(c) ? c - 'A' + 'a' : c);
   if (folded == "flag") {
     return support::Concat(
         "this record is ignored: a flag record begins with 'flag' in lower "
@@ -45,8 +45,7 @@ std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bo
         Quoted(trimmed));
   }
   if (r.Fields == 1 && folded.size() > 4 && folded.starts_with("flag") &&
-      !(folded[4] >= 'a' && folded[4] <= 'z') && !(folded[4] >= '0' && folded[4] <= '9') &&
-      folded[4] != '_') {
+      !lex::IsWordChar(folded[4])) {
     return support::Concat("this record is ignored: fields are separated by commas, not ",
                            Quoted(std::string_view(&folded[4], 1)));
   }
@@ -59,13 +58,9 @@ std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bo
 // fields before it are plain; else the start of the line.
 std::size_t Table::lineOffset(int line, std::size_t field) const {
   const std::size_t start = positions_->LineStart(static_cast<std::size_t>(line));
-  std::size_t at = start;
-  for (std::size_t k = 0; k < field; ++k) {
-    const std::size_t comma = text_.find_first_of(",\n\"", at);
-    if (comma == std::string::npos || text_[comma] != ',') return start;
-    at = comma + 1;
-  }
-  return at;
+  const std::optional<std::size_t> at = assembler::PlainFieldStart(
+      std::string_view(text_).substr(std::min(start, text_.size())), field);
+  return at ? start + *at : start;
 }
 
 void Table::Load(std::string_view path, std::vector<Diagnostic>& diagnostics) {
@@ -124,7 +119,7 @@ void Table::take(support::Result<assembler::pre::processor> loaded, assembler::L
     }
     case support::ErrorKind::FlagSyntax: {
       const std::size_t at = t.positions_->LineStart(f.Line) + (f.Column > 0 ? f.Column - 1 : 0);
-      std::string message = f.Detail.starts_with("bare")
+      std::string message = assembler::CsvFaultOf(e) == assembler::CsvFault::BareQuote
                                 ? "a double quote can only open a field that it begins"
                                 : "a quoted field must end with a quote followed by a comma or "
                                   "the line end";

@@ -15,6 +15,7 @@
 #include "asm/parser.h"
 #include "asm/pre/syntax.h"
 #include "asm/tokens.h"
+#include "lex/scanner.h"
 
 namespace layout {
 namespace {
@@ -39,8 +40,9 @@ struct line {
 // carriage return of a CRLF line end) goes, as a reader passes over the
 // whole comment.
 std::string_view trimComment(std::string_view comment) {
-  const std::size_t last = comment.find_last_not_of(" \t\r");
-  return comment.substr(0, last + 1);  // a comment starts with '#', so last is a position
+  // A comment starts with '#', which stays.
+  while (lex::IsBlank(comment.back()) || lex::IsLineEnd(comment.back())) comment.remove_suffix(1);
+  return comment;
 }
 
 // How many line ends a run of line feeds and carriage returns holds, a

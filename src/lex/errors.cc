@@ -55,11 +55,12 @@ support::Error TooManyIterations(const Position& pos, std::string_view what, std
 }
 
 support::Error NumberError(const Position& digitsAt, std::string_view field,
-                           std::string_view digits, std::string_view reason) {
+                           std::string_view digits, support::NumberFault fault) {
   support::ErrorFields f = at(digitsAt);
   f.Field = field;
   f.Text.assign(digits);
-  f.Detail.assign(reason);
+  f.Detail.assign(support::NumberFaultText(fault));
+  f.Reason = static_cast<std::uint8_t>(fault);
   return support::Error(support::ErrorKind::NumberConversion, std::move(f));
 }
 

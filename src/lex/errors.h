@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lex/token.h"
+#include "support/numbers.h"
 #include "support/result.h"
 
 namespace lex {
@@ -30,10 +31,9 @@ support::Error InvalidInput(const Token& token);
 support::Error TooManyIterations(const Position& pos, std::string_view what, std::size_t limit);
 
 // Digits that do not convert for the record field `field` (static text such
-// as "Arg.Size"), placed at the digits; `reason` is "invalid syntax" or
-// "value out of range". Its message shows no place:
-// "Arg.Size: ParseUnsigned: parsing \"256\": value out of range".
+// as "Arg.Size"), placed at the digits, for `fault`. Its message shows no
+// place: "Arg.Size: ParseUnsigned: parsing \"256\": value out of range".
 support::Error NumberError(const Position& digitsAt, std::string_view field,
-                           std::string_view digits, std::string_view reason);
+                           std::string_view digits, support::NumberFault fault);
 
 }  // namespace lex

@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,52 @@ inline constexpr std::array<ByteInfo, 256> BYTES = [] {
 inline const ByteInfo& info(char c) { return BYTES[static_cast<unsigned char>(c)]; }
 
 }  // namespace internal
+
+// The byte classes of the token rules, read from the table the scanner
+// follows, for code that looks at a source around a token rather than
+// through the scanner (the words of a message, a word's end, a trim).
+constexpr bool IsCapital(char c) {  // [A-Z]: an Ident, which a capital always begins
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::CAPITALS) != 0;
+}
+constexpr bool IsDigit(char c) {  // [0-9]
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::DIGITS) != 0;
+}
+constexpr bool IsAlnum(char c) {  // [a-zA-Z0-9]: the rest of a digit-led word under -f
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::ALNUM) != 0;
+}
+constexpr bool IsLower(char c) { return IsAlnum(c) && !IsCapital(c) && !IsDigit(c); }  // [a-z]
+constexpr bool IsWordChar(char c) {  // [a-zA-Z0-9_]: the rest of a Sym
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::SYM_REST) != 0;
+}
+constexpr bool IsSymStart(char c) {  // a byte that begins a Sym token
+  return internal::BYTES[static_cast<unsigned char>(c)].Starts == internal::SymStart;
+}
+constexpr bool IsBlank(char c) {  // [ \t]: Whitespace
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::BLANKS) != 0;
+}
+constexpr bool IsLineEnd(char c) {  // [\n\r]: EOL
+  return (internal::BYTES[static_cast<unsigned char>(c)].Runs & internal::LINE_ENDS) != 0;
+}
+constexpr bool IsCommentStart(char c) {  // #
+  return internal::BYTES[static_cast<unsigned char>(c)].Starts == internal::Hash;
+}
+
+// The end of the word that starts at `offset` of `text`, as an author reads
+// one: a Sym's rest after a capital or a Sym's first byte (LOAD, Main,
+// *x), a run of letters and digits after a digit (9lives), one byte of
+// anything else; `offset` itself at a line end or the end of the text.
+constexpr std::size_t WordEnd(std::string_view text, std::size_t offset) {
+  if (offset >= text.size() || IsLineEnd(text[offset])) return std::min(offset, text.size());
+  const char first = text[offset];
+  bool (*rest)(char) = nullptr;
+  if (IsCapital(first) || IsSymStart(first)) rest = IsWordChar;
+  if (IsDigit(first)) rest = IsAlnum;
+  std::size_t end = offset + 1;
+  if (rest != nullptr) {
+    while (end < text.size() && rest(text[end])) ++end;
+  }
+  return end;
+}
 
 // Whether `text` is one whole Sym token, as the scanner reads one: the
 // texts that a symbol operand of a line can hold.
@@ -198,6 +245,8 @@ class Scanner {
   }
   Token Located(const Lexeme& token) const { return {token.Kind, token.Text, PositionOf(token)}; }
   std::size_t OffsetOf(const char* at) const { return static_cast<std::size_t>(at - begin_); }
+  // Where the next token starts.
+  const char* At() const { return at_; }
   std::string_view text() const {
     return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
   }
@@ -215,7 +264,41 @@ class Scanner {
     return InvalidInput(Located(token));
   }
 
+  // Where a reader goes on after a line fails at `token`, the last one
+  // scanned: just past the line end that follows, as the grammars' own line
+  // end takes it. A byte on the way that no rule takes spoils the rest of
+  // its line instead, whatever stands between it and the next line end (a
+  // carriage return in a comment ends no line): that NO_MATCH token is
+  // given, placed, and reading goes on past that line end. Otherwise the
+  // token that ended the way, EOL or END_OF_INPUT.
+  Token Synchronize(Lexeme token) {
+    while (token.Kind != EOL && token.Kind != END_OF_INPUT) {
+      if (token.Kind == NO_MATCH) {
+        Token bad = Located(token);
+        pastLine(token.Text.data());
+        return bad;
+      }
+      token = Scan();
+    }
+    return Token{token.Kind, token.Text, {}};
+  }
+
  private:
+  // Moves past the end of the line that `p` stands on.
+  void pastLine(const char* p) {
+    while (p != end_) {
+      if (*p == '#') {
+        p = lineFeed<true>(p);
+      } else if (internal::info(*p).Starts == internal::LineEnd) {
+        at_ = lineEnd(p);
+        return;
+      } else {
+        ++p;
+      }
+    }
+    at_ = end_;
+  }
+
   // Up to the text's last line feed, every run of bytes other than line
   // ends stops by itself, so the rules need no look at the end there.
   static const char* lastLineFeed(std::string_view text) {

@@ -41,37 +41,29 @@ class blockRows : public check::RowSink {
   Batch open;
 };
 
-// The symbol words of `text` and how many of its lines hold a token.
+// The symbol words of `text` and how many of its lines hold a token. A
+// byte that no rule takes spoils the rest of its line, as the engine reads
+// it: the scanner goes on past that line's end.
 void scanWords(std::string_view text, std::vector<std::string>& symbols, std::size_t& lines) {
-  std::size_t base = 0;
-  while (base < text.size()) {
-    assembler::AsmScanner scanner("", text.substr(base));
-    bool tokenOnLine = false;
-    std::size_t next = text.size();
-    for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) {
-      if (t.Kind == lex::NO_MATCH) {
-        tokenOnLine = true;
-        const std::size_t at = base + scanner.OffsetOf(t.Text.data());
-        const std::size_t lf = text.find('\n', at);
-        next = lf == std::string_view::npos ? text.size() : lf + 1;
-        break;
-      }
-      if (t.Kind == lex::EOL) {
-        lines += tokenOnLine;
-        tokenOnLine = false;
-      } else if (!assembler::AsmScanner::Elided(t.Kind)) {
-        tokenOnLine = true;
-        if (t.Kind == lex::Sym && t.Text.size() > 1) symbols.emplace_back(t.Text);
-      }
+  assembler::AsmScanner scanner("", text);
+  bool tokenOnLine = false;
+  for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) {
+    if (t.Kind == lex::NO_MATCH) {
+      (void)scanner.Synchronize(t);
+      ++lines;
+      tokenOnLine = false;
+    } else if (t.Kind == lex::EOL) {
+      lines += tokenOnLine;
+      tokenOnLine = false;
+    } else if (!assembler::AsmScanner::Elided(t.Kind)) {
+      tokenOnLine = true;
+      if (t.Kind == lex::Sym && t.Text.size() > 1) symbols.emplace_back(t.Text);
     }
-    lines += tokenOnLine;
-    base = next;
   }
+  lines += tokenOnLine;
   std::sort(symbols.begin(), symbols.end());
   symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
 }
-
-bool endsNoLine(char c) { return c != '\n' && c != '\r'; }
 
 }  // namespace
 
@@ -82,7 +74,7 @@ std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) 
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
   }
-  while (p < text.size() && !endsNoLine(text[p])) {
+  while (p < text.size() && lex::IsLineEnd(text[p])) {
     const std::size_t lf = text.find('\n', p);
     if (lf == std::string_view::npos) return text.size();
     p = lf + 1;
@@ -91,31 +83,7 @@ std::size_t NextCut(std::string_view text, std::size_t from, std::size_t lines) 
 }
 
 std::size_t TokenEnd(std::string_view text, std::size_t offset) {
-  if (offset >= text.size()) return text.size();
-  const lex::internal::ByteInfo& first = lex::internal::info(text[offset]);
-  std::uint8_t run = 0;
-  switch (first.Starts) {
-    case lex::internal::Capital:
-      run = lex::internal::SYM_REST;  // a word such as LOAD or Main, as it reads
-      break;
-    case lex::internal::Digit:
-      run = lex::internal::ALNUM;
-      break;
-    case lex::internal::SymStart:
-      run = lex::internal::SYM_REST;
-      break;
-    case lex::internal::LineEnd:
-      return offset;
-    case lex::internal::NoRule:
-    case lex::internal::Hash:
-    case lex::internal::Blank:
-    case lex::internal::QuoteMark:
-    case lex::internal::End:
-      break;
-  }
-  std::size_t end = offset + 1;
-  while (end < text.size() && (lex::internal::info(text[end]).Runs & run) != 0) ++end;
-  return end;
+  return lex::WordEnd(text, offset);
 }
 
 Checker::block Checker::read(std::string_view text, std::size_t begin, std::size_t end,

@@ -3,24 +3,14 @@
 
 #include <algorithm>
 
+#include "support/quote.h"
+
 namespace lsp {
 namespace {
 
-// The bytes of the UTF-8 sequence that starts with `lead`, 1 for a byte
-// that starts none, and the UTF-16 code units it counts for.
+// The bytes of the UTF-8 character at `i`, 1 for a byte that starts none.
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t n = lead < 0x80                   ? 1
-                  : lead >= 0xf0 && lead < 0xf5 ? 4
-                  : lead >= 0xe0                ? 3
-                  : lead >= 0xc2                ? 2
-                                                : 1;
-  if (lead >= 0xf5) n = 1;
-  if (i + n > s.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 1;
-  }
-  return n;
+  return support::DecodeUtf8(s.substr(i)).Size;
 }
 
 std::size_t units(std::size_t bytes, Encoding encoding) {

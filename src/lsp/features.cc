@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "asm/menu/menu.h"
+#include "lex/scanner.h"
 #include "lsp/server.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -28,10 +29,6 @@ std::string flagText(const FlagRecord& r) {
   std::string out = support::Concat("flag `", r.Name, "` = ", r.Value);
   if (!r.Description.empty()) out.append(" — ").append(r.Description);
   return out;
-}
-
-bool wordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 json item(std::string label, int kind, std::string detail, std::string documentation = {}) {
@@ -71,7 +68,7 @@ std::string UriOfPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (char c : path) {
-    const bool plain = wordByte(c) || c == '/' || c == '-' || c == '.' || c == '~';
+    const bool plain = lex::IsWordChar(c) || c == '/' || c == '-' || c == '.' || c == '~';
     if (plain) {
       out.push_back(c);
       continue;
@@ -127,9 +124,8 @@ json Server::completion(const document& d, std::size_t at) const {
   const Document& doc = *d.text;
   const std::size_t begin = doc.LineStart(doc.LineOf(at));
   std::string_view before = std::string_view(doc.Text()).substr(begin, at - begin);
-  while (!before.empty() && (before.front() == ' ' || before.front() == '\t'))
-    before.remove_prefix(1);
-  const bool mnemonic = std::all_of(before.begin(), before.end(), wordByte);
+  while (!before.empty() && lex::IsBlank(before.front())) before.remove_prefix(1);
+  const bool mnemonic = std::all_of(before.begin(), before.end(), lex::IsWordChar);
   json items = json::array();
   if (mnemonic) {
     for (const auto& row : vm::internal::opcodeTable) {

@@ -6,14 +6,25 @@
 namespace support {
 namespace {
 
-Error numberError(std::string_view text, std::string_view reason) {
+Error numberError(std::string_view text, NumberFault fault) {
   ErrorFields f;
   f.Text.assign(text);
-  f.Detail.assign(reason);
+  f.Detail.assign(NumberFaultText(fault));
+  f.Reason = static_cast<std::uint8_t>(fault);
   return Error(ErrorKind::NumberConversion, std::move(f));
 }
 
 }  // namespace
+
+std::string_view NumberFaultText(NumberFault fault) {
+  switch (fault) {
+    case NumberFault::Syntax:
+      return "invalid syntax";
+    case NumberFault::Range:
+      return "value out of range";
+  }
+  return "invalid syntax";
+}
 
 Result<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t max) {
   std::uint64_t base = 10;
@@ -22,14 +33,14 @@ Result<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t max) {
     base = 8;
     digits.remove_prefix(1);
   }
-  if (digits.empty()) return numberError(text, "invalid syntax");
+  if (digits.empty()) return numberError(text, NumberFault::Syntax);
   std::uint64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9' || static_cast<std::uint64_t>(c - '0') >= base) {
-      return numberError(text, "invalid syntax");
+      return numberError(text, NumberFault::Syntax);
     }
     std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (d > max || value > (max - d) / base) return numberError(text, "value out of range");
+    if (d > max || value > (max - d) / base) return numberError(text, NumberFault::Range);
     value = value * base + d;
   }
   return value;

@@ -40,6 +40,10 @@ struct Utf8Char {
 // decoding resumes at the next byte.
 Utf8Char DecodeUtf8(std::string_view text);
 
+// Whether `c` continues a UTF-8 sequence (10xxxxxx), where no character
+// starts: a text is cut before one only with its character.
+constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
 // The number of characters of `text`, each invalid byte counted as one.
 std::size_t CountChars(std::string_view text);
 

@@ -32,6 +32,7 @@ namespace support {
 //   UnexpectedToken         token, or <EOF>   what was expected
 //   TooManyIterations       what is repeated                    Value: the limit
 //   NumberConversion        the digits        the reason        Field: Arg.Size ...
+//                                                              Reason: a NumberFault
 //   StringTooBig                                                Value: bytes
 //   NoEncoding              mnemonic          Arg text form
 //   UnknownMenuInstruction  mnemonic
@@ -41,6 +42,7 @@ namespace support {
 //   OpenFailed, ReadFailed,                   the cause         Value: errno
 //   WriteFailed             (Source: the path)
 //   FlagSyntax              (Line, Column)    the reason        Value: the record's line
+//                                                              Reason: a CsvFault
 //   FlagNotEnoughFields                                         Value: the record
 //   FlagNotNumeric          the value
 //   FlagBelowMinimum        the value                           Value: the minimum
@@ -84,6 +86,9 @@ struct ErrorFields {
   std::string Detail;       // a second text: what was expected, a reason, a cause
   std::string_view Field;   // the record field a number was read for; static text
   std::uint64_t Value = 0;  // the number the message shows
+  // Why, as the package that made the error tells its reasons apart (the
+  // value of its own enum, such as support::NumberFault); Detail words it.
+  std::uint8_t Reason = 0;
 };
 
 class Error {

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "asm/flag/csv.h"
 #include "logging/logging.h"
 #include "support/writer.h"
 #include "tests/support/files.h"
@@ -229,9 +231,35 @@ TEST_F(FlagTest, LoadsRecords) {
       } else {
         ASSERT_FALSE(records) << *records;
         EXPECT_EQ(records.error().Message(), c.error);
+        // A quote fault as data says what its words say.
+        if (records.error().Kind() == support::ErrorKind::FlagSyntax) {
+          EXPECT_TRUE(
+              c.error.ends_with(assembler::CsvFaultText(assembler::CsvFaultOf(records.error()))));
+        }
       }
       EXPECT_EQ(flagsOf(table), c.flags);
     }
+  }
+}
+
+// Where a checker places a field: only behind plain fields, as the reader
+// cuts them.
+TEST(PlainFieldStart, FindsAFieldBehindPlainOnes) {
+  struct Case {
+    std::string_view text;
+    std::size_t field;
+    std::optional<std::size_t> at;
+  };
+  const Case cases[] = {
+      {"flag,blocked,9\n", 0, 0},
+      {"flag,blocked,9\n", 2, 13},
+      {"flag,\"a,b\",9\n", 2, std::nullopt},
+      {"flag\nblocked,9", 1, std::nullopt},
+      {"flag,blocked", 2, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(assembler::PlainFieldStart(c.text, c.field), c.at);
   }
 }
 

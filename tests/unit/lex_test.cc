@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lex/errors.h"
 #include "lex/scanner.h"
@@ -223,6 +224,55 @@ TEST(Scanner, IsSymTextIsOneWholeSymToken) {
     Scanner scanner("preprocessor", c.text);
     const lex::Lexeme t = scanner.Scan();
     EXPECT_EQ(c.sym, t.Kind == lex::Sym && t.Text.size() == c.text.size());
+  }
+}
+
+// The byte classes say what the scanner does with each byte: each is
+// checked against the tokens the rules make of texts built around it.
+TEST(ByteClasses, AgreeWithTheScannerOnEveryByte) {
+  using Digits = lex::Scanner<lex::NumberRule::Digits>;
+  using DigitLed = lex::Scanner<lex::NumberRule::DigitLed>;
+  // The first token of `text` and its length under `Scanner`'s rules.
+  auto first = []<typename Scanner>(std::string text, Scanner*) {
+    Scanner scanner("file", text);
+    const lex::Lexeme t = scanner.Scan();
+    return std::pair<lex::TokenKind, std::size_t>(t.Kind, t.Text.size());
+  };
+  Digits* digits = nullptr;
+  DigitLed* digitLed = nullptr;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    SCOPED_TRACE(b);
+    const std::string alone(1, c);
+    const lex::TokenKind kind = first(alone, digits).first;
+    EXPECT_EQ(lex::IsCapital(c), kind == lex::Ident);
+    EXPECT_EQ(lex::IsDigit(c), kind == lex::Number);
+    EXPECT_EQ(lex::IsSymStart(c), kind == lex::Sym);
+    EXPECT_EQ(lex::IsBlank(c), kind == lex::Whitespace);
+    EXPECT_EQ(lex::IsLineEnd(c), kind == lex::EOL);
+    EXPECT_EQ(lex::IsCommentStart(c), kind == lex::Comment);
+    // The rest of a Sym, and of a digit-led word under -f.
+    EXPECT_EQ(lex::IsWordChar(c),
+              first("a" + alone, digits) == std::pair(lex::TokenKind{lex::Sym}, std::size_t{2}));
+    EXPECT_EQ(lex::IsAlnum(c), first("9" + alone, digitLed) ==
+                                   std::pair(lex::TokenKind{lex::Number}, std::size_t{2}));
+    // A lower-case letter: a Sym's first byte that goes on a digit-led word.
+    EXPECT_EQ(lex::IsLower(c), lex::IsSymStart(c) && lex::IsAlnum(c));
+  }
+}
+
+TEST(ByteClasses, WordEndReadsAWordAsAnAuthorDoes) {
+  struct Case {
+    std::string_view text;
+    std::size_t offset, end;
+  };
+  const Case cases[] = {
+      {"LOAD foo 32\n", 0, 4}, {"Main x", 0, 4}, {"*abc.d", 0, 4}, {"9lives_x", 0, 6},
+      {"a $b", 2, 3},          {"MOVE\n", 4, 4}, {"ab", 2, 2},     {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lex::WordEnd(c.text, c.offset), c.end);
   }
 }
 

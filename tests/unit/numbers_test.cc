@@ -62,6 +62,8 @@ TEST(ParseUnsigned, ReadsBaseAndLimitsLeftToRight) {
     EXPECT_EQ(
         value.error().Message(),
         std::string("ParseUnsigned: parsing \"").append(c.text).append("\": ").append(c.reason));
+    // The fault as data says what the words say.
+    EXPECT_EQ(support::NumberFaultText(support::NumberFaultOf(value.error())), c.reason);
   }
 }
 

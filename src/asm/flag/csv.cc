@@ -18,9 +18,6 @@
 namespace assembler {
 namespace {
 
-constexpr std::string_view kBareQuote = "bare \" in non-quoted-field";
-constexpr std::string_view kBadQuote = "extraneous or missing \" in quoted-field";
-
 // The index of the first comma or double quote in text[at, end), or end.
 // Eight bytes at a time: fields are short, and a library search per field
 // costs more in calls than it saves.
@@ -127,14 +124,34 @@ support::Result<bool> csvReader::readLine() {
   return true;
 }
 
-support::Error csvReader::syntaxError(int recordLine, std::size_t column,
-                                      std::string_view reason) const {
+std::optional<std::size_t> PlainFieldStart(std::string_view text, std::size_t field) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < field; ++k) {
+    const std::size_t comma = text.find_first_of(",\n\"", at);
+    if (comma == std::string_view::npos || text[comma] != ',') return std::nullopt;
+    at = comma + 1;
+  }
+  return at;
+}
+
+std::string_view CsvFaultText(CsvFault fault) {
+  switch (fault) {
+    case CsvFault::BareQuote:
+      return "bare \" in non-quoted-field";
+    case CsvFault::ExtraneousQuote:
+      return "extraneous or missing \" in quoted-field";
+  }
+  return "extraneous or missing \" in quoted-field";
+}
+
+support::Error csvReader::syntaxError(int recordLine, std::size_t column, CsvFault fault) const {
   support::ErrorFields f;
   f.Source.assign(path_);
   f.Line = static_cast<std::size_t>(lineNo_);
   f.Column = column;
   f.Value = static_cast<std::uint64_t>(recordLine);
-  f.Detail.assign(reason);
+  f.Detail.assign(CsvFaultText(fault));
+  f.Reason = static_cast<std::uint8_t>(fault);
   return support::Error(support::ErrorKind::FlagSyntax, std::move(f));
 }
 
@@ -169,7 +186,7 @@ support::Result<bool> csvReader::Next() {
     if (at == content || line_[at] != '"') {
       std::size_t stop = findSeparatorOrQuote(line_.data(), at, content);
       if (stop < content && line_[stop] == '"') {
-        return syntaxError(recordLine, stop + 1, kBareQuote);
+        return syntaxError(recordLine, stop + 1, CsvFault::BareQuote);
       }
       addField(at, stop - at, false);
       more = stop < content;
@@ -201,7 +218,7 @@ support::Result<bool> csvReader::Next() {
         std::size_t endColumn = line_.size() + 1;
         support::Result<bool> got = readLine();
         if (!got) return std::move(got).error();
-        if (!*got) return syntaxError(recordLine, endColumn, kBadQuote);
+        if (!*got) return syntaxError(recordLine, endColumn, CsvFault::ExtraneousQuote);
         at = 0;
         content = line_.size() - (line_.ends_with('\n') ? 1 : 0);
         continue;
@@ -234,7 +251,7 @@ support::Result<bool> csvReader::Next() {
       }
       // The fault is named at the closing quote, which something other
       // than a comma or a line end follows; `at` is its 1-based column.
-      return syntaxError(recordLine, at, kBadQuote);
+      return syntaxError(recordLine, at, CsvFault::ExtraneousQuote);
     }
   }
 

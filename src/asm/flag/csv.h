@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,26 @@
 #include "support/result.h"
 
 namespace assembler {
+
+// Why a record's quotes do not read; an error of kind FlagSyntax holds it as
+// its Reason.
+enum class CsvFault : std::uint8_t {
+  BareQuote,        // a double quote inside a field that it does not begin
+  ExtraneousQuote,  // a quoted field not closed by a quote before a comma or the line end
+};
+
+// The words of a fault, as the error's message ends.
+std::string_view CsvFaultText(CsvFault fault);
+
+// The fault of a FlagSyntax error.
+inline CsvFault CsvFaultOf(const support::Error& error) {
+  return static_cast<CsvFault>(error.Fields().Reason);
+}
+
+// Where field `field` (from 0) of the record that starts `text` begins, as
+// the reader cuts it, when the fields before it are plain (no quote, no
+// line end); nothing otherwise.
+std::optional<std::size_t> PlainFieldStart(std::string_view text, std::size_t field);
 
 class csvReader {
  public:
@@ -61,7 +83,7 @@ class csvReader {
     spans_[count_++] = span{at, size, inRecord};
   }
   void ownFields();
-  support::Error syntaxError(int line, std::size_t column, std::string_view reason) const;
+  support::Error syntaxError(int line, std::size_t column, CsvFault fault) const;
 
   int fd_;  // -1 when reading text_
   std::string_view text_;

@@ -12,19 +12,25 @@ namespace {
 
 enum class lineRead { Line, End, Failed };
 
+// Why a line failed: its error, and the token scanned last, from which a
+// reader looks on for a tokenising error (which wins) or the line end.
+struct failure {
+  support::Status error;
+  lex::Lexeme at;
+};
+
 // Reads the instruction line at hand into `line`, with the line it stands
-// on into `where`; on failure `error` holds the error, the rest of the
-// text having been tokenised for an error of its own, which wins. With
-// NearEnd false the line begins before the text's last line feed.
+// on into `where`; on failure `failed` says why. With NearEnd false the
+// line begins before the text's last line feed.
 template <bool NearEnd>
 [[gnu::always_inline]] inline lineRead readLine(PreScanner& scanner, instruction& line,
-                                                lex::LineMark& where, support::Status& error) {
+                                                lex::LineMark& where, failure& failed) {
   using lex::internal::First;
   First next = scanner.Skip<NearEnd>();
   if (next != First::Capital) {
     const lex::Lexeme t = scanner.Scan();
     if (t.Kind == lex::END_OF_INPUT) return lineRead::End;
-    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t)));
+    failed = {lex::UnexpectedToken(scanner.Located(t)), t};
     return lineRead::Failed;
   }
   line.OpCode = scanner.TakeIdent<NearEnd>();
@@ -56,7 +62,7 @@ template <bool NearEnd>
   }
   if (next != First::LineEnd) {
     const lex::Lexeme t = scanner.Scan();
-    error = scanner.Fail(t, lex::UnexpectedToken(scanner.Located(t), "<eol>"));
+    failed = {lex::UnexpectedToken(scanner.Located(t), "<eol>"), t};
     return lineRead::Failed;
   }
   scanner.TakeLineEnd();
@@ -68,11 +74,12 @@ support::Status readLines(std::string_view text, Emit&& emit) {
   PreScanner scanner(PREPROCESSOR_SOURCE, text);
   instruction line;
   lex::LineMark where;
-  support::Status error;
+  failure failed;
   for (std::size_t count = 0;;) {
-    const lineRead read = scanner.NearEnd() ? readLine<true>(scanner, line, where, error)
-                                            : readLine<false>(scanner, line, where, error);
-    if (read != lineRead::Line) return error;
+    const lineRead read = scanner.NearEnd() ? readLine<true>(scanner, line, where, failed)
+                                            : readLine<false>(scanner, line, where, failed);
+    if (read == lineRead::End) return support::Status::Ok();
+    if (read == lineRead::Failed) return scanner.Fail(failed.at, std::move(failed.error).error());
     SUPPORT_RETURN_IF_ERROR(emit(line, where));
     if (++count == lex::MAX_INSTRUCTIONS) {
       const lex::Lexeme t = scanner.Significant();
@@ -83,6 +90,26 @@ support::Status readLines(std::string_view text, Emit&& emit) {
 }
 
 }  // namespace
+
+bool lineReader::Next(sourceLine& out) {
+  if (done_) return false;
+  out.Error.reset();
+  out.Begin = scanner_.OffsetOf(scanner_.At());
+  failure failed;
+  const lineRead read = scanner_.NearEnd() ? readLine<true>(scanner_, out.Read, out.Where, failed)
+                                           : readLine<false>(scanner_, out.Read, out.Where, failed);
+  if (read == lineRead::End) {
+    done_ = true;
+    return false;
+  }
+  if (read == lineRead::Failed) {
+    const lex::Token bad = scanner_.Synchronize(failed.at);
+    out.Error =
+        bad.Kind == lex::NO_MATCH ? lex::InvalidInput(bad) : std::move(failed.error).error();
+  }
+  out.End = scanner_.OffsetOf(scanner_.At());
+  return true;
+}
 
 support::Result<asmAsm> parsePreprocessorSource(std::string_view text) {
   asmAsm parsed;

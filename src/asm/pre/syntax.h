@@ -19,6 +19,7 @@
 //   if (!parsed) return parsed.error();  // preprocessor:1:12: unexpected token ...
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -81,5 +82,30 @@ class lineSink {
 // before the failing one. An error of the sink ends the reading and is
 // returned unchanged.
 support::Status readPreprocessorSource(std::string_view text, lineSink& sink);
+
+// One line as a lineReader gives it.
+struct sourceLine {
+  instruction Read;  // when Error is absent
+  lex::LineMark Where;
+  std::optional<support::Error> Error;  // placed in the text read
+  // The line's bytes, from the end of the line before to the end of its own
+  // line end (past a spoilt line's).
+  std::size_t Begin = 0, End = 0;
+};
+
+// Reads a text line by line under the preprocessor's grammar, going on
+// after a line that does not read, as assembler::LineReader does under the
+// assembler's: an error ends only its line, and a byte that no token rule
+// takes spoils the rest of its line. The instruction limit is not counted.
+class lineReader {
+ public:
+  explicit lineReader(std::string_view text) : scanner_(PREPROCESSOR_SOURCE, text) {}
+  // The next line into `line`; false at the end of the text.
+  bool Next(sourceLine& line);
+
+ private:
+  PreScanner scanner_;
+  bool done_ = false;
+};
 
 }  // namespace assembler::pre
