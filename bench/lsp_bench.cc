@@ -1,12 +1,16 @@
 // The language server's answer to a keystroke: a one-character change in
 // the middle of a source, then its diagnostics published, for sources of
 // 10,000 and 1,000,000 lines; beside it a whole re-reading of the same
-// source, which is what each keystroke would cost without blocks; and the
-// answer to a formatting request.
+// source, which is what each keystroke would cost without blocks; the
+// keystroke after documents in 2,000 other folders were opened and closed;
+// and the answer to a formatting request.
 //
 //   build/bench/bench/lsp_bench
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -58,6 +62,21 @@ void open(lsp::Server& server, const std::string& uri, std::string text) {
   server.Publish();
 }
 
+// A letter typed at `line`, column 6, of `uri`, or taken out again; then the
+// diagnostics published.
+void keystroke(lsp::Server& server, const std::string& uri, std::size_t line, bool typed) {
+  lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
+                     {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
+  server.Receive(
+      message({{"jsonrpc", "2.0"},
+               {"method", "textDocument/didChange"},
+               {"params",
+                {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                 {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
+  server.Process();
+  server.Publish();
+}
+
 void BM_Keystroke(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   nullWriter out;
@@ -68,21 +87,59 @@ void BM_Keystroke(benchmark::State& state) {
   const std::size_t line = lines / 2 / 8 * 8;
   bool typed = false;
   for (auto _ : state) {
-    lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
-                       {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
-    server.Receive(
-        message({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didChange"},
-                 {"params",
-                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                   {"contentChanges", {{{"range", range}, {"text", typed ? "" : "x"}}}}}}}));
-    server.Process();
-    server.Publish();
+    keystroke(server, uri, line, typed);
     typed = !typed;
   }
   state.SetLabel(std::to_string(lines) + " lines");
 }
 BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A keystroke in a 10,000-line source after a document was opened and closed
+// in each of `folders` other folders, each with a flags.csv of its own.
+void BM_KeystrokeAfterFolders(benchmark::State& state) {
+  const auto folders = static_cast<std::size_t>(state.range(0));
+  std::string tmp = (std::filesystem::temp_directory_path() / "lsp-bench-XXXXXX").string();
+  if (::mkdtemp(tmp.data()) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::filesystem::path root = tmp;
+  nullWriter out;
+  lsp::Server server(out);
+  const std::string uri = "file://" + (root / "main.asm").string();
+  open(server, uri, source(10000));
+  for (std::size_t k = 0; k < folders; ++k) {
+    const std::filesystem::path dir = root / std::to_string(k);
+    std::filesystem::create_directory(dir);
+    std::FILE* table = std::fopen((dir / "flags.csv").c_str(), "w");
+    if (table != nullptr) {
+      std::fputs("flag,blocked,9\n", table);
+      std::fclose(table);
+    }
+    const std::string other = "file://" + (dir / "a.asm").string();
+    server.Receive(message({{"jsonrpc", "2.0"},
+                            {"method", "textDocument/didOpen"},
+                            {"params",
+                             {{"textDocument",
+                               {{"uri", other},
+                                {"languageId", "menuasm"},
+                                {"version", 1},
+                                {"text", "CATCH x blocked 1\n"}}}}}}));
+    server.Receive(message({{"jsonrpc", "2.0"},
+                            {"method", "textDocument/didClose"},
+                            {"params", {{"textDocument", {{"uri", other}}}}}}));
+    server.Process();
+    server.Publish();
+  }
+  bool typed = false;
+  for (auto _ : state) {
+    keystroke(server, uri, 5000, typed);
+    typed = !typed;
+  }
+  std::filesystem::remove_all(root);
+  state.SetLabel(std::to_string(folders) + " folders");
+}
+BENCHMARK(BM_KeystrokeAfterFolders)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // A hover on a menu entry in the middle of the source.
 void BM_Hover(benchmark::State& state) {

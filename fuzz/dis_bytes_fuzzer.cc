@@ -72,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(f.Why != dis::Stop::PastEnd ||
                      (f.Asked > f.Left && f.Offset + 1 + f.Left == bytes.size()),
                  message);
+      FUZZ_CHECK(f.Why != dis::Stop::BadNumber || (f.Asked >= 2 && f.Asked <= 8 &&
+                                                   f.Found == bytes.substr(f.Offset + 1, f.Asked)),
+                 message);
+      FUZZ_CHECK(f.Why != dis::Stop::Source || (f.Offset == 0 && dis::LooksLikeSource(bytes)),
+                 message);
     } else {
       FUZZ_CHECK(outcome.Decoded == bytes.size(), "bytes left over without an error");
     }
@@ -80,6 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     support::Result<std::size_t> total = assembler::Parse(source, again);
     FUZZ_CHECK(total.ok(), total.ok() ? source : total.error().Message() + "\n" + source);
     FUZZ_CHECK(again.data == bytes.substr(0, outcome.Decoded), source);
+
+    // Without offsets, the same lines without their comments.
+    settings.Offsets = false;
+    support::Result<std::string> bare = dis::ToSource(bytes, settings);
+    if (bare.ok()) {
+      std::string stripped;
+      for (std::size_t at = 0; at < source.size();) {
+        const std::size_t end = source.find('\n', at);
+        std::string_view line = std::string_view(source).substr(at, end - at);
+        line = line.substr(0, line.find("  # "));
+        stripped.append(line.substr(0, line.find_last_not_of(' ') + 1)).push_back('\n');
+        at = end + 1;
+      }
+      FUZZ_CHECK(*bare == stripped, "--no-offsets prints other lines:\n" + *bare);
+    }
+    settings.Offsets = true;
 
     settings.Strict = true;
     support::Result<std::string> strict = dis::ToSource(bytes, settings);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "support/progress.h"
@@ -26,6 +27,16 @@ namespace fuzz {
 class DropWriter : public support::Writer {
  public:
   support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
+};
+
+// Takes every write and keeps it, for a target that checks what was written.
+class KeepWriter : public support::Writer {
+ public:
+  support::Result<std::size_t> Write(std::string_view bytes) override {
+    data.append(bytes);
+    return bytes.size();
+  }
+  std::string data;
 };
 
 // Points the progress log at a writer that drops everything.

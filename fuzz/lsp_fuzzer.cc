@@ -17,15 +17,6 @@
 
 namespace {
 
-class keepWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override {
-    data.append(bytes);
-    return bytes.size();
-  }
-  std::string data;
-};
-
 std::vector<std::string> whole(std::string_view text) {
   struct none : check::RowSink {
     void Take(const check::Row&) override {}
@@ -55,7 +46,7 @@ std::vector<std::string> checked(const lsp::Checker& c, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet();
   const std::string_view input = fuzz::Text(data, size);
-  keepWriter out;
+  fuzz::KeepWriter out;
   {
     lsp::Server server(out);
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);

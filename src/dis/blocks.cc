@@ -5,6 +5,7 @@
 #include <string>
 
 #include "asm/menu/menu.h"
+#include "dis/names.h"
 #include "support/text.h"
 
 namespace dis {
@@ -81,7 +82,11 @@ bool BlockFinder::plain(const Reading& line) {
     return false;
   }
   std::string text;
-  AppendPlain(text, line);
+  if (settings_.Flags != nullptr) {
+    AppendNamed(text, line, *settings_.Flags);
+  } else {
+    AppendPlain(text, line);
+  }
   out_.Line(line, text);
   decoded_ = line.End;
   ++lines_;

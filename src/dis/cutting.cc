@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lex/scanner.h"
+
 namespace dis {
 namespace {
 
@@ -50,6 +52,15 @@ std::size_t furthest(std::string_view bytes) {
   }
   if (reached.get(bytes.size())) last = bytes.size();
   return last;
+}
+
+// Whether a number operand can follow the operands of `line`: after none,
+// or after a symbol (CATCH sym 9 1).
+bool numberSlotAfter(std::string_view bytes, const Reading& line) {
+  std::size_t at = line.Offset + 2;
+  if (at == line.End) return true;
+  at += std::size_t{1} + static_cast<unsigned char>(bytes[at]);
+  return at == line.End && lex::IsSymText(bytes.substr(line.Offset + 3, at - line.Offset - 3));
 }
 
 }  // namespace
@@ -108,6 +119,17 @@ Failure WhyNot(std::string_view bytes, std::size_t at, const std::optional<Readi
       f.Line = *last;
       f.Asked = n;
       f.Left = left;
+      return f;
+    }
+    // So is one that counts the bytes of a number written too wide, as a
+    // 64-bit value or with leading zero bytes, where a number can stand.
+    const std::string_view operand = bytes.substr(at + 1, n);
+    if (numberSlotAfter(bytes, *last) && n >= 2 && n <= 8 && (n > 4 || operand[0] == '\0') &&
+        !lex::IsSymText(operand) && !IsNumberText(operand)) {
+      f.Why = Stop::BadNumber;
+      f.Line = *last;
+      f.Asked = n;
+      f.Found = operand;
       return f;
     }
   }

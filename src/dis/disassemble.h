@@ -20,9 +20,15 @@
 
 namespace dis {
 
+class FlagNames;
+
 struct Settings {
   bool Raw = false;     // plain lines for a menu block too, where they can write it
   bool Strict = false;  // bytes that can be cut into instructions in two ways are an error
+  // The flag table's names, for the flags of CATCH and CROAK lines that one
+  // name has; none: numbers.
+  const FlagNames* Flags = nullptr;
+  bool Offsets = true;  // the text listing's comments of offsets and bytes
 };
 
 // One entry of a menu block: its source line and the two lines it makes.
@@ -61,15 +67,19 @@ enum class Stop : std::uint8_t {
   EntryOnly,  // Line, at Offset, is a display or match line that only a
               // menu entry writes, and no menu block holds it
   Ambiguous,  // under Settings::Strict: Note, at Offset
+  BadNumber,  // the operand at Offset, after the instruction Line, of Asked
+              // bytes (Found), is no text and no number: 5 to 8 bytes, or
+              // a leading zero byte
+  Source,     // at 0: the bytes are a text that starts as a source line
 };
 
 // Its texts point into the bytes decoded, as a Reading's do.
 struct Failure {
   Stop Why = Stop::NoOpcode;
   std::size_t Offset = 0;  // where decoding stopped
-  std::string_view Found;  // NoOpcode: two bytes, or the last one
-  Reading Line;            // PastEnd, EntryOnly
-  std::size_t Asked = 0;   // PastEnd
+  std::string_view Found;  // NoOpcode: two bytes, or the last one; BadNumber
+  Reading Line;            // PastEnd, EntryOnly, BadNumber
+  std::size_t Asked = 0;   // PastEnd, BadNumber
   std::size_t Left = 0;    // PastEnd
   Ambiguity Note;          // Ambiguous
 };
@@ -91,6 +101,10 @@ struct Outcome {
   std::size_t Lines = 0;    // source lines handed to the sink
   std::optional<Failure> Error;
 };
+
+// Whether `bytes` begin as a source text does, with a mnemonic: they cannot
+// be bytecode, which begins with a 00 byte.
+bool LooksLikeSource(std::string_view bytes);
 
 // Decodes `bytes` front to back into `sink`. Without an error every byte is
 // in a line or a block; with one, the lines before Error->Offset were handed

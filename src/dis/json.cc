@@ -88,6 +88,10 @@ std::string_view stopName(Stop why) {
       return "entry-only";
     case Stop::Ambiguous:
       return "ambiguous";
+    case Stop::BadNumber:
+      return "bad-number";
+    case Stop::Source:
+      return "source";
   }
   return "";
 }

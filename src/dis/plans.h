@@ -61,8 +61,9 @@ constexpr bool lineOrder(FieldSet set) {
 // How one row reads back, for Sym "*" ([1]) and any other Sym ([0]).
 //   Takes   a line with the fields the row writes takes the row; or, with
 //   Extra   one field more ("_" or 0) that it does not write
-//   Score   lower is simpler: the fewest fields, then operands in the order
-//           of their bytes, then the earlier row (a number before a text)
+//   Score   lower is simpler: the fewest fields, then the earlier row (a
+//           number before a text; "*" before the symbol it follows in the
+//           bytes, as authors write a fallback: INCMP * main)
 struct plan {
   ShapeRow Row = ShapeRow::None;
   std::array<bool, 2> Takes{};
@@ -73,10 +74,6 @@ struct plan {
 constexpr plan planOf(vm::Opcode opcode, const ShapeRule& rule) {
   plan p;
   p.Row = rule.Row;
-  bool reordered = false;
-  for (std::size_t k = 1; k < rule.Count; ++k) {
-    reordered = reordered || rule.Operands[k].Of < rule.Operands[k - 1].Of;
-  }
   for (const bool star : {false, true}) {
     const FieldSet fields = written(rule);
     FieldSet extra = 0;
@@ -97,8 +94,8 @@ constexpr plan planOf(vm::Opcode opcode, const ShapeRule& rule) {
     const std::size_t i = star ? 1 : 0;
     p.Takes[i] = takes;
     p.Extra[i] = extra;
-    p.Score[i] = std::popcount(static_cast<unsigned>(fields | extra)) * 64 + (reordered ? 32 : 0) +
-                 static_cast<int>(rule.Row);
+    p.Score[i] =
+        std::popcount(static_cast<unsigned>(fields | extra)) * 64 + static_cast<int>(rule.Row);
   }
   return p;
 }
@@ -141,5 +138,7 @@ static_assert(planFor(vm::MOUT, ShapeRow::StarSelector) == nullptr);
 static_assert(planFor(vm::LOAD, ShapeRow::SymSizeSelector)->Extra[0] ==
               assembler::Bit(Field::Selector));
 static_assert(planFor(vm::LOAD, ShapeRow::SymSizeText) == nullptr);
+static_assert(planFor(vm::INCMP, ShapeRow::StarSelector)->Score[1] <
+              planFor(vm::INCMP, ShapeRow::SymSelector)->Score[0]);
 
 }  // namespace dis::internal

@@ -314,11 +314,12 @@ std::size_t EndsAt(std::string_view bytes, std::size_t at, std::size_t (&ends)[k
   return n;
 }
 
-void AppendPlain(std::string& out, const Reading& r) {
+void AppendPlain(std::string& out, const Reading& r, std::string_view size) {
   const assembler::Arg& f = r.Fields;
   out.append(Mnemonic(r.Opcode));
   if (f.Sym) out.append(" ").append(*f.Sym);
-  if (f.Size) support::AppendUint(out.append(" "), *f.Size);
+  if (f.Size && !size.empty()) out.append(" ").append(size);
+  if (f.Size && size.empty()) support::AppendUint(out.append(" "), *f.Size);
   if (f.Flag) support::AppendUint(out.append(" "), *f.Flag);
   if (f.Selector) out.append(" ").append(*f.Selector);
   if (f.Desc) out.append(" ").append(*f.Desc);

@@ -60,8 +60,9 @@ std::size_t EndsAt(std::string_view bytes, std::size_t at, std::size_t (&ends)[k
 bool IsNumberText(std::string_view text);
 
 // The plain source line of a reading whose Plain is set: the mnemonic and
-// its fields in the order a line gives them.
-void AppendPlain(std::string& out, const Reading& r);
+// its fields in the order a line gives them; `size`, when given, is written
+// in place of the number of Size (a flag's name).
+void AppendPlain(std::string& out, const Reading& r, std::string_view size = {});
 
 // Whether `opcode` is that of a menu entry's display line, by the batcher's
 // table (MOUT, MNEXT, MPREV).

@@ -6,7 +6,6 @@
 #include "asm/menu/menu.h"
 #include "lex/scanner.h"
 #include "lsp/server.h"
-#include "support/file.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
 
@@ -162,17 +161,16 @@ json Server::definition(const document& d, std::size_t at) const {
     const std::string_view name = std::string_view(doc.Text()).substr(*r.FlagAt, r.FlagSize);
     const FlagRecord* record = t->second->Find(name);
     if (record == nullptr) return nullptr;
-    // The name's place on its record's line, found in the file as it is now.
+    // The name's place on its record's line, in the text its line was
+    // counted in; the file is not read again, as it may be anything now.
     std::size_t column = 0;
-    if (support::Result<std::string> file = support::ReadFile(d.table)) {
-      Document table(std::move(*file));
-      const auto k = static_cast<std::size_t>(record->Line - 1);
-      if (k < table.LineCount()) {
-        const std::string_view text = table.Line(k);
-        const std::size_t comma = text.find(',');
-        const std::size_t found = text.find(name, comma == std::string_view::npos ? 0 : comma);
-        if (found != std::string_view::npos) column = found;
-      }
+    const Document table{std::string(t->second->Table().Text())};
+    const auto k = static_cast<std::size_t>(record->Line - 1);
+    if (k < table.LineCount()) {
+      const std::string_view text = table.Line(k);
+      const std::size_t comma = text.find(',');
+      const std::size_t found = text.find(name, comma == std::string_view::npos ? 0 : comma);
+      if (found != std::string_view::npos) column = found;
     }
     const std::size_t lineNo = static_cast<std::size_t>(record->Line - 1);
     return {

@@ -1,7 +1,8 @@
 // The flag table of a workspace: asm-list's view of it (the preprocessor
 // that the checks run through, and the table's own diagnostics, placed in
 // its text), and each flag's record (value, description and the line it
-// stands on) for hovers, completions and "go to definition".
+// stands on) for hovers, completions and "go to definition". Only a regular
+// file of at most MAX_TABLE bytes is read; anything else is a diagnostic.
 //
 //   std::unique_ptr<lsp::FlagTable> table = lsp::FlagTable::Load("/src/flags.csv");
 //   if (const lsp::FlagRecord* r = table->Find("blocked")) use(r->Value, r->Line);
@@ -21,6 +22,9 @@
 #include "check/table.h"
 
 namespace lsp {
+
+// The largest flag table loaded: a workspace may hold anything under the name.
+inline constexpr off_t MAX_TABLE = off_t{16} << 20;
 
 struct FlagRecord {
   std::string Name, Value, Description;

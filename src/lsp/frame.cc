@@ -22,7 +22,8 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The Content-Length of a header block, or why there is none.
+// The Content-Length of a header block that begins with that line (a later
+// one wins), or why it is no use.
 struct length {
   std::optional<std::size_t> value;
   std::string problem;
@@ -45,17 +46,32 @@ length contentLength(std::string_view header) {
     }
     found = n;
   }
-  if (!found) return {std::nullopt, "header without Content-Length"};
   return {found, {}};
+}
+
+// The offset of the first "Content-Length:" in `s`, in any case, or npos.
+std::size_t findLength(std::string_view s) {
+  constexpr std::string_view kName = "content-length:";
+  for (std::size_t i = s.find_first_of("cC"); i != std::string_view::npos;
+       i = s.find_first_of("cC", i + 1)) {
+    if (s.size() - i < kName.size()) return std::string_view::npos;
+    if (sameName(s.substr(i, kName.size()), kName)) return i;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
 
 void FrameReader::Feed(std::string_view bytes) {
-  const std::size_t dropped = std::min(skip_, bytes.size());
-  skip_ -= dropped;
-  bytes.remove_prefix(dropped);
   buffer_.append(bytes);
+  cut();
+}
+
+std::optional<Frame> FrameReader::Next() {
+  if (frames_.empty()) return std::nullopt;
+  Frame f = std::move(frames_.front());
+  frames_.pop_front();
+  return f;
 }
 
 void FrameReader::compact() {
@@ -68,40 +84,74 @@ void FrameReader::compact() {
   }
 }
 
-std::optional<Frame> FrameReader::Next() {
+void FrameReader::refuse(Frame::Kind what, std::string problem) {
+  frames_.push_back(Frame{what, {}, std::move(problem)});
+  lost_ = true;
+}
+
+bool FrameReader::resync() {
   const std::string_view rest = std::string_view(buffer_).substr(at_);
-  const std::size_t end = rest.find("\r\n\r\n");
-  if (end == std::string_view::npos || end > MAX_HEADER) {
-    if (end == std::string_view::npos && rest.size() <= MAX_HEADER) return std::nullopt;
-    // No header ends here: start again where the next one seems to begin.
-    const std::size_t next = rest.find("Content-Length", 1);
-    at_ += next == std::string_view::npos ? rest.size() : next;
+  const std::size_t next = findLength(rest);
+  if (next == std::string_view::npos) {
+    // Only the last bytes can still be the start of a "Content-Length:".
+    at_ = buffer_.size() - std::min(rest.size(), std::size_t{14});
     compact();
-    return Frame{Frame::Kind::BadHeader, {}, "header block too long"};
+    return false;
   }
-  const length got = contentLength(rest.substr(0, end));
-  const std::size_t bodyAt = end + 4;
-  if (!got.value) {
-    at_ += bodyAt;
-    compact();
-    return Frame{Frame::Kind::BadHeader, {}, got.problem};
+  at_ += next;
+  lost_ = false;
+  return true;
+}
+
+void FrameReader::cut() {
+  for (;;) {
+    if (body_) {
+      if (Buffered() < *body_) break;
+      frames_.push_back(Frame{Frame::Kind::Message, buffer_.substr(at_, *body_), {}});
+      at_ += *body_;
+      body_.reset();
+      continue;
+    }
+    if (lost_ && !resync()) return;
+    const std::string_view rest = std::string_view(buffer_).substr(at_);
+    const std::size_t end = rest.substr(0, MAX_HEADER + 4).find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+      if (rest.size() < MAX_HEADER + 4) break;
+      at_ += 1;
+      refuse(Frame::Kind::BadHeader, "header block too long");
+      continue;
+    }
+    // What stands before the Content-Length line is another header or the
+    // tail of a body longer than its stated length, which clients follow
+    // with the next header on the same line; both are passed over.
+    const std::string_view block = rest.substr(0, end);
+    const std::size_t from = findLength(block);
+    if (from == std::string_view::npos) {
+      at_ += end + 4;
+      refuse(Frame::Kind::BadHeader, "header without Content-Length");
+      continue;
+    }
+    const length got = contentLength(block.substr(from));
+    if (!got.value) {
+      at_ += from + 1;
+      refuse(Frame::Kind::BadHeader, got.problem);
+      continue;
+    }
+    if (*got.value > maxContent_) {
+      // The length may be a lie, so the body is not counted off: reading
+      // starts again at the next Content-Length.
+      at_ += from + 1;
+      std::string problem = "Content-Length ";
+      support::AppendUint(problem, *got.value);
+      problem.append(" is past the limit of ");
+      support::AppendUint(problem, maxContent_);
+      refuse(Frame::Kind::TooLarge, std::move(problem));
+      continue;
+    }
+    at_ += end + 4;
+    body_ = *got.value;
   }
-  if (*got.value > maxContent_) {
-    const std::size_t have = std::min(rest.size() - bodyAt, *got.value);
-    skip_ = *got.value - have;
-    at_ += bodyAt + have;
-    compact();
-    std::string problem = "Content-Length ";
-    support::AppendUint(problem, *got.value);
-    problem.append(" is past the limit of ");
-    support::AppendUint(problem, maxContent_);
-    return Frame{Frame::Kind::TooLarge, {}, std::move(problem)};
-  }
-  if (rest.size() - bodyAt < *got.value) return std::nullopt;
-  Frame frame{Frame::Kind::Message, std::string(rest.substr(bodyAt, *got.value)), {}};
-  at_ += bodyAt + *got.value;
   compact();
-  return frame;
 }
 
 std::string Framed(std::string_view body) {

@@ -6,6 +6,7 @@
 //   std::optional<std::string_view> text = lsp::String(uri);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,6 +29,19 @@ enum ErrorCode : int {
   SERVER_NOT_INITIALIZED = -32002,
   REQUEST_CANCELLED = -32800,
 };
+
+// The most a message may nest, and the most values it may hold (counted
+// as its opening brackets and commas, and itself). A client's messages nest
+// a few levels and hold a few dozen values, a document's text being one,
+// while the tree of a frame of small arrays takes some 25 times its size. A
+// body past either is refused unparsed.
+inline constexpr std::size_t MAX_DEPTH = 128;
+inline constexpr std::size_t MAX_VALUES = std::size_t{1} << 20;
+inline constexpr std::string_view kTooBig =
+    "the message nests more than 128 deep or holds more than 1048576 values";
+// Whether `body` is past MAX_DEPTH or MAX_VALUES, by a count of its opening
+// brackets and commas outside strings; invalid JSON is left to the parser.
+bool TooBig(std::string_view body);
 
 // The member `key` of an object, or null for anything else.
 inline const json* Member(const json* j, std::string_view key) {

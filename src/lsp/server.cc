@@ -27,6 +27,17 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// A request's id as a key: only an integer or a string, the two apart.
+// Any other value is never turned into text, which for an array nested
+// deep enough would take more stack than there is.
+std::optional<std::string> idKey(const json* id) {
+  if (id == nullptr) return std::nullopt;
+  if (id->is_string()) return "s" + id->get_ref<const std::string&>();
+  if (id->is_number_unsigned()) return "i" + std::to_string(id->get<std::uint64_t>());
+  if (id->is_number_integer()) return "i" + std::to_string(id->get<std::int64_t>());
+  return std::nullopt;
+}
+
 }  // namespace
 
 Server::Server(support::Writer& out) : out_(out) {
@@ -59,33 +70,44 @@ void Server::log(std::string_view text) {
 }
 
 void Server::Process() {
-  // Frames that are no message keep their place in the queue as a text of
-  // why, so that answers go out in the order of what they answer.
-  std::vector<std::pair<json, std::string>> queue;
+  // Frames that are no message keep their place in the queue as the error
+  // that answers them, so that answers go out in the order of what they
+  // answer.
+  struct entry {
+    json m;
+    int code = 0;
+    std::string problem;
+  };
+  std::vector<entry> queue;
   std::set<std::string> cancelled;
   while (std::optional<Frame> f = frames_.Next()) {
     if (f->What != Frame::Kind::Message) {
-      queue.emplace_back(nullptr, std::move(f->Problem));
+      queue.push_back({nullptr, PARSE_ERROR, std::move(f->Problem)});
+      continue;
+    }
+    if (TooBig(f->Body)) {
+      queue.push_back({nullptr, INVALID_REQUEST, std::string(kTooBig)});
       continue;
     }
     json m = json::parse(f->Body, nullptr, false);
     if (m.is_discarded()) {
-      queue.emplace_back(nullptr, "the message is not JSON");
+      queue.push_back({nullptr, PARSE_ERROR, "the message is not JSON"});
       continue;
     }
     if (String(Member(&m, "method")) == "$/cancelRequest") {
-      const json* id = Member(&m, "params", "id");
-      if (id != nullptr) cancelled.insert(Dump(*id));
+      if (std::optional<std::string> key = idKey(Member(&m, "params", "id"))) {
+        cancelled.insert(std::move(*key));
+      }
     }
-    queue.emplace_back(std::move(m), std::string());
+    queue.push_back({std::move(m), 0, {}});
   }
-  for (const auto& [m, problem] : queue) {
+  for (const entry& e : queue) {
     if (exited_) return;
-    if (!problem.empty()) {
-      fail(nullptr, PARSE_ERROR, problem);
+    if (e.code != 0) {
+      fail(nullptr, e.code, e.problem);
       continue;
     }
-    message(m, cancelled);
+    message(e.m, cancelled);
   }
 }
 
@@ -116,7 +138,7 @@ void Server::message(const json& m, const std::set<std::string>& cancelled) {
     notification(*name, params);
     return;
   }
-  if (cancelled.count(Dump(*id)) != 0) {
+  if (cancelled.count(idKey(id).value_or("")) != 0) {
     fail(*id, REQUEST_CANCELLED, "cancelled");
     return;
   }
@@ -273,11 +295,14 @@ void Server::configuration(const json* settings) {
   if (t && !t->empty()) wanted = std::string(*t);
   if (wanted == configuredTable_) return;
   configuredTable_ = std::move(wanted);
+  std::set<std::string> before;
   for (auto& [uri, d] : documents_) {
     if (d.isTable) continue;
+    before.insert(d.table);
     retable(d);
     dirty_.insert(uri);
   }
+  for (const std::string& path : before) release(path);
 }
 
 Server::document* Server::find(const json* params) {
@@ -294,6 +319,17 @@ std::string Server::tableFor(const std::string& path) const {
   }
   if (path.empty()) return {};
   return directoryOf(path) + "/flags.csv";
+}
+
+void Server::release(const std::string& path) {
+  auto it = tables_.find(path);
+  if (it == tables_.end()) return;
+  for (const auto& [uri, d] : documents_) {
+    if (!d.isTable && d.table == path) return;
+  }
+  // Its diagnostics would never change again: they go with it.
+  if (!it->second->Diagnostics().empty()) dirtyTables_.insert(path);
+  tables_.erase(it);
 }
 
 FlagTable& Server::table(const std::string& path) {
@@ -371,11 +407,15 @@ void Server::didClose(const json* params) {
   auto it = documents_.find(std::string(*uri));
   if (it == documents_.end()) return;
   const bool wasSource = !it->second.isTable;
+  const std::string table = std::move(it->second.table);
   documents_.erase(it);
   dirty_.erase(std::string(*uri));
-  // A closed source's diagnostics go with it.
-  if (wasSource)
-    notify("textDocument/publishDiagnostics", {{"uri", *uri}, {"diagnostics", json::array()}});
+  if (!wasSource) return;
+  // A closed source's diagnostics go with it, and so does a table that no
+  // open source uses, so that publishing never looks at more tables than
+  // the open sources name.
+  notify("textDocument/publishDiagnostics", {{"uri", *uri}, {"diagnostics", json::array()}});
+  release(table);
 }
 
 }  // namespace lsp

@@ -87,6 +87,8 @@ class Server {
   std::string tableFor(const std::string& path) const;
   FlagTable& table(const std::string& path);
   void retable(document& d);
+  // Drops the table at `path` unless an open source uses it.
+  void release(const std::string& path);
   // Flag tables on disk (tables.cc): the client's watch on them, and the
   // one diagnostic of a source whose table did not load.
   void watchTables();

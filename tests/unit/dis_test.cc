@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "asm/parse.h"
+#include "asm/pre/processor.h"
 #include "decode.h"
 #include "dis/disassemble.h"
+#include "dis/names.h"
 #include "support/writer.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -75,8 +78,8 @@ TEST(Dis, EachInstructionAsItsSimplestSource) {
       // Other opcodes write a number of Sym, Size as its text.
       {"00 06 03 66 6f 6f 02 33 32", "MOVE foo 32\n"},
       {"00 08 01 2a 01 31", "INCMP * 1\n"},
-      // Two symbols in the order of their bytes; "*" last needs no swap.
-      {"00 08 04 6e 65 78 74 01 2a", "INCMP next *\n"},
+      // "*" first, as authors write a fallback, though its bytes come last.
+      {"00 08 04 6e 65 78 74 01 2a", "INCMP * next\n"},
       {"00 08 01 2a 01 2a", "INCMP * *\n"},
       {"00 0a 01 2a 04 6e 65 78 74", "MOUT * next\n"},
       {"00 01 04 6d 65 6e 75 01 08 00", "CATCH menu 8 0\n"},
@@ -110,8 +113,36 @@ TEST(Dis, StopsAtTheFirstOffsetNothingReads) {
       {"00 0d", 0, NoOpcode, "expected an opcode (00 00 to 00 0c), found 00 0d", ""},
       {"00 07 00", 2, NoOpcode, "expected an opcode (00 00 to 00 0c), found 00 and the end",
        "HALT\n"},
-      {"00 07 05 00 00 00 00 00 00 07", 2, NoOpcode,
-       "expected an opcode (00 00 to 00 0c), found 05 00", "HALT\n"},
+      // A number written too wide, where a number can stand: its cause.
+      {"00 07 05 00 00 00 00 00 00 07", 2, BadNumber,
+       "an operand of HALT at 0x0000 holds 5 bytes, 00 00 00 00 00: no text, and a number "
+       "operand is 1 to 4 bytes (0 is 01 00)",
+       "HALT\n"},
+      {"00 02 08 00 00 00 00 00 00 01 2c 00", 2, BadNumber,
+       "an operand of CROAK at 0x0000 holds 8 bytes, 00 00 00 00 00 00 01 2c: no text, and a "
+       "number operand is 1 to 4 bytes (300 is 02 01 2c)",
+       "CROAK\n"},
+      {"00 01 05 66 6f 6f 62 61 02 00 20 01", 8, BadNumber,
+       "an operand of CATCH at 0x0000 holds 2 bytes, 00 20: no text, and a number operand has no "
+       "leading zero byte (32 is 01 20)",
+       "CATCH fooba\n"},
+      {"00 02 05 01 02 03 04 05 00", 2, BadNumber,
+       "an operand of CROAK at 0x0000 holds 5 bytes, 01 02 03 04 05: no text, and a number "
+       "operand is 1 to 4 bytes",
+       "CROAK\n"},
+      // Not after two operands, nor past 8 bytes: no number stands there.
+      {"00 02 05 61 62 63 64 65 05 66 67 68 69 6a 02 00 20 01", 14, NoOpcode,
+       "expected an opcode (00 00 to 00 0c), found 02 00", "CROAK abcde fghij\n"},
+      {"00 02 09 00 00 00 00 00 00 00 00 09 00", 2, NoOpcode,
+       "expected an opcode (00 00 to 00 0c), found 09 00", "CROAK\n"},
+      // A text that starts as a source line: no offset is worth naming.
+      {"4c 4f 41 44 20 61 20 31 0a", 0, Source,
+       "this looks like assembly source, not bytecode; asm assembles it", ""},
+      {"20 48 41 4c 54 0a", 0, Source,
+       "this looks like assembly source, not bytecode; asm assembles it", ""},
+      {"48 41 4c 54", 0, Source, "this looks like assembly source, not bytecode; asm assembles it",
+       ""},
+      {"4c 6f 61 64", 0, NoOpcode, "expected an opcode (00 00 to 00 0c), found 4c 6f", ""},
       {"00 06 09 6d 61 69", 2, PastEnd,
        "an operand of MOVE at 0x0000 runs past the end: its length byte 09 asks for 9 bytes, 3 "
        "are left",
@@ -235,16 +266,89 @@ TEST(Dis, ListingCommentsGiveOffsetsAndBytes) {
   ASSERT_TRUE(source);
   EXPECT_EQ(*source,
             "MOVE main                   # 0x0000  00 06 04 6d 61 69 6e\n"
-            "DOWN foo 1 a                # menu block of 31 bytes at 0x0007, HALT at 0x0016; "
-            "0x0007  00 0a 01 61 01 31; 0x0018  00 08 03 66 6f 6f 01 31\n"
-            "UP 0 back                   # 0x000d  00 0a 04 62 61 63 6b 01 30; "
-            "0x0020  00 08 01 5f 01 30\n"
+            "DOWN foo 1 a                # menu block of 31 bytes, HALT at 0x0016; MOUT 0x0007, "
+            "INCMP 0x0018\n"
+            "UP 0 back                   # MOUT 0x000d, INCMP 0x0020\n"
             "HALT                        # 0x0026  00 07\n");
+  dis::Settings bare;
+  bare.Offsets = false;
+  source = dis::ToSource(assemble("MOVE main\nDOWN foo 1 a\nUP 0 back\nHALT\n"), bare);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(*source, "MOVE main\nDOWN foo 1 a\nUP 0 back\nHALT\n");
   support::Result<std::string> bad = dis::ToSource(Bytes("00 07 07"), {});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().Message(),
             "0x0002: an operand of HALT at 0x0000 runs past the end: its length byte 07 asks for 7 "
             "bytes, 0 are left");
+}
+
+// The names asm-dis -f prints are exactly those that asm -f translates, by
+// the number asm reads from their values: each record is tried on a CROAK
+// line through the preprocessor and the assembler.
+TEST(Dis, FlagNamesAreTheOnesAsmTranslates) {
+  const testsupport::TempDir dir("dis-test");
+  const std::string table = dir / "flags.csv";
+  const std::string_view records =
+      "flag,blocked,9\n"
+      "flag,locked,011\n"     // base 8: 9 as well
+      "flag,retry,10\n"
+      "flag,retry,12\n"       // the later value wins
+      "flag,9lives,13\n"      // a digit-led word is a name
+      "flag,Tries,14\n"       // a mnemonic first: no operand holds it
+      "flag,15,15\n"          // digits are a number, never looked up
+      "flag,plus,+16\n"       // no sign in a source line
+      "flag,octal,018\n"      // 8 is no digit in base 8
+      "flag,huge,4294967296\n"
+      "flag,top,4294967295\n"
+      "flag,*,17\n";
+  ASSERT_TRUE(testsupport::WriteBytes(table, records));
+  support::Result<dis::FlagNames> names = dis::FlagNames::Load(table);
+  ASSERT_TRUE(names) << names.error().Message();
+  support::Result<assembler::pre::processor> pre = assembler::pre::processor::newProcessor(table);
+  ASSERT_TRUE(pre) << pre.error().Message();
+  for (const std::string name :
+       {"blocked", "locked", "retry", "9lives", "Tries", "15", "plus", "octal", "huge", "top", "*"}) {
+    SCOPED_TRACE(name);
+    testutil::ProgressCapture quiet;
+    support::Result<std::string> text = pre->run("CROAK " + name + " 0\n");
+    std::optional<std::uint32_t> read;
+    if (text && *text != "CROAK " + name + " 0\n") {
+      support::StringWriter out;
+      if (assembler::Parse(*text, out)) {
+        run r = decode(out.data);
+        ASSERT_FALSE(r.outcome.Error) << r.error;
+        ASSERT_TRUE(r.got.lines.starts_with("CROAK ")) << r.got.lines;
+        read = static_cast<std::uint32_t>(std::stoul(r.got.lines.substr(6)));
+      }
+    }
+    bool listed = false;
+    for (std::uint32_t v : {9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 4294967295u}) {
+      for (const std::string& n : names->Of(v)) {
+        if (n != name) continue;
+        listed = true;
+        EXPECT_EQ(read, v);
+      }
+    }
+    EXPECT_EQ(listed, read.has_value());
+  }
+  EXPECT_EQ(names->Of(9).size(), 2u);  // blocked and locked
+  EXPECT_TRUE(names->Of(10).empty());  // retry's first value
+
+  // One name is printed, two leave the number; asm -f reads the source back.
+  const std::string bytes = assemble(
+      "CATCH a 12 1\nCATCH b 9 1\nCROAK 12 0\nCROAK 13 1\nCATCH c 12 d\nMOVE x 12\n");
+  dis::Settings settings;
+  settings.Flags = &*names;
+  support::Result<std::string> source = dis::ToSource(bytes, settings);
+  ASSERT_TRUE(source) << source.error().Message();
+  testutil::ProgressCapture quiet;
+  support::Result<std::string> text = pre->run(*source);
+  ASSERT_TRUE(text) << text.error().Message();
+  EXPECT_EQ(assemble(*text), bytes);
+  settings.Offsets = false;
+  EXPECT_EQ(*dis::ToSource(bytes, settings),
+            "CATCH a retry 1\nCATCH b 9 1\nCROAK retry 0\nCROAK 9lives 1\nCATCH c retry _\n"
+            "MOVE x 12\n");
 }
 
 TEST(Dis, NumberTexts) {

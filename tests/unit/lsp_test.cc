@@ -41,6 +41,30 @@ TEST(LspFrames, SplitBadAndHugeFramesLeaveTheNextMessageReadable) {
        {std::string(lsp::MAX_HEADER + 10, 'h') + "Content-Length: 1\r\n\r\n5"},
        {"B", "M:5"}},
       {"two in one feed", {"Content-Length: 1\r\n\r\naContent-Length: 1\r\n\r\nb"}, {"M:a", "M:b"}},
+      // After a bad header reading starts again at the next Content-Length,
+      // which a client writes right after the body it could not frame.
+      {"bad length glued to the next",
+       {"Content-Length: abc\r\n\r\n{}Content-Length: 1\r\n\r\n6"},
+       {"B", "M:6"}},
+      {"negative", {"Content-Length: -5\r\n\r\n{}", "Content-Length: 1\r\n\r\n7"}, {"B", "M:7"}},
+      {"exponent", {"Content-Length: 1e3\r\n\r\n{}Content-Length: 1\r\n\r\n8"}, {"B", "M:8"}},
+      {"next length split",
+       {"Content-Length: x\r\n\r\n{}Content-Le", "ngth: 1\r\n\r\n9"},
+       {"B", "M:9"}},
+      // The tail of a body longer than its length is passed over silently.
+      {"length shorter than the body",
+       {"Content-Length: 3\r\n\r\n{\"a\":1}Content-Length: 1\r\n\r\nc"},
+       {"M:{\"a", "M:c"}},
+      // A length past the limit is not counted off: it may be a lie.
+      {"2^63",
+       {"Content-Length: 9223372036854775808\r\n\r\n{}", "Content-Length: 1\r\n\r\nd"},
+       {"T", "M:d"}},
+      {"past 2^64",
+       {"Content-Length: 99999999999999999999\r\n\r\n{}Content-Length: 1\r\n\r\ne"},
+       {"B", "M:e"}},
+      {"refused, then endless bytes",
+       {"Content-Length: 101\r\n\r\n", std::string(5000, 'x'), std::string(5000, 'y')},
+       {"T"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,7 +198,7 @@ describe("playground", () => {
     await decoded(page);
     const source = await text(page, "#dis");
     assert.match(source, /^LOAD greeting 32 +# 0x0000 {2}00 03 08 67/);
-    assert.match(source, /^DOWN account 1 my_account +# menu block of 44 bytes at 0x0014, HALT at 0x002c;/m);
+    assert.match(source, /^DOWN account 1 my_account +# menu block of 44 bytes, HALT at 0x002c; MOUT 0x0014, INCMP 0x002e$/m);
     assert.match(await text(page, "#dis-note"), /^menu\.bin: 66 bytes, 5 lines · asm-dis exit 0/);
     assert.equal(await text(page, "#dis-messages"), "");
 

@@ -30,6 +30,23 @@ std::string_view missingOperands(const instruction& line) {
 
 }  // namespace
 
+bool TranslatesName(std::string_view name) {
+  if (name.empty() || support::ParseInt64(name)) return false;
+  PreScanner scanner(PREPROCESSOR_SOURCE, name);
+  const lex::Lexeme word = scanner.Scan();
+  return word.Text.size() == name.size() &&
+         (word.Kind == pretoken::Sym || word.Kind == pretoken::NumFirst);
+}
+
+std::optional<std::uint32_t> TranslatedNumber(std::string_view value) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  support::Result<std::uint64_t> read = support::ParseUnsigned(value, 0xffffffffu);
+  if (!read) return std::nullopt;
+  return static_cast<std::uint32_t>(*read);
+}
+
 support::Result<processor> processor::newProcessor(std::string_view path,
                                                    assembler::LoadNotes* notes) {
   assembler::FlagParser flags = assembler::NewFlagParser();

@@ -8,6 +8,8 @@
 //   support::Result<std::string> text = p->run(source);  // "CATCH locked 9 1\n..."
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,5 +46,15 @@ class processor {
 
   assembler::FlagParser flags_;
 };
+
+// Whether a flag operand written `name` is looked up in the table: one word
+// that the preprocessor's scanner reads whole, and not an integer, which
+// goes through as it stands.
+bool TranslatesName(std::string_view name);
+
+// The number the assembler reads where a translation put the value text
+// `value`: digits without a sign (base 8 after a leading 0), at most
+// 4294967295; nothing for a text it refuses there.
+std::optional<std::uint32_t> TranslatedNumber(std::string_view value);
 
 }  // namespace assembler::pre
