@@ -16,21 +16,13 @@
 #include "asm/parse.h"
 #include "dis/disassemble.h"
 #include "dis/listing.h"
-#include "support/progress.h"
 #include "support/writer.h"
 
 namespace {
 
 constexpr std::size_t kSize = 8 << 20;
 
-class nullWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
-
 std::string assembled(std::string_view source) {
-  static nullWriter discard;
-  support::Progress().SetWriter(&discard);
   support::StringWriter out;
   if (!assembler::Parse(source, out)) return {};
   return out.data;

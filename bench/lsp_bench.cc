@@ -1,9 +1,10 @@
 // The language server's answer to a keystroke: a one-character change in
 // the middle of a source, then its diagnostics published, for sources of
-// 10,000 and 1,000,000 lines; beside it a whole re-reading of the same
-// source, which is what each keystroke would cost without blocks; the
-// keystroke after documents in 2,000 other folders were opened and closed;
-// and the answer to a formatting request.
+// 10,000 and 1,000,000 lines, inside a batch of 20,000 menu entries, and in
+// a source at asm's limit of a million instructions; beside it a whole
+// re-reading of the same source, which is what each keystroke would cost
+// without blocks; the keystroke after documents in 2,000 other folders were
+// opened and closed; and the answer to a formatting request.
 //
 //   build/bench/bench/lsp_bench
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "lex/scanner.h"
 #include "lsp/checker.h"
 #include "lsp/frame.h"
 #include "lsp/server.h"
@@ -42,6 +44,35 @@ std::string source(std::size_t lines, bool mistakes = true) {
   return text;
 }
 
+// `entries` lines of one batch of menu entries, each with a choice of its
+// own, between two ordinary paragraphs of 1,000 lines.
+std::string batchSource(std::size_t entries) {
+  std::string text = source(1000);
+  for (std::size_t k = 0; k < entries; ++k) {
+    const std::string n = std::to_string(k);
+    text.append("DOWN menu_" + n + " " + n + " to_menu_" + n + "\n");
+  }
+  text.append("HALT\n");
+  text.append(source(1000));
+  return text;
+}
+
+// A source of exactly asm's limit of a million instructions, one a line:
+// the last is refused as one too many. One line in a thousand is an
+// instruction with no encoding, an error that still counts.
+std::string limitSource() {
+  static constexpr std::string_view kLines[] = {
+      "LOAD greeting 32\n", "MOVE main\n",       "DOWN account 1 my_account\n",
+      "UP 0 back\n",        "HALT  # show it\n", "RELOAD greeting\n",
+      "MOVE account\n",     "MOVE shop\n",
+  };
+  std::string text;
+  for (std::size_t k = 0; k < lex::MAX_INSTRUCTIONS; ++k) {
+    text.append(k % 1000 == 999 ? "HALT 5\n" : kLines[k % 8]);
+  }
+  return text;
+}
+
 std::string message(const lsp::json& m) { return lsp::Framed(m.dump()); }
 
 // A server with `text` open as `uri`, its diagnostics published.
@@ -62,11 +93,12 @@ void open(lsp::Server& server, const std::string& uri, std::string text) {
   server.Publish();
 }
 
-// A letter typed at `line`, column 6, of `uri`, or taken out again; then the
-// diagnostics published.
-void keystroke(lsp::Server& server, const std::string& uri, std::size_t line, bool typed) {
-  lsp::json range = {{"start", {{"line", line}, {"character", 6}}},
-                     {"end", {{"line", line}, {"character", typed ? 7 : 6}}}};
+// A letter typed at `line`, column `character`, of `uri`, or taken out
+// again; then the diagnostics published.
+void keystroke(lsp::Server& server, const std::string& uri, std::size_t line, std::size_t character,
+               bool typed) {
+  lsp::json range = {{"start", {{"line", line}, {"character", character}}},
+                     {"end", {{"line", line}, {"character", character + (typed ? 1 : 0)}}}};
   server.Receive(
       message({{"jsonrpc", "2.0"},
                {"method", "textDocument/didChange"},
@@ -77,22 +109,43 @@ void keystroke(lsp::Server& server, const std::string& uri, std::size_t line, bo
   server.Publish();
 }
 
-void BM_Keystroke(benchmark::State& state) {
-  const auto lines = static_cast<std::size_t>(state.range(0));
+// Keystrokes into the word at `character` of `line` of `text`, a letter
+// typed and taken out again by turns.
+void keystrokes(benchmark::State& state, std::string text, std::size_t line,
+                std::size_t character) {
   nullWriter out;
   lsp::Server server(out);
   const std::string uri = "file:///bench/main.asm";
-  open(server, uri, source(lines));
-  // In the middle: a letter typed into "greeting", then taken out again.
-  const std::size_t line = lines / 2 / 8 * 8;
+  open(server, uri, std::move(text));
   bool typed = false;
   for (auto _ : state) {
-    keystroke(server, uri, line, typed);
+    keystroke(server, uri, line, character, typed);
     typed = !typed;
   }
+}
+
+void BM_Keystroke(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  // In the middle: a letter typed into "greeting".
+  keystrokes(state, source(lines), lines / 2 / 8 * 8, 6);
   state.SetLabel(std::to_string(lines) + " lines");
 }
 BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Into the target of the entry in the middle of a batch of 20,000 entries:
+// the batch is one block, read whole.
+void BM_KeystrokeInBatch(benchmark::State& state) {
+  const auto entries = static_cast<std::size_t>(state.range(0));
+  keystrokes(state, batchSource(entries), 1000 + entries / 2, 5);
+  state.SetLabel(std::to_string(entries) + " entries");
+}
+BENCHMARK(BM_KeystrokeInBatch)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Into "greeting" in the middle of a source of a million instructions.
+void BM_KeystrokeAtLimit(benchmark::State& state) {
+  keystrokes(state, limitSource(), lex::MAX_INSTRUCTIONS / 2 / 8 * 8, 6);
+}
+BENCHMARK(BM_KeystrokeAtLimit)->Unit(benchmark::kMillisecond);
 
 // A keystroke in a 10,000-line source after a document was opened and closed
 // in each of `folders` other folders, each with a flags.csv of its own.
@@ -133,7 +186,7 @@ void BM_KeystrokeAfterFolders(benchmark::State& state) {
   }
   bool typed = false;
   for (auto _ : state) {
-    keystroke(server, uri, 5000, typed);
+    keystroke(server, uri, 5000, 6, typed);
     typed = !typed;
   }
   std::filesystem::remove_all(root);

@@ -42,10 +42,9 @@ nullWriter& discard() {
 
 // Progress lines go nowhere while benchmarks run; the clock stands still so
 // that the timestamp is formatted once.
-void quietProgress() {
-  support::Progress().Flush();
-  support::Progress().SetWriter(&discard());
-  support::Progress().SetClock([]() -> std::int64_t { return 1700000000; });
+support::ProgressLog& quietProgress() {
+  static support::ProgressLog log(discard(), []() -> std::int64_t { return 1700000000; });
+  return log;
 }
 
 // A source of `lines` lines of every operand shape, in a fixed order.
@@ -122,7 +121,7 @@ BENCHMARK(BM_ParseInto);
 
 // The shapes of the encoder, one instruction each, progress lines included.
 void BM_Encode(benchmark::State& state) {
-  quietProgress();
+  support::ProgressLog& log = quietProgress();
   std::vector<assembler::Instruction> lines;
   {
     assembler::Instruction halt{"HALT", {}, {}};
@@ -142,7 +141,7 @@ void BM_Encode(benchmark::State& state) {
   for (auto _ : state) {
     for (const assembler::Instruction& line : lines) {
       support::Result<std::size_t> n =
-          assembler::parseOne(*vm::OpcodeIndex(line.OpCode), line, discard());
+          assembler::parseOne(*vm::OpcodeIndex(line.OpCode), line, discard(), &log);
       total += *n;
     }
   }
@@ -154,10 +153,10 @@ BENCHMARK(BM_Encode);
 
 // The whole assembly loop: parse, encode, progress lines and writes.
 void BM_Parse(benchmark::State& state) {
-  quietProgress();
+  support::ProgressLog& log = quietProgress();
   const std::string text = mixedSource(kLines);
   for (auto _ : state) {
-    support::Result<std::size_t> total = assembler::Parse(text, discard());
+    support::Result<std::size_t> total = assembler::Parse(text, discard(), &log);
     benchmark::DoNotOptimize(total.ok());
   }
   setRates(state, text, kLines);
@@ -166,7 +165,7 @@ BENCHMARK(BM_Parse);
 
 // One batch of state.range(0) entries, added and written as one block.
 void BM_MenuBlock(benchmark::State& state) {
-  quietProgress();
+  support::ProgressLog& log = quietProgress();
   const auto entries = static_cast<int>(state.range(0));
   assembler::Arg down;
   down.Sym = "sub_menu";
@@ -177,7 +176,7 @@ void BM_MenuBlock(benchmark::State& state) {
   up.Selector = "back";
   std::size_t bytes = 0;
   for (auto _ : state) {
-    assembler::Batcher batcher;
+    assembler::Batcher batcher(&log);
     for (int i = 0; i < entries; ++i) {
       support::Result<std::size_t> added =
           batcher.MenuAdd(discard(), i % 2 ? "UP" : "DOWN", i % 2 ? up : down);
@@ -246,7 +245,7 @@ BENCHMARK(BM_CheckedTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The three progress lines of an ordinary instruction.
 void BM_ProgressLines(benchmark::State& state) {
-  quietProgress();
+  support::ProgressLog& log = quietProgress();
   assembler::Instruction load{"LOAD", {}, {}};
   load.OpArg.Sym = "greeting_12";
   load.OpArg.Size = 2117513;
@@ -255,13 +254,12 @@ void BM_ProgressLines(benchmark::State& state) {
   for (auto _ : state) {
     argText.clear();
     load.OpArg.AppendText(argText);
-    support::ProgressLog& log = support::Progress();
     log.Line("parsing line ", load.OpCode, ": ", argText);
     log.Line("have size ", load.OpCode, " ", argText, " (", support::Decimal(*load.OpArg.Size),
              ")");
     log.Line("wrote ", support::Decimal(15), " bytes for ", argText);
   }
-  support::Progress().Flush();
+  log.Flush();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ProgressLines);

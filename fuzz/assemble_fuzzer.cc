@@ -173,10 +173,9 @@ std::size_t bytesOf(const std::vector<std::string>& writes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::string_view text = fuzz::Text(data, size);
   recordingWriter out;
-  support::Result<std::size_t> total = assembler::Parse(text, out);
+  support::Result<std::size_t> total = assembler::Parse(text, out, &fuzz::DroppedLog());
 
   support::Result<assembler::Asm> parsed = assembler::parseSource("file", text);
   if (!parsed) {
@@ -200,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!total.error().Message().empty(), "an error without a message");
   }
 
-  // The same run on an output that fails part-way: the output's error comes
-  // back unchanged and nothing is written after it.
+  // The same run, without progress lines, on an output that fails part-way:
+  // the output's error comes back unchanged and nothing is written after it.
   if (out.writes.empty()) return 0;
   recordingWriter failing;
   failing.failAt = out.writes.size() / 2;

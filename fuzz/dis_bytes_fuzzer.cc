@@ -55,7 +55,6 @@ class checkedListing : public dis::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::string_view bytes = fuzz::Text(data, size);
   for (const bool raw : {false, true}) {
     dis::Settings settings;

@@ -42,7 +42,6 @@ class withFlags : public dis::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   support::StringWriter out;
   if (!assembler::Parse(fuzz::Text(data, size), out)) return 0;
   for (const bool raw : {false, true}) {

@@ -106,10 +106,11 @@ void checkTable(const assembler::FlagParser& table) {
 bool translates(const assembler::pre::processor& p, const std::string& name,
                 std::string_view value) {
   support::StringWriter log;
-  support::Writer* before = support::Progress().SetWriter(&log);
-  const bool rewritten = p.run("CROAK " + name + " 1\n").ok();
-  support::Progress().Flush();
-  support::Progress().SetWriter(before);
+  bool rewritten = false;
+  {
+    support::ProgressLog progress(log);
+    rewritten = p.run("CROAK " + name + " 1\n", &progress).ok();
+  }
   const std::string line = "translated flag " + name + " to " + std::string(value) + "\n";
   return rewritten && log.data.find(line) != std::string::npos;
 }

@@ -53,8 +53,13 @@ support::StringWriter& progressLog() {
   return log;
 }
 
+support::ProgressLog& progress() {
+  static support::ProgressLog log(progressLog(), fixedClock);
+  return log;
+}
+
 std::string takeProgress() {
-  support::Progress().Flush();
+  progress().Flush();
   std::string lines = std::move(progressLog().data);
   progressLog().data.clear();
   return lines;
@@ -75,7 +80,7 @@ void settle(shown& run, const support::Result<T>& result) {
 
 shown assemble(std::string_view text) {
   testsupport::RecordingWriter out;
-  support::Result<std::size_t> total = assembler::Parse(text, out);
+  support::Result<std::size_t> total = assembler::Parse(text, out, &progress());
   shown run;
   settle(run, total);
   run.writes = std::move(out.writes);
@@ -84,7 +89,7 @@ shown assemble(std::string_view text) {
 
 shown preprocess(std::string_view text) {
   shown run;
-  settle(run, fixedProcessor().run(text));
+  settle(run, fixedProcessor().run(text, &progress()));
   return run;
 }
 
@@ -95,8 +100,6 @@ bool same(const shown& a, const shown& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  support::Progress().SetWriter(&progressLog());
-  support::Progress().SetClock(&fixedClock);
   (void)fixedProcessor();
   takeProgress();
   const std::string_view source = fuzz::Text(data, size);
@@ -105,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!formatted) {
     // Refused: asm's own first error, place and all.
     testsupport::RecordingWriter out;
-    support::Result<std::size_t> total = assembler::Parse(source, out);
+    support::Result<std::size_t> total = assembler::Parse(source, out, &progress());
     takeProgress();
     FUZZ_CHECK(!total.ok(), "a source that asm assembles was refused");
     FUZZ_CHECK(total.error().Message() == formatted.error().Message(),

@@ -1,8 +1,8 @@
 // Shared pieces of the fuzz targets: a property check that aborts, so that
 // libFuzzer records the input and the replay test fails, and a progress log
-// that drops its lines, so that assembling stays fast under the fuzzer.
+// that drops its lines, for a target that runs the code that writes them.
 //
-//   fuzz::Quiet();
+//   assembler::Parse(text, out, &fuzz::DroppedLog());
 //   FUZZ_CHECK(total == out.size(), "the total counts every byte written");
 #pragma once
 
@@ -39,10 +39,11 @@ class KeepWriter : public support::Writer {
   std::string data;
 };
 
-// Points the progress log at a writer that drops everything.
-inline void Quiet() {
+// A progress log whose lines go nowhere.
+inline support::ProgressLog& DroppedLog() {
   static DropWriter drop;
-  support::Progress().SetWriter(&drop);
+  static support::ProgressLog log(drop);
+  return log;
 }
 
 inline std::string_view Text(const unsigned char* data, std::size_t size) {

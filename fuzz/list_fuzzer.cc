@@ -101,7 +101,6 @@ void checkSource(std::string_view text, const check::Table* table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::string_view text = fuzz::Text(data, size);
   checkSource(text, nullptr);
   if (const check::Table* flags = table()) checkSource(text, flags);

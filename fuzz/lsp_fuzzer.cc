@@ -44,7 +44,6 @@ std::vector<std::string> checked(const lsp::Checker& c, std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::string_view input = fuzz::Text(data, size);
   fuzz::KeepWriter out;
   {

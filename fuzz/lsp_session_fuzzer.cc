@@ -187,7 +187,6 @@ json position(script& s) { return {{"line", s.byte() % 8}, {"character", s.byte(
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const std::vector<std::string>& dirs = folders();
   for (const std::string& dir : dirs) makeTable(dir, 5, {});
   script s(fuzz::Text(data, size));

@@ -1,7 +1,8 @@
 // Fuzz target: the flag preprocessor's rewriting of arbitrary sources
 // against a small fixed table. A rewritten text is in the preprocessor's own
 // plain form, so rewriting it again must succeed and change nothing; a
-// failure must be a positioned syntax error or a failed lookup.
+// failure must be a positioned syntax error or a failed lookup; rewriting
+// in the source's own buffer must give the same outcome.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +35,15 @@ const assembler::pre::processor& fixedProcessor() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet();
   const assembler::pre::processor& processor = fixedProcessor();
   const std::string_view text = fuzz::Text(data, size);
   support::Result<std::string> once = processor.run(text);
+  // Rewriting in the source's own buffer changes nothing of the outcome.
+  support::Result<std::string> inPlace = processor.runInPlace(std::string(text));
+  FUZZ_CHECK(inPlace.ok() == once.ok(), "in place, another outcome");
+  FUZZ_CHECK(inPlace.ok() ? *inPlace == *once
+                          : inPlace.error().Description() == once.error().Description(),
+             "in place, another text or error");
   if (!once) {
     const std::string& message = once.error().Message();
     FUZZ_CHECK(message.starts_with("preprocessor:") ||

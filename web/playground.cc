@@ -24,7 +24,6 @@
 #include "check/report.h"
 #include "dis/print.h"
 #include "layout/format.h"
-#include "support/progress.h"
 #include "support/writer.h"
 
 namespace {
@@ -168,18 +167,9 @@ val disassemble(const std::string& bytes, const val& options) {
   return result;
 }
 
-// The progress log between calls: assemble::Run lends it its log stream for
-// the run, and outside a run it writes nowhere, not to the console.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(menuasm) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
   emscripten::function("check", &checkProgram);
   emscripten::function("format", &format);
   emscripten::function("disassemble", &disassemble);

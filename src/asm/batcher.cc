@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "support/progress.h"
 #include "support/text.h"
 
 namespace assembler {
@@ -76,8 +75,10 @@ support::Result<std::size_t> Batcher::MenuAdd(support::Writer& /*w*/, std::strin
     }
     return noEntry(code, arg);
   }
-  support::Progress().Line("menu processor add ", code, " '", entry->choice, "' '", entry->display,
-                           "' '", entry->target, "'");
+  if (log_ != nullptr) {
+    log_->Line("menu processor add ", code, " '", entry->choice, "' '", entry->display, "' '",
+               entry->target, "'");
+  }
   SUPPORT_RETURN_IF_ERROR(menuProcessor_.Add(code, entry->choice, entry->display, entry->target));
   return std::size_t{0};
 }

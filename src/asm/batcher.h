@@ -3,7 +3,7 @@
 // mnemonic is not an opcode, and closes the run before each real instruction
 // and at the end of the source.
 //
-//   assembler::Batcher batcher;
+//   assembler::Batcher batcher(&log);  // or no log: no progress lines
 //   if (auto added = batcher.MenuAdd(out, "DOWN", arg); !added) return added;
 //   support::Result<std::size_t> n = batcher.MenuExit(out);  // the whole block
 #pragma once
@@ -14,6 +14,7 @@
 #include "asm/ast.h"
 #include "asm/menu/menu.h"
 #include "asm/shape.h"
+#include "support/progress.h"
 #include "support/result.h"
 #include "support/writer.h"
 
@@ -27,6 +28,9 @@ FieldSet EntryFieldsOf(const Arg& arg);
 
 class Batcher {
  public:
+  // The progress line of each entry goes to `log` when one is given.
+  explicit Batcher(support::ProgressLog* log = nullptr) : log_(log) {}
+
   // Adds the entry of one menu line to the open batch, opening one if needed.
   // Writes nothing to `w` and counts 0 on success. Fails for a mnemonic that
   // is no menu entry, for a line without a choice and a display text, and
@@ -45,6 +49,7 @@ class Batcher {
  private:
   support::Result<std::size_t> flush(support::Writer& w);
 
+  support::ProgressLog* log_;
   menu::MenuProcessor menuProcessor_;
   bool inMenu_ = false;
 };

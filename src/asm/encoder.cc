@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "support/progress.h"
 #include "support/text.h"
 #include "vm/vm.h"
 
@@ -99,23 +98,28 @@ void writeSize(InstructionBytes& buf, std::uint32_t value) {
 }
 
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      support::Writer& out) {
+                                      support::Writer& out, support::ProgressLog* log) {
+  InstructionBytes buf;
+  if (log == nullptr) {
+    SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, nullptr));
+    return flush(buf, out);
+  }
   std::string argText;
   instruction.OpArg.AppendText(argText);
-  InstructionBytes buf;
-  SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, argText));
+  const LineLog lines{log, argText};
+  SUPPORT_RETURN_IF_ERROR(encodeOne(buf, opcode, instruction, &lines));
   return flush(buf, out);
 }
 
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
-                          std::string_view argText) {
+                          const LineLog* log) {
   const Arg& arg = instruction.OpArg;
   const Shape shape = ShapeOf(opcode, arg);
   const ShapeRule& rule = shape.Rule();
   if (!rule.Encodable) {
     support::ErrorFields f;
     f.Text.assign(instruction.OpCode);
-    f.Detail.assign(argText);
+    arg.AppendText(f.Detail);
     return support::Error(support::ErrorKind::NoEncoding, std::move(f));
   }
   writeOpcode(buf, opcode);
@@ -123,11 +127,13 @@ support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instru
     case ShapeProgress::None:
       break;
     case ShapeProgress::HaveSelector:
-      support::Progress().Line("have selector ", instruction.OpCode, " ", argText);
+      if (log != nullptr) log->Log->Line("have selector ", instruction.OpCode, " ", log->ArgText);
       break;
     case ShapeProgress::HaveSize:
-      support::Progress().Line("have size ", instruction.OpCode, " ", argText, " (",
-                               support::Decimal(*arg.Size), ")");
+      if (log != nullptr) {
+        log->Log->Line("have size ", instruction.OpCode, " ", log->ArgText, " (",
+                       support::Decimal(*arg.Size), ")");
+      }
       break;
   }
   return writeOperands(buf, shape.Row, arg);

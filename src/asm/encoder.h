@@ -36,6 +36,7 @@
 
 #include "asm/ast.h"
 #include "asm/shape.h"
+#include "support/progress.h"
 #include "support/result.h"
 #include "support/text.h"
 #include "support/writer.h"
@@ -79,17 +80,25 @@ inline support::Result<std::size_t> flush(const InstructionBytes& buf, support::
 }
 
 // Encodes `instruction` under `opcode` in the shape that ShapeOf gives and
-// writes it to `out` in one write, returning the count that `out` reported.
+// writes it to `out` in one write, returning the count that `out` reported;
+// the line's progress line, if it has one, goes to `log` when one is given.
 // A line whose fields have no encoding (a number alone, as in HALT 5, or a
 // second symbol without a first, as in MOVE 1 foo) fails with
 // "no encoding for " and the line's text form. On any error nothing of the
 // line reaches `out`.
 support::Result<std::size_t> parseOne(vm::Opcode opcode, const Instruction& instruction,
-                                      support::Writer& out);
-// The bytes that parseOne writes, with its checks and progress lines, into
-// `buf`, for a caller that makes the write itself; `argText` is the line's
-// Arg text form (Arg::AppendText). `buf` is empty before.
+                                      support::Writer& out, support::ProgressLog* log = nullptr);
+// Where a line's progress lines go, and the line's Arg text form
+// (Arg::AppendText), which they print.
+struct LineLog {
+  support::ProgressLog* Log;
+  std::string_view ArgText;
+};
+
+// The bytes that parseOne writes, with its checks and progress lines (to
+// `log`, when given), into `buf`, for a caller that makes the write itself.
+// `buf` is empty before.
 support::Status encodeOne(InstructionBytes& buf, vm::Opcode opcode, const Instruction& instruction,
-                          std::string_view argText);
+                          const LineLog* log);
 
 }  // namespace assembler

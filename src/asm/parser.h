@@ -76,13 +76,18 @@ struct SourceLine {
 //   }
 class LineReader {
  public:
-  LineReader(std::string_view name, std::string_view text) : scanner_(name, text) {}
+  // `before`: the instructions read ahead of `text` in the same source,
+  // which count toward the limit (a part of a source read on its own).
+  LineReader(std::string_view name, std::string_view text, std::size_t before = 0)
+      : scanner_(name, text), count_(before) {}
   // The next line into `line`; false at the end of the text.
   bool Next(SourceLine& line);
+  // The instructions read, those before the text included.
+  std::size_t Count() const { return count_; }
 
  private:
   AsmScanner scanner_;
-  std::size_t count_ = 0;
+  std::size_t count_;
   bool done_ = false;
 };
 

@@ -44,8 +44,10 @@ support::Result<assembler::pre::processor> load(const Table& table) {
 
 }  // namespace
 
-int Run(std::string source, const Table& table, support::Writer& rawOut, support::Writer& rawErr) {
-  support::Streams streams(rawOut, rawErr);
+int Run(std::string source, const Table& table, support::Writer& rawOut, support::Writer& rawErr,
+        support::ProgressLog::Clock clock) {
+  support::Streams streams(rawOut, rawErr, clock);
+  support::ProgressLog& log = streams.Log();
   support::Writer& out = streams.Out();
   support::Writer& err = streams.Err();
   logToRun records(err);
@@ -54,15 +56,15 @@ int Run(std::string source, const Table& table, support::Writer& rawOut, support
   if (!table.Path.empty() || table.Text) {
     support::Result<assembler::pre::processor> preprocessor = load(table);
     if (!preprocessor) return fail(err, "preprocessor load error: ", preprocessor.error());
-    support::Result<std::string> rewritten = preprocessor->run(source);
+    support::Result<std::string> rewritten = preprocessor->runInPlace(std::move(source), &log);
     if (!rewritten) return fail(err, "preprocess error: ", rewritten.error());
     source = std::move(*rewritten);
   }
-  support::Progress().Line("preprocessor done");
+  log.Line("preprocessor done");
 
-  support::Result<std::size_t> total = assembler::Parse(source, out);
+  support::Result<std::size_t> total = assembler::Parse(source, out, &log);
   if (!total) return fail(err, "parse error: ", total.error());
-  support::Progress().Line("parsed total ", support::Decimal(*total), " bytes");
+  log.Line("parsed total ", support::Decimal(*total), " bytes");
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/progress.h"
 #include "support/writer.h"
 
 namespace assemble {
@@ -24,7 +25,9 @@ struct Table {
 
 // Assembles `source`: bytecode to `out`; progress lines, domain log records
 // and the message of a failed step to `err`, each write to either stream
-// after the progress lines made before it. Returns 0 or 1.
-int Run(std::string source, const Table& table, support::Writer& out, support::Writer& err);
+// after the progress lines made before it; `clock` gives the progress
+// lines' time (null: the system's). Returns 0 or 1.
+int Run(std::string source, const Table& table, support::Writer& out, support::Writer& err,
+        support::ProgressLog::Clock clock = nullptr);
 
 }  // namespace assemble

@@ -207,7 +207,9 @@ void Lister::closeBatch(std::size_t at) {
   support::StringWriter out;
   support::Result<std::size_t> block = batcher_.MenuExit(out);
   const std::vector<std::size_t> entryAt = std::exchange(entryAt_, {});
-  choices_.clear();
+  // A fresh map, not a cleared one, whose buckets a long batch would leave
+  // to be cleared again at each short batch after it.
+  choices_ = decltype(choices_)();
   if (!block || out.data.empty()) return;
   std::string summary = "menu block of ";
   support::AppendUint(summary, entryAt.size());

@@ -41,8 +41,9 @@ Operands operandsOf(const assembler::SourceLine& line, At&& at) {
   return where;
 }
 
-void readPlain(std::string_view text, Lister& lister) {
-  assembler::LineReader reader("", text);
+// The count of instructions, `before` included.
+std::size_t readPlain(std::string_view text, Lister& lister, std::size_t before) {
+  assembler::LineReader reader("", text, before);
   for (assembler::SourceLine line; reader.Next(line);) {
     if (line.Error) {
       lister.Error(line.ErrorAt, *line.Error);
@@ -50,6 +51,7 @@ void readPlain(std::string_view text, Lister& lister) {
     }
     lister.Take(line.Read, operandsOf(line, [](std::size_t x) { return x; }));
   }
+  return reader.Count();
 }
 
 // The place of an error of the preprocessor or the table on the line that
@@ -61,18 +63,21 @@ std::size_t placeIn(std::size_t begin, const support::Error& error) {
 
 class translatedReader {
  public:
-  translatedReader(std::string_view text, const assembler::pre::processor& table, Lister& lister)
-      : text_(text), table_(table), lister_(lister) {}
+  translatedReader(std::string_view text, const assembler::pre::processor& table, Lister& lister,
+                   std::size_t before)
+      : text_(text), table_(table), lister_(lister), count_(before) {}
 
-  void run() {
+  // The count of instructions, those before the text included.
+  std::size_t run() {
     assembler::pre::lineReader reader(text_);
     for (assembler::pre::sourceLine line; reader.Next(line);) {
       if (line.Error) {
         lister_.Error(placeIn(0, *line.Error), *line.Error);
         continue;
       }
-      if (!take(line)) return;
+      if (!take(line)) break;
     }
+    return count_;
   }
 
  private:
@@ -126,17 +131,15 @@ class translatedReader {
   std::string_view text_;
   const assembler::pre::processor& table_;
   Lister& lister_;
-  std::size_t count_ = 0;
+  std::size_t count_;
 };
 
 }  // namespace
 
-void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister) {
-  if (table == nullptr) {
-    readPlain(text, lister);
-    return;
-  }
-  translatedReader(text, *table, lister).run();
+std::size_t ReadSource(std::string_view text, const assembler::pre::processor* table,
+                       Lister& lister, std::size_t before) {
+  if (table == nullptr) return readPlain(text, lister, before) - before;
+  return translatedReader(text, *table, lister, before).run() - before;
 }
 
 }  // namespace check

@@ -9,6 +9,7 @@
 //   lister.Finish(text.size());
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "asm/pre/processor.h"
@@ -16,6 +17,10 @@
 
 namespace check {
 
-void ReadSource(std::string_view text, const assembler::pre::processor* table, Lister& lister);
+// `before`: the instructions read ahead of `text` in the same source, which
+// count toward asm's limit of a million (a part of a source read on its
+// own). Returns how many instructions of `text` were read.
+std::size_t ReadSource(std::string_view text, const assembler::pre::processor* table,
+                       Lister& lister, std::size_t before = 0);
 
 }  // namespace check

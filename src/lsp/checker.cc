@@ -1,7 +1,8 @@
 // Block-wise reading with asm-list's engine. A block is read by the
 // engine exactly as a whole source is, with its own Lister; the only state
 // that runs across lines is the open menu batch and the count of
-// instructions, and blocks are cut so that neither crosses a cut.
+// instructions: blocks are cut where no batch is open, and each is read
+// with the count before it once the limit is near.
 #include "lsp/checker.h"
 
 #include <algorithm>
@@ -41,28 +42,30 @@ class blockRows : public check::RowSink {
   Batch open;
 };
 
-// The symbol words of `text` and how many of its lines hold a token. A
-// byte that no rule takes spoils the rest of its line, as the engine reads
-// it: the scanner goes on past that line's end.
-void scanWords(std::string_view text, std::vector<std::string>& symbols, std::size_t& lines) {
+// The symbol words of `text`, sorted, each once. A byte that no rule takes
+// spoils the rest of its line, as the engine reads it: the scanner goes on
+// past that line's end.
+std::vector<std::string> scanWords(std::string_view text) {
+  std::vector<std::string> symbols;
   assembler::AsmScanner scanner("", text);
-  bool tokenOnLine = false;
   for (lex::Lexeme t = scanner.Scan(); t.Kind != lex::END_OF_INPUT; t = scanner.Scan()) {
     if (t.Kind == lex::NO_MATCH) {
       (void)scanner.Synchronize(t);
-      ++lines;
-      tokenOnLine = false;
-    } else if (t.Kind == lex::EOL) {
-      lines += tokenOnLine;
-      tokenOnLine = false;
-    } else if (!assembler::AsmScanner::Elided(t.Kind)) {
-      tokenOnLine = true;
-      if (t.Kind == lex::Sym && t.Text.size() > 1) symbols.emplace_back(t.Text);
+    } else if (t.Kind == lex::Sym && t.Text.size() > 1) {
+      symbols.emplace_back(t.Text);
     }
   }
-  lines += tokenOnLine;
   std::sort(symbols.begin(), symbols.end());
   symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+  return symbols;
+}
+
+// Where asm's limit stops the reading after the instruction that ends at
+// `at`: the next token that counts, past blanks and a comment.
+std::size_t pastBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at < text.size() && text[at] == '#') at = std::min(text.find('\n', at), text.size());
+  return at;
 }
 
 }  // namespace
@@ -87,16 +90,27 @@ std::size_t TokenEnd(std::string_view text, std::size_t offset) {
 }
 
 Checker::block Checker::read(std::string_view text, std::size_t begin, std::size_t end,
-                             check::RowSink* also) const {
+                             std::size_t before, check::RowSink* also) const {
   const std::string_view piece = text.substr(begin, end - begin);
   block b;
   b.begin = begin;
   b.end = end;
+  b.before = before;
   blockRows rows(also);
   // A byte-order mark is the file's mistake only at its very start.
   const check::Context context{piece, table_, begin == 0};
   check::Lister lister(rows, b.diagnostics, context);
-  check::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister);
+  b.instructions =
+      check::ReadSource(piece, table_ != nullptr ? table_->Processor() : nullptr, lister, before);
+  if (before + b.instructions == lex::MAX_INSTRUCTIONS && end < text.size()) {
+    // The limit's error at the block's end stands at the next token that
+    // counts, which may be in the next block.
+    for (check::Diagnostic& d : b.diagnostics) {
+      if (d.File == check::In::Source && d.Offset == piece.size()) {
+        d.Offset = pastBlanks(text, end) - begin;
+      }
+    }
+  }
   rows.finishing = true;
   lister.Finish(piece.size());
   std::stable_sort(
@@ -104,7 +118,6 @@ Checker::block Checker::read(std::string_view text, std::size_t begin, std::size
       [](const check::Diagnostic& x, const check::Diagnostic& y) { return x.Offset < y.Offset; });
   b.batches = std::move(rows.batches);
   b.clean = !rows.openAtEnd;
-  scanWords(piece, b.symbols, b.lines);
   return b;
 }
 
@@ -135,20 +148,34 @@ void Checker::Edit(std::string_view text, std::size_t from, std::size_t oldTo, s
 
 void Checker::reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
                      std::size_t last) {
+  // Read with the count before them, unless they lie past the limit.
+  std::size_t before = 0;
+  for (std::size_t k = 0; k < first; ++k) before += blocks_[k].instructions;
+  // One block edited is read again as it was cut: one that holds a long
+  // batch is then read once, where cutting it anew would read its first
+  // lines again for each later cut tried.
+  bool asCut = last == first + 1;
   std::vector<block> fresh;
   for (std::size_t at = begin; at < end || (fresh.empty() && at == end);) {
-    std::size_t cut = std::min(NextCut(text, at, blockLines_), end);
-    block b = read(text, at, cut);
+    if (before >= lex::MAX_INSTRUCTIONS) before = 0;
+    std::size_t cut = asCut ? end : std::min(NextCut(text, at, blockLines_), end);
+    asCut = false;
+    block b = read(text, at, cut, before);
     // A batch left open would take the next block's first entries: read on
-    // to a later cut, taking in the blocks that the longer one covers.
+    // to a later cut, taking in the blocks that the longer one covers, each
+    // try twice as long as the one before, so that a batch of any length
+    // costs a few readings of it at most.
+    std::size_t lines = blockLines_;
     while (!b.clean && cut < text.size()) {
       if (cut == end) {
         end = blocks_[last].end;
         ++last;
       }
-      cut = std::min(NextCut(text, cut, blockLines_), end);
-      b = read(text, at, cut);
+      lines *= 2;
+      cut = std::min(NextCut(text, cut, lines), end);
+      b = read(text, at, cut, before);
     }
+    before += b.instructions;
     fresh.push_back(std::move(b));
     at = cut;
   }
@@ -156,22 +183,27 @@ void Checker::reread(std::string_view text, std::size_t begin, std::size_t end, 
                 blocks_.begin() + static_cast<std::ptrdiff_t>(last));
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
                  std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-  wholeIfTooLong(text);
+  placeLimit(text);
 }
 
-void Checker::wholeIfTooLong(std::string_view text) {
-  if (blocks_.size() < 2) return;
-  std::size_t lines = 0;
-  for (const block& b : blocks_) lines += b.lines;
-  if (lines < lex::MAX_INSTRUCTIONS) return;
-  // The instruction limit counts across blocks: read as one.
-  blocks_.clear();
-  blocks_.push_back(read(text, 0, text.size()));
+void Checker::placeLimit(std::string_view text) {
+  std::size_t before = 0;
+  for (block& b : blocks_) {
+    b.afterLimit = before >= lex::MAX_INSTRUCTIONS;
+    if (b.afterLimit) continue;
+    // A block read alone says what it says in the source as long as the
+    // limit does not fall in it.
+    const bool asInSource =
+        b.before == before || (b.before == 0 && before + b.instructions < lex::MAX_INSTRUCTIONS);
+    if (!asInSource) b = read(text, b.begin, b.end, before);
+    before += b.instructions;
+  }
 }
 
 std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
   std::vector<Diagnostic> out;
   for (const block& b : blocks_) {
+    if (b.afterLimit) break;
     for (const check::Diagnostic& d : b.diagnostics) {
       // The table's own diagnostics are published on the table.
       if (d.File != check::In::Source) continue;
@@ -194,6 +226,7 @@ std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
 std::vector<Batch> Checker::Batches() const {
   std::vector<Batch> out;
   for (const block& b : blocks_) {
+    if (b.afterLimit) break;
     for (Batch batch : b.batches) {
       batch.First += b.begin;
       batch.Close += b.begin;
@@ -203,9 +236,12 @@ std::vector<Batch> Checker::Batches() const {
   return out;
 }
 
-std::vector<std::string> Checker::Symbols() const {
+std::vector<std::string> Checker::Symbols(std::string_view text) const {
   std::vector<std::string> out;
-  for (const block& b : blocks_) out.insert(out.end(), b.symbols.begin(), b.symbols.end());
+  for (const block& b : blocks_) {
+    if (!b.symbols) b.symbols = scanWords(text.substr(b.begin, b.end - b.begin));
+    out.insert(out.end(), b.symbols->begin(), b.symbols->end());
+  }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -265,7 +301,7 @@ std::vector<RowInfo> Checker::RowsIn(std::string_view text, std::size_t from,
     const std::size_t begin = b.end <= kPlacedBytes ? 0 : b.begin;
     const std::string_view piece = text.substr(begin, b.end - begin);
     rangeRows rows(piece, from - std::min(from, begin), to - std::min(to, begin), begin, 0);
-    (void)read(text, begin, b.end, &rows);
+    (void)read(text, begin, b.end, 0, &rows);
     for (RowInfo& r : rows.out) r.Placed = begin == 0;
     return std::move(rows.out);
   }

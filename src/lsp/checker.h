@@ -3,8 +3,10 @@
 // its own; a block ends where no menu batch is open, so reading it alone
 // gives what reading the whole source gives there, and an edit re-reads
 // only the blocks it touches (and the next, when an edit leaves a batch
-// open at a block's end). A source of more lines than asm reads
-// instructions is read whole, as asm-list reads it.
+// open at a block's end). Each block keeps how many instructions it holds,
+// so that asm's limit of a million is placed by reading the one block where
+// the count runs out with the count before it; the blocks after it say
+// nothing, as asm-list reads nothing after the limit.
 //
 //   lsp::Checker checker;
 //   checker.Reset(text, table);                 // table: asm-list's flag table, or null
@@ -71,8 +73,9 @@ class Checker {
   // In source order, as asm-list sorts them.
   std::vector<Diagnostic> Diagnostics(std::string_view text) const;
   std::vector<Batch> Batches() const;
-  // The symbol words of the source, sorted, each once.
-  std::vector<std::string> Symbols() const;
+  // The symbol words of `text`, sorted, each once: worked out when asked,
+  // for the blocks read since the last time.
+  std::vector<std::string> Symbols(std::string_view text) const;
   // The rows listed for the source's bytes [from, to), and for a menu entry
   // among them the block of its batch. Bytes are placed in the bytecode by
   // reading the source from its start up to the end of the block that holds
@@ -86,18 +89,24 @@ class Checker {
     std::size_t begin = 0, end = 0;
     std::vector<check::Diagnostic> diagnostics;  // offsets from begin
     std::vector<Batch> batches;                  // offsets from begin
-    std::vector<std::string> symbols;
-    std::size_t lines = 0;  // lines with a token: at least as many as its instructions
-    bool clean = true;      // no batch open at its end
+    // The symbol words, once a completion asked for them.
+    mutable std::optional<std::vector<std::string>> symbols;
+    std::size_t instructions = 0;  // read in the block, up to the limit
+    std::size_t before = 0;        // the instructions counted before it when it was read
+    bool afterLimit = false;       // past asm's limit: nothing of it is told
+    bool clean = true;             // no batch open at its end
   };
 
-  block read(std::string_view text, std::size_t begin, std::size_t end,
+  // `before`: the instructions ahead of the block, toward asm's limit.
+  block read(std::string_view text, std::size_t begin, std::size_t end, std::size_t before,
              check::RowSink* also = nullptr) const;
   // Re-reads [begin, end), which ends at a block's end or the text's, into
   // blocks that replace blocks_[first, last).
   void reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
               std::size_t last);
-  void wholeIfTooLong(std::string_view text);
+  // Reads again the block where asm's limit now falls, with the count ahead
+  // of it, and any block read for a limit that has moved.
+  void placeLimit(std::string_view text);
 
   std::size_t blockLines_;
   const check::Table* table_ = nullptr;

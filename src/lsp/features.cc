@@ -143,7 +143,7 @@ json Server::completion(const document& d, std::size_t at) const {
       items.push_back(item(r.Name, kConstant, "flag " + r.Value, r.Description));
     }
   }
-  for (const std::string& s : d.checker.Symbols()) {
+  for (const std::string& s : d.checker.Symbols(d.text->Text())) {
     if (t != tables_.end() && t->second->Find(s) != nullptr) continue;
     items.push_back(item(s, kVariable, "symbol"));
   }
@@ -181,26 +181,31 @@ json Server::definition(const document& d, std::size_t at) const {
   return nullptr;
 }
 
-json Server::diagnosticJson(const Document& file, std::size_t at, const check::Diagnostic& d,
-                            const std::string& path) const {
-  json j = {{"range", RangeJson(file, at, TokenEnd(file.Text(), at), encoding_)},
-            {"severity", d.Severity == check::Diagnostic::Level::Error ? 1 : 2},
+json Server::diagnosticJson(const Diagnostic& d, const Document& doc, const Document* source,
+                            std::string_view sourceUri, const Document* table,
+                            std::string_view tableUri) const {
+  json j = {{"range", RangeJson(doc, d.Offset, d.End, encoding_)},
+            {"severity", d.Error ? 1 : 2},
             {"source", "asm-lsp"},
             {"message", d.Message}};
-  if (d.Name) j["code"] = std::string(check::NameOf(*d.Name));
+  if (!d.Code.empty()) j["code"] = std::string(d.Code);
   json related = json::array();
   for (const check::Note& n : d.Notes) {
-    if (n.File != check::In::Table) continue;
-    related.push_back(
-        {{"location",
-          {{"uri", UriOfPath(path)}, {"range", RangeJson(file, n.Offset, n.Offset, encoding_)}}},
-         {"message", n.Message}});
+    // A note in the source is about a token there; in the table, about a place.
+    const bool inSource = n.File == check::In::Source;
+    const Document* in = inSource ? source : table;
+    if (in == nullptr) continue;
+    const std::size_t end = inSource ? TokenEnd(in->Text(), n.Offset) : n.Offset;
+    related.push_back({{"location",
+                        {{"uri", std::string(inSource ? sourceUri : tableUri)},
+                         {"range", RangeJson(*in, n.Offset, end, encoding_)}}},
+                       {"message", n.Message}});
   }
   if (!related.empty()) j["relatedInformation"] = std::move(related);
   return j;
 }
 
-json Server::symbols(const document& d) const {
+json Server::symbols(document& d) {
   json out = json::array();
   const Document& doc = *d.text;
   for (const Batch& b : d.checker.Batches()) {
@@ -234,8 +239,16 @@ void Server::Publish() {
     json list = json::array();
     if (t != tables_.end()) {
       const Document table(std::string(t->second->Table().Text()));
+      const std::string uri = UriOfPath(path);
       for (const check::Diagnostic& d : t->second->Diagnostics()) {
-        list.push_back(diagnosticJson(table, d.Positioned ? d.Offset : 0, d, path));
+        const std::size_t at = d.Positioned ? d.Offset : 0;
+        const Diagnostic placed{d.Severity == check::Diagnostic::Level::Error,
+                                at,
+                                TokenEnd(table.Text(), at),
+                                d.Message,
+                                d.Name ? check::NameOf(*d.Name) : std::string_view(),
+                                d.Notes};
+        list.push_back(diagnosticJson(placed, table, nullptr, {}, &table, uri));
       }
     }
     notify("textDocument/publishDiagnostics",
@@ -249,36 +262,21 @@ void Server::Publish() {
     json list = json::array();
     const document& d = it->second;
     auto t = tables_.find(d.table);
+    // The table's text and lines, made once the first note in it needs them.
     std::optional<Document> table;
+    const std::string tableUri = t == tables_.end() ? std::string() : UriOfPath(d.table);
     // A table that did not load is said once; the flag lines wait for it.
     const std::optional<json> failure = tableFailure(d);
     if (failure) list.push_back(*failure);
     for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
       if (failure && judgedByTable(d, diagnostic.Offset)) continue;
-      json j = {{"range", RangeJson(doc, diagnostic.Offset, diagnostic.End, encoding_)},
-                {"severity", diagnostic.Error ? 1 : 2},
-                {"source", "asm-lsp"},
-                {"message", diagnostic.Message}};
-      if (!diagnostic.Code.empty()) j["code"] = std::string(diagnostic.Code);
-      json related = json::array();
-      for (const check::Note& n : diagnostic.Notes) {
-        if (n.File == check::In::Source) {
-          related.push_back(
-              {{"location",
-                {{"uri", uri},
-                 {"range", RangeJson(doc, n.Offset, TokenEnd(doc.Text(), n.Offset), encoding_)}}},
-               {"message", n.Message}});
-          continue;
-        }
-        if (t == tables_.end()) continue;
-        if (!table) table.emplace(std::string(t->second->Table().Text()));
-        related.push_back({{"location",
-                            {{"uri", UriOfPath(d.table)},
-                             {"range", RangeJson(*table, n.Offset, n.Offset, encoding_)}}},
-                           {"message", n.Message}});
+      if (!table && t != tables_.end() &&
+          std::any_of(diagnostic.Notes.begin(), diagnostic.Notes.end(),
+                      [](const check::Note& n) { return n.File == check::In::Table; })) {
+        table.emplace(std::string(t->second->Table().Text()));
       }
-      if (!related.empty()) j["relatedInformation"] = std::move(related);
-      list.push_back(std::move(j));
+      list.push_back(
+          diagnosticJson(diagnostic, doc, &doc, uri, table ? &*table : nullptr, tableUri));
     }
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", std::move(list)}});
   }

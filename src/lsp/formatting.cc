@@ -13,7 +13,7 @@
 
 namespace lsp {
 
-json Server::formatting(const document& d) {
+json Server::formatting(document& d) {
   const Document& doc = *d.text;
   const std::string& text = doc.Text();
   support::Result<std::string> formatted = layout::Format(text);

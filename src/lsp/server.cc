@@ -6,18 +6,10 @@
 
 #include <algorithm>
 #include <utility>
-
-#include "support/progress.h"
+#include <variant>
 
 namespace lsp {
 namespace {
-
-// The table's progress lines are asm's; an editor has no use for them, and
-// standard output is the client's.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 bool isCsv(std::string_view path) { return path.ends_with(".csv") || path.ends_with(".CSV"); }
 
@@ -40,10 +32,55 @@ std::optional<std::string> idKey(const json* id) {
 
 }  // namespace
 
-Server::Server(support::Writer& out) : out_(out) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
-}
+// Each method the server knows and the member that handles it, by what
+// the member is given: a request's id and params; the open source document
+// that params.textDocument names; that document and the place that
+// params.position names in it. The lifecycle's checks (initialize first,
+// nothing after shutdown) and the lookups are made once, in request() and
+// notification().
+struct Server::handlers {
+  using plain = void (Server::*)(const json& id, const json* params);
+  using ofDocument = json (Server::*)(document& d);
+  using atPosition = json (Server::*)(const document& d, std::size_t at) const;
+  using request = std::variant<plain, ofDocument, atPosition>;
+  using notification = void (Server::*)(const json* params);
+
+  template <typename Handler>
+  struct row {
+    std::string_view method;
+    Handler handler;
+  };
+
+  static constexpr row<request> requests[] = {
+      {"initialize", plain{&Server::initialize}},
+      {"shutdown", plain{&Server::shutdown}},
+      {"textDocument/documentSymbol", ofDocument{&Server::symbols}},
+      {"textDocument/formatting", ofDocument{&Server::formatting}},
+      {"textDocument/hover", atPosition{&Server::hover}},
+      {"textDocument/completion", atPosition{&Server::completion}},
+      {"textDocument/definition", atPosition{&Server::definition}},
+  };
+  // didSave and didChangeWatchedFiles need nothing: tables are looked at
+  // before each publication. Other notifications, $/ ones included, are
+  // dropped, as the protocol allows.
+  static constexpr row<notification> notifications[] = {
+      {"initialized", &Server::initialized},
+      {"textDocument/didOpen", &Server::didOpen},
+      {"textDocument/didChange", &Server::didChange},
+      {"textDocument/didClose", &Server::didClose},
+      {"workspace/didChangeConfiguration", &Server::didChangeConfiguration},
+  };
+
+  template <typename Handler, std::size_t N>
+  static const Handler* find(const row<Handler> (&rows)[N], std::string_view method) {
+    for (const row<Handler>& r : rows) {
+      if (r.method == method) return &r.handler;
+    }
+    return nullptr;
+  }
+};
+
+Server::Server(support::Writer& out) : out_(out) {}
 
 void Server::send(const json& m) {
   if (broken_) return;
@@ -159,15 +196,11 @@ void Server::response(const json& m) {
 }
 
 void Server::request(std::string_view method, const json& id, const json* params) {
-  if (method == "initialize") {
-    if (initialized_) {
-      fail(id, INVALID_REQUEST, "initialize was sent twice");
-      return;
-    }
-    initialize(id, params);
+  if (method == "initialize" && initialized_) {
+    fail(id, INVALID_REQUEST, "initialize was sent twice");
     return;
   }
-  if (!initialized_) {
+  if (method != "initialize" && !initialized_) {
     fail(id, SERVER_NOT_INITIALIZED, "the server is not initialized");
     return;
   }
@@ -175,29 +208,22 @@ void Server::request(std::string_view method, const json& id, const json* params
     fail(id, INVALID_REQUEST, "the server is shut down");
     return;
   }
-  if (method == "shutdown") {
-    shutdown_ = true;
-    reply(id, nullptr);
-    return;
-  }
-  const bool known = method == "textDocument/hover" || method == "textDocument/completion" ||
-                     method == "textDocument/definition" ||
-                     method == "textDocument/documentSymbol" || method == "textDocument/formatting";
-  if (!known) {
+  const handlers::request* handler = handlers::find(handlers::requests, method);
+  if (handler == nullptr) {
     fail(id, METHOD_NOT_FOUND, std::string("unknown method ").append(method));
     return;
   }
-  const document* d = find(params);
+  if (const handlers::plain* h = std::get_if<handlers::plain>(handler)) {
+    (this->*(*h))(id, params);
+    return;
+  }
+  document* d = find(params);
   if (d == nullptr) {
     fail(id, INVALID_PARAMS, "no open document has that uri");
     return;
   }
-  if (method == "textDocument/documentSymbol") {
-    reply(id, symbols(*d));
-    return;
-  }
-  if (method == "textDocument/formatting") {
-    reply(id, formatting(*d));
+  if (const handlers::ofDocument* h = std::get_if<handlers::ofDocument>(handler)) {
+    reply(id, (this->*(*h))(*d));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));
@@ -205,14 +231,7 @@ void Server::request(std::string_view method, const json& id, const json* params
     fail(id, INVALID_PARAMS, "the request has no position");
     return;
   }
-  const std::size_t at = d->text->Offset(*p, encoding_);
-  if (method == "textDocument/hover") {
-    reply(id, hover(*d, at));
-  } else if (method == "textDocument/completion") {
-    reply(id, completion(*d, at));
-  } else {
-    reply(id, definition(*d, at));
-  }
+  reply(id, (this->*std::get<handlers::atPosition>(*handler))(*d, d->text->Offset(*p, encoding_)));
 }
 
 void Server::notification(std::string_view method, const json* params) {
@@ -221,26 +240,28 @@ void Server::notification(std::string_view method, const json* params) {
     return;
   }
   if (!initialized_ || shutdown_) return;
-  if (method == "initialized") {
-    if (askConfiguration_) askConfiguration();
-    if (canWatch_) watchTables();
-  } else if (method == "textDocument/didOpen") {
-    didOpen(params);
-  } else if (method == "textDocument/didChange") {
-    didChange(params);
-  } else if (method == "textDocument/didClose") {
-    didClose(params);
-  } else if (method == "workspace/didChangeConfiguration") {
-    const json* settings = Member(params, "settings", "menuasm");
-    if (settings != nullptr) {
-      configuration(settings);
-    } else if (askConfiguration_) {
-      askConfiguration();
-    }
+  if (const handlers::notification* h = handlers::find(handlers::notifications, method)) {
+    (this->*(*h))(params);
   }
-  // didSave and didChangeWatchedFiles need nothing more: tables are looked
-  // at before each publication, which follows them. Other notifications, $/
-  // ones included, are dropped, as the protocol allows.
+}
+
+void Server::shutdown(const json& id, const json* /*params*/) {
+  shutdown_ = true;
+  reply(id, nullptr);
+}
+
+void Server::initialized(const json* /*params*/) {
+  if (askConfiguration_) askConfiguration();
+  if (canWatch_) watchTables();
+}
+
+void Server::didChangeConfiguration(const json* params) {
+  const json* settings = Member(params, "settings", "menuasm");
+  if (settings != nullptr) {
+    configuration(settings);
+  } else if (askConfiguration_) {
+    askConfiguration();
+  }
 }
 
 void Server::initialize(const json& id, const json* params) {

@@ -59,28 +59,41 @@ class Server {
     bool isTable = false;
   };
 
+  // The tables of methods and their handlers, in server.cc.
+  struct handlers;
+
   // Handling of one message; the features live in features.cc.
   void message(const json& m, const std::set<std::string>& cancelled);
   void request(std::string_view method, const json& id, const json* params);
   void notification(std::string_view method, const json* params);
   void response(const json& m);
 
+  // Requests answered from the message alone.
   void initialize(const json& id, const json* params);
+  void shutdown(const json& id, const json* params);
+  // Notifications.
+  void initialized(const json* params);
   void didOpen(const json* params);
   void didChange(const json* params);
   void didClose(const json* params);
+  void didChangeConfiguration(const json* params);
   void configuration(const json* settings);
   void askConfiguration();
 
+  // Requests about a document, and about a place in it.
+  json symbols(document& d);
+  // The edits that give `d` asm-fmt's layout; logs why when there are none.
+  json formatting(document& d);
   json hover(const document& d, std::size_t at) const;
   json completion(const document& d, std::size_t at) const;
   json definition(const document& d, std::size_t at) const;
-  json symbols(const document& d) const;
-  // The edits that give `d` asm-fmt's layout; logs why when there are none.
-  json formatting(const document& d);
-  // A diagnostic of the table file `path`, whose text is `file`.
-  json diagnosticJson(const Document& file, std::size_t at, const check::Diagnostic& d,
-                      const std::string& path) const;
+
+  // A diagnostic as it is published: its range in `doc`, and each note in
+  // the source or the flag table it is about (left out when that one is
+  // null).
+  json diagnosticJson(const Diagnostic& d, const Document& doc, const Document* source,
+                      std::string_view sourceUri, const Document* table,
+                      std::string_view tableUri) const;
 
   // The open source document named by params.textDocument.uri.
   document* find(const json* params);

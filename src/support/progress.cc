@@ -12,11 +12,6 @@ namespace {
 
 std::int64_t systemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-FdWriter& standardError() {
-  static FdWriter err(2, "/dev/stderr");
-  return err;
-}
-
 void put2(char* at, int v) {
   at[0] = static_cast<char>('0' + v / 10 % 10);
   at[1] = static_cast<char>('0' + v % 10);
@@ -24,12 +19,8 @@ void put2(char* at, int v) {
 
 }  // namespace
 
-ProgressLog::ProgressLog() : writer_(&standardError()), clock_(systemClock) {}
-
-void ProgressLog::SetClock(Clock clock) {
-  clock_ = clock;
-  stampSecond_ = -1;
-}
+ProgressLog::ProgressLog(Writer& writer, Clock clock)
+    : writer_(writer), clock_(clock != nullptr ? clock : systemClock) {}
 
 void ProgressLog::formatStamp(std::int64_t now) {
   std::time_t t = static_cast<std::time_t>(now);
@@ -56,11 +47,15 @@ void ProgressLog::formatStamp(std::int64_t now) {
 // Room for a full buffer and the line that fills it, so that growing is rare
 // after the first time; a longer line gets room of its own.
 void ProgressLog::grow(std::size_t n) {
-  const std::size_t capacity = std::max({2 * capacity_, used_ + n, kFlushAt + 4096});
+  const auto used = static_cast<std::size_t>(end_ - data_.get());
+  const auto old = static_cast<std::size_t>(limit_ - data_.get());
+  const std::size_t capacity = std::max({2 * old, used + n, kFlushAt + 4096});
   std::unique_ptr<char[]> data(new char[capacity]);
-  if (used_ != 0) std::memcpy(data.get(), data_.get(), used_);
+  if (used != 0) std::memcpy(data.get(), data_.get(), used);
   data_ = std::move(data);
-  capacity_ = capacity;
+  end_ = data_.get() + used;
+  limit_ = data_.get() + capacity;
+  flushAt_ = data_.get() + kFlushAt;
 }
 
 }  // namespace support

@@ -1,5 +1,5 @@
-// The run's two streams: the progress log is lent to standard error for as
-// long as they live.
+// The run's two streams, each write made after the progress lines pending
+// in the run's log.
 #include "support/streams.h"
 
 namespace support {
@@ -11,9 +11,7 @@ Streams::ordered::ordered(ProgressLog& log, Writer& err, Writer& to)
       to_(to),
       toFd_(dynamic_cast<FdWriter*>(&to)) {}
 
-Streams::Streams(Writer& out, Writer& err, ProgressLog& log)
-    : log_(log), previous_(log.SetWriter(&err)), out_(log, err, out), err_(log, err, err) {}
-
-Streams::~Streams() { log_.SetWriter(previous_); }
+Streams::Streams(Writer& out, Writer& err, ProgressLog::Clock clock)
+    : log_(err, clock), out_(log_, err, out), err_(log_, err, err) {}
 
 }  // namespace support

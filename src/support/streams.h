@@ -1,11 +1,12 @@
-// Standard output and standard error of one run, kept in the order of the
-// calls. The progress log gathers its lines in a buffer; every write to
-// either stream first writes out what is pending there, so that a reader
-// of both (a terminal, `2>&1`) sees each progress line before the bytes it
-// announces and before any later message.
+// Standard output and standard error of one run, and the run's progress
+// log, kept in the order of the calls. The log gathers its lines in a
+// buffer; every write to either stream first writes out what is pending
+// there, so that a reader of both (a terminal, `2>&1`) sees each progress
+// line before the bytes it announces and before any later message.
 //
-//   support::Streams streams(stdoutWriter, stderrWriter);  // the log now writes to stderr
-//   support::Result<std::size_t> total = assembler::Parse(text, streams.Out());
+//   support::Streams streams(stdoutWriter, stderrWriter);
+//   support::Result<std::size_t> total =
+//       assembler::Parse(text, streams.Out(), &streams.Log());
 //   (void)streams.Err().Write("parse error: ...\n");
 #pragma once
 
@@ -20,17 +21,18 @@ namespace support {
 
 class Streams {
  public:
-  // Points `log` at `err` for the life of the object.
-  Streams(Writer& out, Writer& err, ProgressLog& log = Progress());
-  // Writes out the pending lines, whichever way the run ends, and gives the
-  // log back the writer it had.
-  ~Streams();
+  // The log writes to `err`, its timestamps read from `clock`.
+  Streams(Writer& out, Writer& err, ProgressLog::Clock clock = nullptr);
+  // The log's pending lines go out whichever way the run ends: the log is
+  // the first member, so it is the last to go.
   Streams(const Streams&) = delete;
   Streams& operator=(const Streams&) = delete;
 
   // The writers to hand on: each write goes out after the pending lines.
   Writer& Out() { return out_; }
   Writer& Err() { return err_; }
+  // The log to hand to the code that writes progress lines.
+  ProgressLog& Log() { return log_; }
 
  private:
   // A stream that is a file descriptor is written to with the system calls
@@ -57,8 +59,7 @@ class Streams {
     FdWriter* toFd_;  // to_ when it is one, else null
   };
 
-  ProgressLog& log_;
-  Writer* previous_;
+  ProgressLog log_;
   ordered out_;
   ordered err_;
 };

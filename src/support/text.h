@@ -109,7 +109,7 @@ inline void AppendHexOffset(std::string& out, std::uint64_t offset) {
 }
 
 // The decimal digits of a number, held in place, for building texts from
-// pieces: Progress().Line("wrote ", Decimal(n), " bytes").
+// pieces: log.Line("wrote ", Decimal(n), " bytes").
 class Decimal {
  public:
   explicit Decimal(std::uint64_t value)

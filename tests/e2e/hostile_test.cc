@@ -203,8 +203,9 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   EXPECT_EQ(lastLine(table.err), "preprocessor load error: read /dev/zero: cannot allocate memory");
 
   // A source that fits, but not beside the copy the flag stage rewrites it
-  // into: nothing is written.
-  std::string moves;
+  // into once a line grows (the first: a.b becomes a .b, so the text leaves
+  // the source's own buffer): nothing is written.
+  std::string moves = "MOVE a.b\n";
   const std::string line = "MOVE " + repeat("a", 195) + "\n";
   for (int i = 0; i < 90000; ++i) moves += line;
   write("moves.asm", moves);

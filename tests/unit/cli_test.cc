@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/progress.h"
 #include "support/writer.h"
 #include "tests/support/files.h"
 #include "tests/support/hex.h"
@@ -52,12 +51,6 @@ class CliTest : public testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    support::Progress().SetWriter(&err_);
-    support::Progress().SetClock(fixedClock);
-  }
-  void TearDown() override {
-    support::Progress().Flush();
-    support::Progress().SetWriter(&realStderr_);
   }
   std::string source(std::string_view text) {
     EXPECT_TRUE(testsupport::WriteBytes(tmp_ / "cli_test.asm", text));
@@ -69,13 +62,12 @@ class CliTest : public testing::Test {
   Transcript transcript_;
   Recorder out_{transcript_, true};
   Recorder err_{transcript_, false};
-  support::FdWriter realStderr_{2, "/dev/stderr"};
 };
 
 TEST_F(CliTest, ProgressLinesComeBeforeTheBytesTheyAnnounce) {
   std::string path = source("LOAD foo 32\nMOVE bar\nUP 0 back\nHALT\n");
   const std::vector<std::string_view> args = {"asm", path};
-  EXPECT_EQ(cli::Run(args, out_, err_), 0);
+  EXPECT_EQ(cli::Run(args, out_, err_, fixedClock), 0);
   const std::vector<std::string> expected = {
       "err: 1970/01/01 00:00:00 preprocessor done\n"
       "1970/01/01 00:00:00 parsing line LOAD: [Arg] Sym: foo Size: 32\n"
@@ -131,7 +123,7 @@ TEST_F(CliTest, TableOptionFormsAndMalformedCommandLines) {
     transcript_.writes.clear();
     std::vector<std::string_view> args = {"asm"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    EXPECT_EQ(cli::Run(args, out_, err_), c.status);
+    EXPECT_EQ(cli::Run(args, out_, err_, fixedClock), c.status);
     const std::vector<std::string> want = {c.err};
     EXPECT_EQ(transcript_.writes, want);
   }

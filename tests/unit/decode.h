@@ -127,27 +127,21 @@ inline testing::AssertionResult WritesAre(const std::vector<std::string>& got,
 // based) on, taking nothing, as a full disk would.
 using RecordingWriter = testsupport::RecordingWriter;
 
-// Points the progress log at a buffer with a fixed clock for the life of the
-// object; Messages() returns the lines written since, without timestamps.
+// A progress log into a buffer, with a fixed clock, to hand to the code
+// under test (Log()); Messages() returns the lines written since, without
+// timestamps.
 class ProgressCapture {
  public:
-  ProgressCapture() {
-    support::Progress().Flush();
-    support::Progress().SetWriter(&sink());
-    support::Progress().SetClock([]() -> std::int64_t { return 1700000000; });
-    sink().data.clear();
-  }
-  ~ProgressCapture() {
-    support::Progress().Flush();
-    sink().data.clear();
-  }
+  ProgressCapture() = default;
   ProgressCapture(const ProgressCapture&) = delete;
   ProgressCapture& operator=(const ProgressCapture&) = delete;
 
+  support::ProgressLog* Log() { return &log_; }
+
   std::vector<std::string> Messages() {
-    support::Progress().Flush();
+    log_.Flush();
     std::vector<std::string> out;
-    std::string_view all = sink().data;
+    std::string_view all = sink_.data;
     while (!all.empty()) {
       std::size_t end = all.find('\n');
       std::string_view line = all.substr(0, end);
@@ -156,16 +150,13 @@ class ProgressCapture {
       if (end == std::string_view::npos) break;
       all.remove_prefix(end + 1);
     }
-    sink().data.clear();
+    sink_.data.clear();
     return out;
   }
 
  private:
-  // Static, so the log never points at a writer that is gone.
-  static support::StringWriter& sink() {
-    static support::StringWriter writer;
-    return writer;
-  }
+  support::StringWriter sink_;
+  support::ProgressLog log_{sink_, []() -> std::int64_t { return 1700000000; }};
 };
 
 }  // namespace testutil

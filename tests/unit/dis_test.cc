@@ -50,7 +50,6 @@ run decode(std::string_view bytes, dis::Settings settings = {}) {
 }
 
 std::string assemble(std::string_view source) {
-  testutil::ProgressCapture quiet;
   support::StringWriter out;
   support::Result<std::size_t> total = assembler::Parse(source, out);
   EXPECT_TRUE(total) << total.error().Message() << "\n" << source;
@@ -290,14 +289,14 @@ TEST(Dis, FlagNamesAreTheOnesAsmTranslates) {
   const std::string table = dir / "flags.csv";
   const std::string_view records =
       "flag,blocked,9\n"
-      "flag,locked,011\n"     // base 8: 9 as well
+      "flag,locked,011\n"  // base 8: 9 as well
       "flag,retry,10\n"
-      "flag,retry,12\n"       // the later value wins
-      "flag,9lives,13\n"      // a digit-led word is a name
-      "flag,Tries,14\n"       // a mnemonic first: no operand holds it
-      "flag,15,15\n"          // digits are a number, never looked up
-      "flag,plus,+16\n"       // no sign in a source line
-      "flag,octal,018\n"      // 8 is no digit in base 8
+      "flag,retry,12\n"   // the later value wins
+      "flag,9lives,13\n"  // a digit-led word is a name
+      "flag,Tries,14\n"   // a mnemonic first: no operand holds it
+      "flag,15,15\n"      // digits are a number, never looked up
+      "flag,plus,+16\n"   // no sign in a source line
+      "flag,octal,018\n"  // 8 is no digit in base 8
       "flag,huge,4294967296\n"
       "flag,top,4294967295\n"
       "flag,*,17\n";
@@ -306,8 +305,8 @@ TEST(Dis, FlagNamesAreTheOnesAsmTranslates) {
   ASSERT_TRUE(names) << names.error().Message();
   support::Result<assembler::pre::processor> pre = assembler::pre::processor::newProcessor(table);
   ASSERT_TRUE(pre) << pre.error().Message();
-  for (const std::string name :
-       {"blocked", "locked", "retry", "9lives", "Tries", "15", "plus", "octal", "huge", "top", "*"}) {
+  for (const std::string name : {"blocked", "locked", "retry", "9lives", "Tries", "15", "plus",
+                                 "octal", "huge", "top", "*"}) {
     SCOPED_TRACE(name);
     testutil::ProgressCapture quiet;
     support::Result<std::string> text = pre->run("CROAK " + name + " 0\n");
@@ -335,8 +334,8 @@ TEST(Dis, FlagNamesAreTheOnesAsmTranslates) {
   EXPECT_TRUE(names->Of(10).empty());  // retry's first value
 
   // One name is printed, two leave the number; asm -f reads the source back.
-  const std::string bytes = assemble(
-      "CATCH a 12 1\nCATCH b 9 1\nCROAK 12 0\nCROAK 13 1\nCATCH c 12 d\nMOVE x 12\n");
+  const std::string bytes =
+      assemble("CATCH a 12 1\nCATCH b 9 1\nCROAK 12 0\nCROAK 13 1\nCATCH c 12 d\nMOVE x 12\n");
   dis::Settings settings;
   settings.Flags = &*names;
   support::Result<std::string> source = dis::ToSource(bytes, settings);

@@ -156,7 +156,7 @@ TEST(ParseOne, EncodesEachOperandShape) {
     testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     support::Result<std::size_t> n =
-        assembler::parseOne(*vm::OpcodeIndex(c.opcode), instruction, out);
+        assembler::parseOne(*vm::OpcodeIndex(c.opcode), instruction, out, log.Log());
     ASSERT_TRUE(n.ok()) << n.error().Message();
     ASSERT_EQ(out.writes.size(), 1u);
     EXPECT_TRUE(BytesAre(out.writes[0], c.bytes));
@@ -197,7 +197,6 @@ TEST(ParseOne, RefusesLongSymbolsInEveryShape) {
     vm::Opcode opcode = *vm::OpcodeIndex(c.opcode);
     Instruction ok{c.opcode, c.arg(fits), {}};
     SCOPED_TRACE(ok.String().substr(0, 40));
-    testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     ASSERT_TRUE(assembler::parseOne(opcode, ok, out).ok());
     ASSERT_EQ(out.writes.size(), 1u);
@@ -231,8 +230,8 @@ TEST(ParseOne, RefusesFieldSetsWithoutEncoding) {
     SCOPED_TRACE(c.error);
     testutil::ProgressCapture log;
     testutil::RecordingWriter out;
-    support::Result<std::size_t> n =
-        assembler::parseOne(*vm::OpcodeIndex(c.opcode), Instruction{c.opcode, c.arg, {}}, out);
+    support::Result<std::size_t> n = assembler::parseOne(
+        *vm::OpcodeIndex(c.opcode), Instruction{c.opcode, c.arg, {}}, out, log.Log());
     ASSERT_FALSE(n.ok());
     EXPECT_EQ(n.error().Message(), c.error);
     EXPECT_TRUE(out.writes.empty());
@@ -275,7 +274,6 @@ TEST(Writer, ItsErrorComesBackUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     out.failAt = c.failAt;
     support::Status st = c.call(out);
@@ -286,9 +284,10 @@ TEST(Writer, ItsErrorComesBackUnchanged) {
 }
 
 TEST(Parse, WritesEachInstructionAsItsLineIsRead) {
+  constexpr std::string_view source = "LOAD foo 32\nMOVE bar\nHALT\n";
   testutil::ProgressCapture log;
   testutil::RecordingWriter out;
-  support::Result<std::size_t> total = assembler::Parse("LOAD foo 32\nMOVE bar\nHALT\n", out);
+  support::Result<std::size_t> total = assembler::Parse(source, out, log.Log());
   ASSERT_TRUE(total.ok()) << total.error().Message();
   EXPECT_EQ(*total, 16u);
   EXPECT_TRUE(WritesAre(out.writes, {"00 03 03 66 6f 6f 01 20", "00 06 03 62 61 72", "00 07"}));
@@ -301,6 +300,14 @@ TEST(Parse, WritesEachInstructionAsItsLineIsRead) {
                                 "parsing line HALT: [Arg]",
                                 "wrote 2 bytes for [Arg]",
                             }));
+
+  // Without a log: the same writes, and no line anywhere.
+  testutil::RecordingWriter quiet;
+  support::Result<std::size_t> again = assembler::Parse(source, quiet);
+  ASSERT_TRUE(again.ok()) << again.error().Message();
+  EXPECT_EQ(*again, 16u);
+  EXPECT_EQ(quiet.writes, out.writes);
+  EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST(Parse, WritesNothingForASourceWithoutInstructions) {
@@ -308,7 +315,7 @@ TEST(Parse, WritesNothingForASourceWithoutInstructions) {
     SCOPED_TRACE(source);
     testutil::ProgressCapture log;
     testutil::RecordingWriter out;
-    support::Result<std::size_t> total = assembler::Parse(source, out);
+    support::Result<std::size_t> total = assembler::Parse(source, out, log.Log());
     ASSERT_TRUE(total.ok()) << total.error().Message();
     EXPECT_EQ(*total, 0u);
     EXPECT_TRUE(out.writes.empty());
@@ -345,7 +352,6 @@ TEST(Parse, StopsAtTheFirstError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 40));
-    testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     out.failAt = c.failAt;
     support::Result<std::size_t> total = assembler::Parse(c.source, out);

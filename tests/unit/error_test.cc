@@ -77,7 +77,6 @@ TEST(ErrorFields, PreprocessorPlacesAnUnknownFlagAtItsOperand) {
   std::fclose(file);
   support::Result<assembler::pre::processor> table = assembler::pre::processor::newProcessor(path);
   ASSERT_TRUE(table.ok()) << table.error().Message();
-  testutil::ProgressCapture progress;
 
   struct Case {
     std::string_view source, name;

@@ -319,15 +319,14 @@ TEST(RunWriter, RecordsFollowPendingProgressLines) {
   Vanilla logger = logging::NewVanilla();
   logging::LogLevel = savedLevel;
   ::setenv("TZ", "UTC", 1);
-  support::Progress().SetClock(fixedClock);
   support::StringWriter out, err;
   support::Writer* savedWriter = logging::LogWriter;
   {
-    support::Streams streams(out, err);
+    support::Streams streams(out, err, fixedClock);
     logging::LogWriter = &streams.Err();
-    support::Progress().Line("before");
+    streams.Log().Line("before");
     logger.Infof("record");
-    support::Progress().Line("after");
+    streams.Log().Line("after");
   }
   logging::LogWriter = savedWriter;
   EXPECT_EQ(maskLines(err.data),

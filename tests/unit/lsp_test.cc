@@ -10,6 +10,7 @@
 
 #include "check/explain.h"
 #include "check/reader.h"
+#include "lex/scanner.h"
 #include "lsp/checker.h"
 #include "lsp/document.h"
 #include "lsp/frame.h"
@@ -217,6 +218,60 @@ TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
       EXPECT_EQ(checked(checker, text), whole(text, nullptr));
     }
   }
+}
+
+// asm reads at most a million instructions: the blocks place the limit's
+// error where the whole reading does, say nothing after it, and follow it
+// when edits before it move it into another block or take it away.
+TEST(LspChecker, TheInstructionLimitFallsWhereTheWholeReadingPutsIt) {
+  std::string text;
+  text.reserve(5 * lex::MAX_INSTRUCTIONS + 64);
+  for (std::size_t k = 0; k + 2 < lex::MAX_INSTRUCTIONS; ++k) text.append("HALT\n");
+  // The millionth instruction, then lines past the limit, a mistake among them.
+  text.append("DOWN a 1 to_a\nUP 0 back\n  # after it\nload x\nHALT\n");
+  struct Edit {
+    std::size_t at, remove;
+    std::string_view with;
+  };
+  const Edit edits[] = {
+      {0, 5, ""},              // one instruction fewer: no limit, the mistake is told
+      {0, 0, "HALT\nHALT\n"},  // the limit falls a line earlier, in the batch
+      {5 * 400000, 0, "load y\nMOVE z\n"},
+      {5 * 400000, 7, ""},
+  };
+  const std::string limit = "too many instructions: at most 999999 are read";
+  const std::string mistake = "'load'";
+  lsp::Checker checker;
+  checker.Reset(text, nullptr);
+  std::vector<std::string> want = whole(text, nullptr);
+  ASSERT_EQ(want.size(), 1u);
+  EXPECT_NE(want[0].find(limit), std::string::npos) << want[0];
+  EXPECT_EQ(checked(checker, text), want);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(std::to_string(e.at) + " " + std::string(e.with));
+    text.replace(e.at, e.remove, e.with);
+    checker.Edit(text, e.at, e.at + e.remove, e.at + e.with.size());
+    want = whole(text, nullptr);
+    EXPECT_EQ(checked(checker, text), want);
+    // Either the limit or the mistake after it is told, never both.
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE((want.back().find(limit) == std::string::npos) ==
+                (want.back().find(mistake) != std::string::npos))
+        << want.back();
+  }
+}
+
+// Completion's symbols are worked out when asked: an edit after an answer
+// shows in the next one, in blocks read before and after it.
+TEST(LspChecker, SymbolsFollowEditsBetweenAsks) {
+  std::string text = "MOVE alpha\nHALT\nMOVE beta\nHALT\nLOAD gamma 1\nMOVE a\n";
+  lsp::Checker checker(1);
+  checker.Reset(text, nullptr);
+  EXPECT_EQ(checker.Symbols(text), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  const std::size_t at = text.find("beta");
+  text.replace(at, 4, "delta x$ epsilon");  // a byte no rule takes spoils the rest of its line
+  checker.Edit(text, at, at + 4, at + 16);
+  EXPECT_EQ(checker.Symbols(text), (std::vector<std::string>{"alpha", "delta", "gamma"}));
 }
 
 TEST(LspChecker, BlocksThroughAFlagTable) {

@@ -35,7 +35,7 @@ TEST(Batcher, WritesOneBlockForTheWholeBatchWhenItCloses) {
   };
   testutil::ProgressCapture log;
   testutil::RecordingWriter out;
-  Batcher batcher;
+  Batcher batcher(log.Log());
   for (const Line& line : lines) {
     support::Result<std::size_t> n = batcher.MenuAdd(out, line.mnemonic, line.arg);
     ASSERT_TRUE(n.ok()) << n.error().Message();
@@ -110,7 +110,7 @@ TEST(Batcher, ReadsTheEntryFromEachOperandForm) {
     SCOPED_TRACE(c.progress);
     testutil::ProgressCapture log;
     testutil::RecordingWriter out;
-    Batcher batcher;
+    Batcher batcher(log.Log());
     support::Result<std::size_t> n = batcher.MenuAdd(out, c.line.mnemonic, c.line.arg);
     ASSERT_TRUE(n.ok()) << n.error().Message();
     ASSERT_TRUE(batcher.Exit(out).ok());
@@ -180,7 +180,7 @@ TEST(Batcher, RefusesBadEntries) {
     SCOPED_TRACE(c.error);
     testutil::ProgressCapture log;
     testutil::RecordingWriter out;
-    Batcher batcher;
+    Batcher batcher(log.Log());
     support::Result<std::size_t> n = batcher.MenuAdd(out, c.line.mnemonic, c.line.arg);
     ASSERT_FALSE(n.ok());
     EXPECT_EQ(n.error().Message(), c.error);
@@ -192,7 +192,6 @@ TEST(Batcher, RefusesBadEntries) {
 }
 
 TEST(Batcher, StartsEachBatchWithAnEmptyList) {
-  testutil::ProgressCapture log;
   testutil::RecordingWriter out;
   Batcher batcher;
   ASSERT_TRUE(batcher.MenuAdd(out, "UP", {.Size = 0, .Selector = "back"}).ok());
@@ -249,7 +248,6 @@ TEST(Parse, WritesEachMenuBlockWhereItsRunEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     support::Result<std::size_t> total = assembler::Parse(c.source, out);
     ASSERT_TRUE(total.ok()) << total.error().Message();
@@ -262,7 +260,7 @@ TEST(Parse, CountsTheBlockOnceAndApartFromTheInstruction) {
   testutil::ProgressCapture log;
   testutil::RecordingWriter out;
   support::Result<std::size_t> total =
-      assembler::Parse("LOAD foo 32\nDOWN bar 1 to_bar\nUP 0 back\nHALT\n", out);
+      assembler::Parse("LOAD foo 32\nDOWN bar 1 to_bar\nUP 0 back\nHALT\n", out, log.Log());
   ASSERT_TRUE(total.ok()) << total.error().Message();
   EXPECT_EQ(*total, 46u);
   EXPECT_TRUE(WritesAre(out.writes, {"00 03 03 66 6f 6f 01 20",
@@ -301,7 +299,6 @@ TEST(Parse, WritesNothingOfABatchThatFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    testutil::ProgressCapture log;
     testutil::RecordingWriter out;
     support::Result<std::size_t> total = assembler::Parse(c.source, out);
     ASSERT_FALSE(total.ok());

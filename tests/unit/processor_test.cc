@@ -34,15 +34,21 @@ std::string writeFile(std::string_view name, std::string_view text) {
 }
 
 // 12 and the 20-digit name show that a number is never looked up while a
-// number too large for 64 bits is.
-constexpr std::string_view kTable =
-    "name,value,description\n"
-    "flag,blocked,9,user is blocked\n"
-    "flag,retry,10\n"
-    "flag,9lives,11\n"
-    "flag,plus,+9\n"
-    "flag,12,13\n"
-    "flag,99999999999999999999,14\n";
+// number too large for 64 bits is. The long name and value make places and
+// lengths that take more than a byte to keep.
+const std::string kLongName = "flag_" + std::string(150, 'n');
+const std::string kLongValue = std::string(140, '0') + "15";
+const std::string kShortLongValue = std::string(20, '0') + "16";
+const std::string kTable = std::string(
+                               "name,value,description\n"
+                               "flag,blocked,9,user is blocked\n"
+                               "flag,retry,10\n"
+                               "flag,9lives,11\n"
+                               "flag,plus,+9\n"
+                               "flag,12,13\n"
+                               "flag,99999999999999999999,14\n") +
+                           "flag," + kLongName + "," + kLongValue + "\n" + "flag,s," +
+                           kShortLongValue + "\n";
 
 class ProcessorTest : public testing::Test {
  protected:
@@ -57,19 +63,12 @@ class ProcessorTest : public testing::Test {
     ASSERT_TRUE(processor_.has_value());
     setenv("TZ", "UTC", 1);
     tzset();
-    support::Progress().Flush();
-    support::Progress().SetWriter(&progress_);
-    support::Progress().SetClock(fixedClock);
-  }
-  void TearDown() override {
-    support::Progress().Flush();
-    support::Progress().SetWriter(&realStderr_);
   }
 
   // The progress messages written since the last call, one per line,
   // without their timestamps.
   std::string progress() {
-    support::Progress().Flush();
+    log_.Flush();
     std::string messages = testsupport::DropStamps(progress_.data);
     progress_.data.clear();
     return messages;
@@ -77,15 +76,16 @@ class ProcessorTest : public testing::Test {
 
   static std::optional<assembler::pre::processor> processor_;
   support::StringWriter progress_;
-  support::FdWriter realStderr_{2, "/dev/stderr"};
+  support::ProgressLog log_{progress_, fixedClock};
 };
 
 std::optional<assembler::pre::processor> ProcessorTest::processor_;
 
 TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
   struct Case {
-    std::string_view source, rewritten, progress;
+    std::string source, rewritten, progress;
   };
+  const std::string farAway(20000, 'a');
   const Case cases[] = {
       {"MOVE start\n"
        "CATCH locked blocked 1   # leave when blocked\n"
@@ -120,12 +120,34 @@ TEST_F(ProcessorTest, RewritesFlagOperandsOfCatchAndCroak) {
       {"HALT#x\nLOAD a 1#x\n", "HALT\nLOAD a 1\n", ""},
       // Words split where the tokens do, but a digit-led word stays whole.
       {"MOVE foo.bar\nMOVE **\nMOVE 1abc\n", "MOVE foo .bar\nMOVE * *\nMOVE 1abc\n", ""},
+      // Long names and values, far into the source, logged as written.
+      {"MOVE " + farAway + "\nCROAK " + kLongName + " 1\nCATCH x retry 0\nCATCH y " + kLongName +
+           " 1\n",
+       "MOVE " + farAway + "\nCROAK " + kLongValue + " 1\nCATCH x 10 0\nCATCH y " + kLongValue +
+           " 1\n",
+       "translated flag " + kLongName + " to " + kLongValue +
+           "\ntranslated flag retry to 10\ntranslated flag " + kLongName + " to " + kLongValue +
+           "\n"},
+      // A value longer than its name, which cannot stay in the source's room.
+      {"MOVE a   # x\nCROAK s 1\nCROAK retry 1\n",
+       "MOVE a\nCROAK " + kShortLongValue + " 1\nCROAK 10 1\n",
+       "translated flag s to " + kShortLongValue + "\ntranslated flag retry to 10\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.source);
-    support::Result<std::string> rewritten = processor_->run(c.source);
+    SCOPED_TRACE(c.source.substr(0, 60));
+    support::Result<std::string> rewritten = processor_->run(c.source, &log_);
     ASSERT_TRUE(rewritten) << rewritten.error().Message();
     EXPECT_EQ(*rewritten, c.rewritten);
+    EXPECT_EQ(progress(), c.progress);
+    // Without a log the same text, and no line.
+    support::Result<std::string> quiet = processor_->run(c.source);
+    ASSERT_TRUE(quiet) << quiet.error().Message();
+    EXPECT_EQ(*quiet, c.rewritten);
+    EXPECT_EQ(progress(), "");
+    // In the source's own buffer, the same.
+    support::Result<std::string> inPlace = processor_->runInPlace(c.source, &log_);
+    ASSERT_TRUE(inPlace) << inPlace.error().Message();
+    EXPECT_EQ(*inPlace, c.rewritten);
     EXPECT_EQ(progress(), c.progress);
   }
 }
@@ -165,9 +187,13 @@ TEST_F(ProcessorTest, ReportsTheOneErrorThatWins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    support::Result<std::string> rewritten = processor_->run(c.source);
+    support::Result<std::string> rewritten = processor_->run(c.source, &log_);
     ASSERT_FALSE(rewritten) << *rewritten;
     EXPECT_EQ(rewritten.error().Message(), c.error);
+    EXPECT_EQ(progress(), c.progress);
+    support::Result<std::string> inPlace = processor_->runInPlace(std::string(c.source), &log_);
+    ASSERT_FALSE(inPlace) << *inPlace;
+    EXPECT_EQ(inPlace.error().Message(), c.error);
     EXPECT_EQ(progress(), c.progress);
   }
 }

@@ -122,22 +122,26 @@ TEST(Json, EscapesEveryByteAReaderNeeds) {
 TEST(ProgressLog, FormatsLocalTimeAndWritesOnFlushOnly) {
   setenv("TZ", "UTC", 1);
   tzset();
-  support::ProgressLog log;
   support::StringWriter out;
-  log.SetWriter(&out);
-  log.SetClock(fixedClock);
-  log.Line("preprocessor done");
-  log.Line("parsed total ", support::Decimal(16));
-  const std::string arg = "[Arg] Sym: foo";
-  log.Line("wrote ", support::Decimal(0), " bytes for ", arg, std::string_view());
-  EXPECT_EQ(out.writes, 0u);
-  log.Flush();
-  log.Flush();  // nothing left: no empty write
-  EXPECT_EQ(out.writes, 1u);
-  EXPECT_EQ(out.data,
-            "1970/01/02 01:01:01 preprocessor done\n"
-            "1970/01/02 01:01:01 parsed total 16\n"
-            "1970/01/02 01:01:01 wrote 0 bytes for [Arg] Sym: foo\n");
+  {
+    support::ProgressLog log(out, fixedClock);
+    log.Line("preprocessor done");
+    log.Line("parsed total ", support::Decimal(16));
+    const std::string arg = "[Arg] Sym: foo";
+    log.Line("wrote ", support::Decimal(0), " bytes for ", arg, std::string_view());
+    EXPECT_EQ(out.writes, 0u);
+    log.Flush();
+    log.Flush();  // nothing left: no empty write
+    EXPECT_EQ(out.writes, 1u);
+    EXPECT_EQ(out.data,
+              "1970/01/02 01:01:01 preprocessor done\n"
+              "1970/01/02 01:01:01 parsed total 16\n"
+              "1970/01/02 01:01:01 wrote 0 bytes for [Arg] Sym: foo\n");
+    log.Line("last");
+  }
+  // A log that goes writes what it still holds.
+  EXPECT_EQ(out.writes, 2u);
+  EXPECT_TRUE(out.data.ends_with("01:01:01 last\n"));
 }
 
 // Both streams into one transcript, one entry per write call.
@@ -161,17 +165,14 @@ class Transcript {
 
 // The pending progress lines go out, in one write, ahead of each write to
 // either stream and when the streams are done with; nothing pending, no
-// write. Afterwards the log writes where it wrote before.
+// write.
 TEST(Streams, ProgressLinesGoOutAheadOfEachWrite) {
   setenv("TZ", "UTC", 1);
   tzset();
-  support::ProgressLog log;
-  support::StringWriter before;
-  log.SetWriter(&before);
-  log.SetClock(fixedClock);
   Transcript t;
   {
-    support::Streams streams(t.out, t.err, log);
+    support::Streams streams(t.out, t.err, fixedClock);
+    support::ProgressLog& log = streams.Log();
     log.Line("one");
     log.Line("two");
     ASSERT_TRUE(streams.Out().Write("A"));
@@ -189,28 +190,6 @@ TEST(Streams, ProgressLinesGoOutAheadOfEachWrite) {
       "err: 1970/01/02 01:01:01 four\n",
   };
   EXPECT_EQ(t.writes, want);
-  log.Line("five");
-  log.Flush();
-  EXPECT_EQ(before.data, "1970/01/02 01:01:01 five\n");
-}
-
-// Lines gathered for one writer go to it when another takes its place, not
-// to the next one: a tool that leaves lines pending cannot put them into
-// the next run's standard error.
-TEST(ProgressLog, PendingLinesStayWithTheirWriter) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  support::ProgressLog log;
-  support::StringWriter first, second;
-  log.SetClock(fixedClock);
-  log.SetWriter(&first);
-  log.Line("one");
-  EXPECT_EQ(log.SetWriter(&second), &first);
-  log.Line("two");
-  log.Flush();
-  EXPECT_EQ(first.data, "1970/01/02 01:01:01 one\n");
-  EXPECT_EQ(second.data, "1970/01/02 01:01:01 two\n");
-  EXPECT_EQ(first.writes, 1u);
 }
 
 // A failed write is reported as the stream's own, after the lines went out.
@@ -221,11 +200,9 @@ TEST(Streams, AFailedWriteIsTheCallersError) {
       return support::Error("write /dev/stdout: broken pipe");
     }
   } out;
-  support::ProgressLog log;
   support::StringWriter err;
-  log.SetWriter(&err);
-  support::Streams streams(out, err, log);
-  log.Line("pending");
+  support::Streams streams(out, err);
+  streams.Log().Line("pending");
   support::Result<std::size_t> wrote = streams.Out().Write("A");
   ASSERT_FALSE(wrote);
   EXPECT_EQ(wrote.error().Message(), "write /dev/stdout: broken pipe");

@@ -10,9 +10,9 @@
 #include "check/check.h"
 #include "check/explain.h"
 #include "layout/format.h"
-#include "rewrite.h"
 #include "support/file.h"
 #include "support/options.h"
+#include "support/rewrite.h"
 #include "support/text.h"
 
 namespace asmfmt {
@@ -44,10 +44,10 @@ class run {
     const std::string_view shown = stdinput ? kStdinName : path;
     // A file to write back is read only once it is known to be a regular
     // file, which also keeps a FIFO from holding the run up.
-    std::optional<Target> target;
+    std::optional<support::RewriteTarget> target;
     support::Result<std::string> text = support::Error("");
     if (how_ == mode::write && !stdinput) {
-      support::Result<Target> opened = OpenTarget(path);
+      support::Result<support::RewriteTarget> opened = support::OpenForRewrite(path);
       if (opened) {
         text = std::move(opened->Text);
         target = std::move(*opened);
@@ -71,7 +71,7 @@ class run {
         // Standard input has no file to go back to.
         if (stdinput) return print(*formatted);
         if (*formatted == *text) return true;
-        if (support::Status done = Rewrite(*target, *formatted); !done.ok()) {
+        if (support::Status done = support::Rewrite(*target, *formatted); !done.ok()) {
           return report(support::Concat(path, ": error: ", done.error().Message(), "\n"));
         }
         return true;

@@ -14,7 +14,6 @@
 #include "check/suggest.h"
 #include "support/file.h"
 #include "support/options.h"
-#include "support/progress.h"
 #include "support/text.h"
 
 namespace asmlist {
@@ -42,12 +41,6 @@ constexpr std::string_view kUsage =
     "                    catches\n"
     "  --version         print the version\n"
     "  -h, --help        print this summary\n";
-
-// The library's progress lines are asm's; the listing says it all.
-class discardWriter : public support::Writer {
- public:
-  support::Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
 
 struct settings {
   std::string_view table;
@@ -182,8 +175,6 @@ int listAll(const settings& s, support::Writer& out, support::Writer& err) {
 
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err,
         const Host& host) {
-  static discardWriter discard;
-  support::Progress().SetWriter(&discard);
   support::Result<settings> parsed = parseArgs(args.empty() ? args : args.subspan(1), host);
   if (!parsed) {
     (void)err.Write(support::Concat("asm-list: error: ", parsed.error().Message(), "\n", kUsage));

@@ -12,7 +12,8 @@
 
 namespace cli {
 
-int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
+int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err,
+        support::ProgressLog::Clock clock) {
   std::string_view program = args.empty() ? std::string_view() : args[0];
   support::Options options;
   options.AddString("f", "preprocessor data to load");
@@ -35,7 +36,7 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   }
   // An empty -f value means no preprocessing, as if -f were not given.
   return assemble::Run(std::move(*read), {.Path = parsed->Value("f"), .Text = std::nullopt}, out,
-                       err);
+                       err, clock);
 }
 
 }  // namespace cli

@@ -99,6 +99,19 @@ class flatMap {
     return std::nullopt;
   }
 
+  // Where the record indexed for `key` is kept: a number that stands for
+  // its key and value together (Entry) until the map is next changed.
+  std::optional<std::size_t> FindEntry(Key key) const {
+    if (slots_.empty()) return std::nullopt;
+    std::uint64_t hash = hashOf(key);
+    for (std::size_t i = hash & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
+      std::size_t at = 0;
+      if (matches(slots_[i], hash, key, at)) return offsetOf(slots_[i]);
+    }
+    return std::nullopt;
+  }
+  value_type Entry(std::size_t at) const { return recordAt(at).first; }
+
   // Room for `bytes` more of records without moving the arena; room that
   // goes unused is never touched, so it costs address space only.
   void Reserve(std::size_t bytes) { arena_.reserve(arena_.size() + bytes); }

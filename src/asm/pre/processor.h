@@ -5,7 +5,7 @@
 //   support::Result<assembler::pre::processor> p =
 //       assembler::pre::processor::newProcessor("flags.csv");
 //   if (!p) return p.error();
-//   support::Result<std::string> text = p->run(source);  // "CATCH locked 9 1\n..."
+//   support::Result<std::string> text = p->run(source, &log);  // "CATCH locked 9 1\n..."
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include "asm/flag/flag.h"
 #include "asm/pre/syntax.h"
+#include "support/progress.h"
 #include "support/result.h"
 
 namespace assembler::pre {
@@ -34,10 +35,17 @@ class processor {
   // CROAK line (its first) replaced by the number the table gives it, one
   // instruction per line with single blanks between words; comments, empty
   // lines and CROAK's third operand are gone. A syntax error anywhere in the
-  // source wins over an error of a line's rewriting. Each translation
-  // writes the progress line "translated flag NAME to VALUE", once the whole
-  // source has been read, and none when it has a syntax error.
-  support::Result<std::string> run(std::string_view source) const;
+  // source wins over an error of a line's rewriting. With a `log`, each
+  // translation writes the progress line "translated flag NAME to VALUE",
+  // once the whole source has been read, and none when it has a syntax
+  // error.
+  support::Result<std::string> run(std::string_view source,
+                                   support::ProgressLog* log = nullptr) const;
+  // The same, the rewritten text made in the buffer of `source` where it
+  // fits there, as it nearly always does: the stage then needs no memory
+  // for a second text. Positions in errors are those of the source as given.
+  support::Result<std::string> runInPlace(std::string source,
+                                          support::ProgressLog* log = nullptr) const;
 
  private:
   class rewriter;

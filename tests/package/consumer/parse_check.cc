@@ -5,6 +5,7 @@
 // bytes back into a source that assembles to them, and that the flag
 // preprocessor rewrites a source with the flag file named on its command
 // line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,11 +46,11 @@ void expect(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
   support::StringWriter progress;
-  support::Progress().SetWriter(&progress);
+  support::ProgressLog log(progress);
 
   constexpr std::string_view source = "LOAD foo 32\nDOWN bar 1 to_bar\nUP 0 back\nHALT\n";
   Recorder out;
-  support::Result<std::size_t> total = assembler::Parse(source, out);
+  support::Result<std::size_t> total = assembler::Parse(source, out, &log);
   expect(total.ok() && *total == 46, "the source should assemble to 46 bytes");
   const std::vector<std::string> writes = {std::string("\x00\x03\x03"
                                                        "foo\x01\x20",
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     expect(flags.ok(), "the flag file should load");
     if (flags.ok()) {
       support::Result<std::string> rewritten =
-          flags->run("CATCH locked blocked 1  # leave\nCROAK retry 0\n");
+          flags->run("CATCH locked blocked 1  # leave\nCROAK retry 0\n", &log);
       expect(rewritten.ok() && *rewritten == "CATCH locked 9 1\nCROAK 10 0\n",
              "the flags should be rewritten into their numbers");
       Recorder flagged;
@@ -106,8 +107,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  support::Progress().Flush();
+  log.Flush();
   expect(progress.data.find("parsing line LOAD: [Arg] Sym: foo Size: 32\n") != std::string::npos,
          "the progress log should go to the program's own writer");
+  expect(progress.data.find("translated flag blocked to 9\n") != std::string::npos,
+         "the flag stage's progress lines should go to the log it was given");
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(progress.data.begin(), progress.data.end(), '\n'));
+  expect(lines == 11, "only the runs given the log should write progress lines");
   return failures == 0 ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // until it is whole: a kill then leaves nothing behind but in the instant
 // between giving it a name and the rename. Where the file system has no
 // unnamed files it is a named one from the start, as mkstemp makes it.
-#include "rewrite.h"
+#include "support/rewrite.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -17,7 +17,7 @@
 #include "support/text.h"
 #include "support/writer.h"
 
-namespace asmfmt {
+namespace support {
 namespace {
 
 std::string_view kindOf(mode_t mode) {
@@ -81,7 +81,7 @@ bool takeIdentity(int fd, const struct stat& old) {
 
 // The same inode, overwritten and cut to the new length: its hard links,
 // owner and mode stay. A reader may see a mix meanwhile.
-support::Status inPlace(const Target& file, std::string_view bytes) {
+support::Status inPlace(const RewriteTarget& file, std::string_view bytes) {
   descriptor fd(::open(file.Path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return support::SystemError("open", file.Path, errno);
   struct stat now {};
@@ -108,7 +108,7 @@ struct outcome {
 outcome fail(support::Error error) { return {made::failed, support::Status(std::move(error))}; }
 
 // Writes the new file's bytes and identity; an error or ownerKept ends it.
-outcome fill(int fd, const std::string& name, const Target& file, std::string_view bytes) {
+outcome fill(int fd, const std::string& name, const RewriteTarget& file, std::string_view bytes) {
   if (!takeIdentity(fd, file.Info)) return {made::ownerKept};
   if (support::Status s = writeAll(fd, name, bytes); !s.ok()) return {made::failed, std::move(s)};
   if (::fsync(fd) != 0) return fail(support::SystemError("sync", name, errno));
@@ -126,7 +126,7 @@ outcome replaceNamed(const std::string& temporary, const std::string& target) {
 
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
 // An unnamed file in the target's directory, named only once it is whole.
-outcome throughUnnamed(const Target& file, std::string_view bytes) {
+outcome throughUnnamed(const RewriteTarget& file, std::string_view bytes) {
   const std::string dir = file.Path.substr(0, file.Path.rfind('/') + 1);
   descriptor fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (fd.get() < 0) {
@@ -151,7 +151,7 @@ outcome throughUnnamed(const Target& file, std::string_view bytes) {
 }
 #endif
 
-outcome throughNamed(const Target& file, std::string_view bytes) {
+outcome throughNamed(const RewriteTarget& file, std::string_view bytes) {
   std::string temporary = file.Path + ".XXXXXX";
   descriptor fd(::mkstemp(temporary.data()));
   if (fd.get() < 0) return fail(support::SystemError("create", temporary, errno));
@@ -168,10 +168,10 @@ outcome throughNamed(const Target& file, std::string_view bytes) {
 
 }  // namespace
 
-support::Result<Target> OpenTarget(std::string_view path) {
+support::Result<RewriteTarget> OpenForRewrite(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return support::SystemError("open", path, EINVAL);
   const std::string given(path);
-  Target file;
+  RewriteTarget file;
   // Told apart before anything is opened: opening a device can do things.
   if (::stat(given.c_str(), &file.Info) != 0) {
     const int err = errno;
@@ -200,7 +200,7 @@ support::Result<Target> OpenTarget(std::string_view path) {
   return file;
 }
 
-support::Status Rewrite(const Target& file, std::string_view bytes) {
+support::Status Rewrite(const RewriteTarget& file, std::string_view bytes) {
   if (file.Info.st_nlink > 1) return inPlace(file, bytes);
   outcome o{made::unsupported};
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
@@ -211,4 +211,4 @@ support::Status Rewrite(const Target& file, std::string_view bytes) {
   return std::move(o.status);
 }
 
-}  // namespace asmfmt
+}  // namespace support
