@@ -1,9 +1,10 @@
 # Install rules and the Debian package: the asm, asm-list, asm-fmt and
-# asm-dis tools, the assembler's static libraries with their headers, a
+# asm-dis tools (asm-lsp and the editor packages install themselves from
+# their own folders), the assembler's static libraries with their headers, a
 # relocatable CMake package (the menuasm::* targets and the build functions
 # menuasm_assemble and menuasm_format_check), and the documents (man pages,
 # README, the pages of docs/, examples, copyright, changelog) under the
-# prefix. asm-lsp installs itself from its own folder.
+# prefix.
 #
 #   cmake --install build/release --prefix /opt/menuasm
 #   cpack --config build/release/CPackConfig.cmake -G DEB
@@ -80,6 +81,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
              ${PROJECT_SOURCE_DIR}/man/asm.1 ${PROJECT_SOURCE_DIR}/man/asm-list.1
              ${PROJECT_SOURCE_DIR}/man/asm-fmt.1
              ${PROJECT_SOURCE_DIR}/man/asm-dis.1
+             ${PROJECT_SOURCE_DIR}/man/asm-lsp.1
              ${PROJECT_SOURCE_DIR}/README.md)
 
 set(menuasm_pages asm asm-list asm-fmt asm-dis)
@@ -137,10 +139,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "per line, into the menu machine's bytecode; asm-list lists and checks\n"
        "such programs, with every error and warning; asm-fmt writes them in one\n"
        "canonical layout; asm-dis prints bytecode back as a source that\n"
-       "assembles to the same bytes. The package also holds the assembler's\n"
-       "static libraries with their headers, a CMake package, and CMake\n"
-       "functions that assemble menu sources and check their layout as part of\n"
-       "a build.")
+       "assembles to the same bytes; asm-lsp, a language server, brings the\n"
+       "checks, hovers, completions and formatting into editors, with editor\n"
+       "packages for Vim, Neovim and VS Code. The package also holds the\n"
+       "assembler's static libraries with their headers, a CMake package, and\n"
+       "CMake functions that assemble menu sources and check their layout as\n"
+       "part of a build.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -25,11 +25,17 @@
 #                     source directory, one outside it only its name
 #
 # The target's property MENUASM_OUTPUTS lists the .bin files. The progress
-# log of each run is dropped when the run succeeds. When one fails, its
-# output is removed, the build prints every diagnostic of the source as
-# PATH:LINE:COLUMN: error: ..., the form editors and CI error parsers follow
-# (made by menuasm::asm-list, with the same flag file), and says where the
-# whole progress log was kept: beside the output, as NAME.bin.log.
+# log of the last run is kept beside the output, as NAME.bin.log. When a run
+# fails, its output is removed, the build prints every diagnostic of the
+# source as PATH:LINE:COLUMN: error: ..., the form editors and CI error
+# parsers follow (made by menuasm::asm-list, with the same flag file), and
+# says where the log is.
+#
+# A run that makes the same bytes as before leaves the .bin untouched, so
+# that what depends on it is not redone. Ninja checks the outputs again
+# after the run (restat) and does not redo the step itself either; make
+# runs the step again while its source is newer than the .bin, but not what
+# depends on the .bin.
 include_guard(GLOBAL)
 
 function(menuasm_assemble target)
@@ -103,8 +109,12 @@ function(menuasm_assemble target)
     cmake_path(GET output PARENT_PATH parent)
     file(MAKE_DIRECTORY "${parent}")
     cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
+    # A byproduct gives the step Ninja's restat: an output that the run
+    # left as it was is not newer than before, and what depends on it is
+    # not redone.
     add_custom_command(
       OUTPUT "${output}"
+      BYPRODUCTS "${output}.log"
       COMMAND sh "${run_step}" "$<TARGET_FILE:menuasm::asm>" "${list}" "${output}" "${source}"
               "${flags}" "${check}"
       DEPENDS "${source}" ${flag_depends} menuasm::asm ${list_depends} "${run_step}"

@@ -5,7 +5,9 @@
 # compilers print theirs (PATH:LINE:COLUMN: error: ...), all of them, by
 # asm-list with the same flag file; without asm-list, asm's own message
 # follows the source's path. CHECK "check" lists the warnings of a source
-# that assembles, "werror" fails it on them.
+# that assembles, "werror" fails it on them. An output whose bytes did not
+# change is left as it was, time and all, so that the build tool need not
+# redo what depends on it. The progress log stays in OUTPUT.log.
 #
 #   sh menuasm-run.sh ASM LIST OUTPUT SOURCE [FLAGS [CHECK]]
 asm=$1 list=$2 output=$3 source=$4 flags=${5-} check=${6-}
@@ -35,7 +37,11 @@ if [ "$status" -eq 0 ]; then
       exit 1
     fi
   fi
-  mv -f "$output.part" "$output" && rm -f "$output.log"
+  if cmp -s "$output.part" "$output"; then
+    rm -f "$output.part"
+  else
+    mv -f "$output.part" "$output" || exit
+  fi
   exit
 fi
 rm -f "$output.part" "$output"

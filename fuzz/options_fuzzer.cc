@@ -2,7 +2,10 @@
 // splitting the input at NUL bytes. A failure must be one of its three
 // messages about an argument actually given; a success must leave the
 // operands as the untouched tail of the list, and reading back the options
-// it found, written in one fixed form, must find the same again.
+// it found, written in one fixed form, must find the same again. The
+// companions' CommandLine on the same list must answer a fault in its two
+// lines, and otherwise keep the operands in order and know where each
+// option stood among them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +56,38 @@ bool namesOption(std::string_view message, const std::vector<std::string_view>& 
   return false;
 }
 
+// The companions' reading of the same arguments.
+void companion(const std::vector<std::string_view>& args) {
+  support::CommandLine line("asm-x", "1", "[OPTION]... FILE...", "");
+  line.AddValue("f", "TABLE", "table");
+  line.AddValue("color", "WHEN", "colour");
+  line.AddSwitch("check", "check");
+  line.AddFamily("W", "-WNAME", "warnings");
+  const support::Reading r = line.Read(args);
+  if (r.Exit) {
+    FUZZ_CHECK(*r.Exit == 0 || *r.Exit == 2, "exit status");
+    if (*r.Exit == 2) {
+      FUZZ_CHECK(r.Text.starts_with("asm-x: ") && r.Text.ends_with("\ntry 'asm-x --help'\n"),
+                 r.Text);
+    } else {
+      FUZZ_CHECK(r.Text == "asm-x 1\n" || r.Text.starts_with("usage: asm-x "), r.Text);
+    }
+    return;
+  }
+  const support::ParsedOptions& p = r.Options;
+  FUZZ_CHECK(p.OperandsBefore.size() == p.Given.size(), "a place per option");
+  std::size_t next = 0;  // operands are arguments, in their order
+  for (std::string_view operand : p.Positional) {
+    while (next < args.size() && args[next].data() != operand.data()) ++next;
+    FUZZ_CHECK(next < args.size(), "an operand that is no argument");
+    ++next;
+  }
+  for (std::size_t i = 0; i < p.Given.size(); ++i) {
+    FUZZ_CHECK(p.OperandsBefore[i] <= p.Positional.size(), "more operands before than there are");
+    FUZZ_CHECK(i == 0 || p.OperandsBefore[i - 1] <= p.OperandsBefore[i], "places out of order");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.AddString("f", "preprocessor data to load");
   FUZZ_CHECK(options.Usage("asm").starts_with("Usage of asm:\n  -f string\n"), "usage summary");
 
+  companion(args);
   support::Result<support::ParsedOptions> parsed = options.Parse(args);
   if (!parsed) {
     const std::string& message = parsed.error().Message();

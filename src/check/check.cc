@@ -33,13 +33,13 @@ bool Checker::UseTable(std::string_view path, std::string text) {
 }
 
 bool Checker::loaded(std::vector<Diagnostic>& found) {
-  keep(found);
+  Keep(found);
   return table_.Processor() != nullptr;
 }
 
 // Drops the warnings that are off, makes errors of those that count as
 // errors, and counts what is left.
-void Checker::keep(std::vector<Diagnostic>& diagnostics) {
+void Checker::Keep(std::vector<Diagnostic>& diagnostics) {
   std::erase_if(diagnostics, [&](Diagnostic& d) { return !warnings_.Apply(d); });
   for (const Diagnostic& d : diagnostics) {
     ++(d.Severity == Diagnostic::Level::Error ? errorCount_ : warningCount_);
@@ -60,7 +60,7 @@ std::vector<Diagnostic> Checker::Check(std::string_view text, RowSink& rows) {
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.Offset < b.Offset; });
-  keep(found);
+  Keep(found);
   return found;
 }
 
@@ -68,7 +68,7 @@ std::vector<Diagnostic> Checker::Unreadable(const support::Error& error) {
   std::vector<Diagnostic> found;
   found.push_back(Diagnostic::Error(0, ExplainFileProblem(error)));
   found.back().Positioned = false;
-  keep(found);
+  Keep(found);
   return found;
 }
 

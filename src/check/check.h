@@ -65,6 +65,9 @@ class Checker {
   std::vector<Diagnostic> Check(std::string_view text, RowSink& rows);
   // The one diagnostic of a source that could not be read.
   std::vector<Diagnostic> Unreadable(const support::Error& error);
+  // Diagnostics the caller found itself (asm-list's about its command
+  // line), left out, made errors and counted as those of Check are.
+  void Keep(std::vector<Diagnostic>& diagnostics);
 
   // The places of the diagnostics of a source shown as `path` with
   // `positions` in its text (none when it could not be read), the table's
@@ -77,7 +80,6 @@ class Checker {
 
  private:
   bool loaded(std::vector<Diagnostic>& found);
-  void keep(std::vector<Diagnostic>& diagnostics);
 
   WarningPolicy warnings_;
   Table table_;

@@ -1,25 +1,12 @@
-// "Did you mean": the known name nearest to a misspelt one, by the number of
-// letters put in, taken out, changed or swapped with their neighbour.
-//
-//   check::Nearest("MOEV", {"MOVE", "LOAD"});  // "MOVE"
+// "Did you mean" for the engine's names: the nearest known name, as the
+// command line's options use it too.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <span>
-#include <string_view>
+#include "support/suggest.h"
 
 namespace check {
 
-// Edits between `a` and `b`: insertions, deletions, substitutions and swaps
-// of two adjacent characters, each counting one.
-std::size_t EditDistance(std::string_view a, std::string_view b);
-
-// The name of `known` closest to `word`, when it is close enough to be what
-// was meant: one edit for words of up to four characters, two for longer
-// ones, and never as many as the word has characters. The first of equally
-// close names wins.
-std::optional<std::string_view> Nearest(std::string_view word,
-                                        std::span<const std::string_view> known);
+using support::EditDistance;
+using support::Nearest;
 
 }  // namespace check

@@ -34,7 +34,7 @@ std::string oneBlock(std::size_t n) {
 
 TEST(DisMemory, OneBlockOfAMillionEntriesFitsBesideTheFile) {
   if (testsupport::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+    GTEST_SKIP() << testsupport::kAddressSanitizerSkip;
   }
   testsupport::TempDir tmp("asm-dis-memory");
   ASSERT_FALSE(tmp.path().empty());

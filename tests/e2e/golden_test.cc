@@ -120,7 +120,8 @@ void runCase(const fs::path& goldenPath, const tool& run, bool update) {
   golden::File file = golden::ReadSections(testsupport::ReadBytes(goldenPath));
   support::Result<golden::Case> c = golden::Interpret(file);
   ASSERT_TRUE(c) << goldenPath.string() << ": " << c.error().Message();
-  if (c->skipAsRoot && geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (c->skipAsRoot && geteuid() == 0)
+    GTEST_SKIP() << "permission bits do not stop root; run the tests as another user";
   if (!c->stdoutFrom.empty()) {
     support::Result<std::vector<std::string>> writes = writesOfHexFile(kSourceDir / c->stdoutFrom);
     ASSERT_TRUE(writes) << c->stdoutFrom << ": " << writes.error().Message();

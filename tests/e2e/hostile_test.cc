@@ -185,7 +185,7 @@ bool capMemory() {
 
 TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
   if (testsupport::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+    GTEST_SKIP() << testsupport::kAddressSanitizerSkip;
   }
   testsupport::Outcome r =
       runWithStdout({"/dev/zero"}, testsupport::Redirect::Null(), false, capMemory);
@@ -223,7 +223,7 @@ TEST_F(HostileTest, EndlessSourceRunsOutOfMemoryWithAnError) {
 // size, or copying the bytes no rule matches into the error, cannot fit.
 TEST_F(HostileTest, SourceAboveOneGibibyteFitsBesideItself) {
   if (testsupport::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
+    GTEST_SKIP() << testsupport::kAddressSanitizerSkip;
   }
   constexpr std::size_t kSize = (std::size_t{5} << 30) / 4;  // sparse: no disk
   write("big.asm", "");

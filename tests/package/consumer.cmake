@@ -82,6 +82,7 @@ file(COPY ${examples} DESTINATION "${WORK}/menus")
 file(WRITE "${WORK}/menus/broken.asm" "HALT\nmove on\nMOEV x\n")
 file(WRITE "${WORK}/menus/warned.asm" "MOVE foo 32\nHALT\n")
 file(WRITE "${WORK}/menus/tidy.asm" "MOVE main  # enter main\nHALT\n")
+file(WRITE "${WORK}/menus/messy.asm" "MOVE   main # enter main\nHALT\n")
 
 run("cmake --install" ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/staged")
 file(RENAME "${WORK}/staged" "${WORK}/prefix")
@@ -175,12 +176,36 @@ endif()
 # A layout check that fails names the file that would change, and only it.
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/build" --target messy_layout
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(FIND "${out}" "${WORK}/menus/main.asm\n" main_at)
+string(FIND "${out}" "${WORK}/menus/messy.asm\n" main_at)
 string(FIND "${out}" "tidy.asm\n" tidy_at)
 if(rc EQUAL 0 OR main_at EQUAL -1 OR NOT tidy_at EQUAL -1)
-  message(FATAL_ERROR "the layout check of main.asm should fail and name it alone; "
+  message(FATAL_ERROR "the layout check of messy.asm should fail and name it alone; "
                       "the build said (${rc}):\n${out}")
 endif()
+
+# A source whose bytes stay the same leaves its .bin as it was, and what
+# depends on the .bin is not redone; new bytes redo it. The same under make
+# and Ninja.
+function(expect_packing what packing)
+  run("rebuilding after ${what}" ${CMAKE_COMMAND} --build "${WORK}/build")
+  string(FIND "${out}" "Packing settings.bin" at)
+  if(packing AND at EQUAL -1)
+    message(FATAL_ERROR "after ${what}, the step that uses settings.bin did not run:\n${out}")
+  elseif(NOT packing AND NOT at EQUAL -1)
+    message(FATAL_ERROR "after ${what}, settings.bin kept its bytes, yet the step that uses "
+                        "it ran again:\n${out}")
+  endif()
+endfunction()
+file(READ "${WORK}/menus/settings.asm" settings)
+file(TOUCH "${WORK}/menus/settings.asm")
+expect_packing("touching settings.asm" OFF)
+string(REGEX REPLACE "^([^\n]*)\n" "\\1  # reworded\n" reworded "${settings}")
+file(WRITE "${WORK}/menus/settings.asm" "${reworded}")
+expect_packing("changing a comment of settings.asm" OFF)
+file(WRITE "${WORK}/menus/settings.asm" "MOVE elsewhere\n${settings}")
+expect_packing("changing the bytes of settings.asm" ON)
+file(WRITE "${WORK}/menus/settings.asm" "${settings}")
+expect_packing("restoring settings.asm" ON)
 
 if(NOT GENERATOR MATCHES "Ninja")
   message(STATUS "not Ninja: the checks of what a touch redoes are skipped")
@@ -192,3 +217,7 @@ expect_pending("touching the flag file" flagged/account.bin flagged/main.bin)
 run("rebuilding" ${CMAKE_COMMAND} --build "${WORK}/build")
 file(TOUCH "${WORK}/menus/settings.asm")
 expect_pending("touching settings.asm" settings.bin)
+# Ninja notes that the step left settings.bin as it was: the step is not
+# due again.
+run("rebuilding" ${CMAKE_COMMAND} --build "${WORK}/build")
+expect_pending("rebuilding settings.asm to the same bytes")

@@ -1,6 +1,6 @@
 # The man page renders without a single warning: through man -l when man-db
 # is there, else straight through groff. When neither is installed it prints
-# "skipped", which the test takes as a skip, or fails with REQUIRED set (CI
+# "skipped:", which the test takes as a skip, or fails with REQUIRED set (CI
 # sets it, so that a missing renderer cannot pass unnoticed).
 #
 #   cmake -DPAGE=man/asm.1 [-DREQUIRED=ON] -P man.cmake
@@ -15,7 +15,7 @@ elseif(GROFF)
 elseif(REQUIRED)
   message(FATAL_ERROR "no man page renderer (man or groff), and the check is required")
 else()
-  message(STATUS "no man page renderer (man or groff): skipped")
+  message(STATUS "skipped: no man page renderer; install man-db or groff-base (scripts/setup test)")
   return()
 endif()
 execute_process(COMMAND ${render} RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE warnings)

@@ -81,6 +81,10 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
+// Why a test with such a cap is skipped there, and where it runs.
+inline constexpr const char* kAddressSanitizerSkip =
+    "AddressSanitizer needs more address space than the cap; the release and debug builds run it";
+
 // Seconds before a child that has not finished is ended by SIGALRM.
 inline constexpr unsigned kTimeoutSeconds = 60;
 

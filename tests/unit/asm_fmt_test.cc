@@ -192,7 +192,8 @@ TEST(AsmFmtWrite, KeepsTheFilesIdentity) {
 // A directory that takes no new file: the error names the temporary file
 // that could not be made, and the source is as it was.
 TEST(AsmFmtWrite, FailedRewriteLeavesTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "permission bits do not stop root; run the tests as another user";
   testsupport::TempDir tmp("asm-fmt");
   ASSERT_FALSE(tmp.path().empty());
   const fs::path source = tmp.path() / "menu.asm";

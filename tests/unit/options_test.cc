@@ -143,6 +143,13 @@ TEST(Options, SwitchesFamiliesAndInterleavedOperands) {
     EXPECT_EQ(parsed->Given, c.given);
     EXPECT_EQ(parsed->Positional, c.positional);
   }
+  // Where each option stood among the operands: what asm-list needs to tell
+  // an -f that asm, reading no option after its source, would not see.
+  const Args mixed{"-f", "a.csv", "src.asm", "--json", "--", "-f"};
+  support::Result<support::ParsedOptions> counted = options.Parse(mixed);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(counted->OperandsBefore, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(counted->Positional, (Args{"src.asm", "-f"}));
   // What was given points into the arguments, so it outlives the table.
   const Args glued{"-Wno-octal"};
   support::Result<support::ParsedOptions> alone = [&] {

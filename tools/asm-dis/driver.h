@@ -9,9 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "support/options.h"
 #include "support/writer.h"
 
 namespace asmdis {
+
+// The options, with the --help summary built from them.
+support::CommandLine CommandLine();
 
 // Disassembles the one bytecode file named in `args` (args[0] being the
 // program name; "-" is standard input): the source to `out`, notes and

@@ -18,17 +18,6 @@
 namespace asmfmt {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: asm-fmt [-w | --check] FILE...\n"
-    "\n"
-    "Writes each assembly FILE (\"-\" for standard input) in the canonical layout,\n"
-    "to standard output unless told otherwise. A file with a syntax error is left\n"
-    "as it is and its first error reported.\n"
-    "\n"
-    "  -w          write the result back into each file that changes\n"
-    "  --check     only list the files that would change; exit status 1 if any\n"
-    "  -h, --help  print this summary\n";
-
 // The name standard input is shown under.
 constexpr std::string_view kStdinName = "<stdin>";
 
@@ -104,30 +93,39 @@ class run {
   int status_ = 0;
 };
 
-int usageError(support::Writer& err, std::string_view message) {
-  (void)err.Write(support::Concat("asm-fmt: error: ", message, "\n", kUsage));
-  return 2;
-}
-
 }  // namespace
 
+support::CommandLine CommandLine() {
+  support::CommandLine line(
+      "asm-fmt", MENUASM_VERSION, "[-w | --check] FILE...",
+      "Writes each assembly FILE (- for standard input) in the canonical layout,\n"
+      "to standard output unless told otherwise. A file with a syntax error is left\n"
+      "as it is and its first error reported.\n");
+  line.AddSwitch("w", "write the result back into each file that changes");
+  line.AddSwitch("check", "only list the files that would change; exit status 1 if any");
+  return line;
+}
+
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err) {
-  support::Options options;
-  options.AddBool("w", "write the result back into each file that changes");
-  options.AddBool("check", "only list the files that would change");
-  support::Result<support::ParsedOptions> parsed =
-      options.Parse(args.empty() ? args : args.subspan(1));
-  if (!parsed) return usageError(err, parsed.error().Message());
-  if (parsed->Help) {
-    (void)out.Write(kUsage);
-    return 0;
+  const support::CommandLine line = CommandLine();
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return *done;
   }
-  const bool write = parsed->Value("w") == "true";
-  const bool check = parsed->Value("check") == "true";
-  if (write && check) return usageError(err, "-w and --check cannot be used together");
-  if (parsed->Positional.empty()) return usageError(err, "no file named");
+  const bool write = parsed.Value("w") == "true";
+  const bool check = parsed.Value("check") == "true";
+  std::string_view fault;
+  if (write && check)
+    fault = "-w and --check cannot be used together";
+  else if (parsed.Positional.empty())
+    fault = "no file named";
+  if (!fault.empty()) {
+    (void)err.Write(line.Fault(fault));
+    return 2;
+  }
   run files(write ? mode::write : check ? mode::check : mode::print, out, err);
-  for (std::string_view path : parsed->Positional) {
+  for (std::string_view path : parsed.Positional) {
     if (!files.file(path)) break;
   }
   return files.status();

@@ -9,9 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "support/options.h"
 #include "support/writer.h"
 
 namespace asmfmt {
+
+// The options, with the --help summary built from them.
+support::CommandLine CommandLine();
 
 // Formats every file named in `args` (args[0] being the program name; "-"
 // is standard input): to `out` by default, back into each file with -w, or

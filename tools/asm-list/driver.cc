@@ -22,51 +22,63 @@ namespace {
 
 constexpr std::string_view kVersion = MENUASM_VERSION;
 
-constexpr std::string_view kUsage =
-    "usage: asm-list [OPTION]... SOURCE...\n"
-    "\n"
-    "Lists each assembly SOURCE (- for standard input): every instruction with its\n"
-    "position, byte offset, bytes and source text, and every error and warning,\n"
-    "without stopping at the first.\n"
-    "\n"
-    "  -f TABLE          translate the flag names of CATCH and CROAK lines with TABLE\n"
-    "  --check           print the diagnostics only, without the listing\n"
-    "  --json            print the listing and the diagnostics as one JSON document\n"
-    "  -WNAME, -Wno-NAME turn the warning NAME on or off; all are on\n"
-    "  -Werror           count every warning as an error (also --werror)\n"
-    "  -Werror=NAME      count the warning NAME as an error\n"
-    "  --color=WHEN      colour diagnostics: auto (on a terminal unless NO_COLOR is\n"
-    "                    set), always or never\n"
-    "  --list-warnings   print each warning's name, whether it is on, and what it\n"
-    "                    catches\n"
-    "  --version         print the version\n"
-    "  -h, --help        print this summary\n";
-
 struct settings {
   std::string_view table;
   bool json = false;
   bool check = false;
-  bool help = false;
-  bool version = false;
   bool listWarnings = false;
   bool color = false;
   WarningPolicy warnings;
   std::vector<std::string_view> sources;
+  // asm reads no option after its source: the -f that it would ignore.
+  bool tableAfterSource = false;
 };
 
-support::Options optionTable() {
-  support::Options options;
-  options.AddString("f", "the flag table");
-  options.AddBool("json", "one JSON document");
-  options.AddBool("check", "diagnostics only");
-  options.AddBool("werror", "warnings are errors");
-  options.AddBool("version", "the version");
-  options.AddBool("list-warnings", "the warnings");
-  options.AddString("color", "auto, always or never");
-  options.AddPrefix("W", "warning switches");
-  options.Interleave();
-  return options;
+// "Warnings: a, b, ..." in lines of at most 80 columns.
+std::string warningList() {
+  std::string out = "Warnings:";
+  std::size_t column = out.size();
+  for (std::size_t i = 0; i < kWarningNames.size(); ++i) {
+    const std::string_view name = kWarningNames[i];
+    const std::size_t width = name.size() + 2;  // the blank before, the mark after
+    if (column + width > 80) {
+      out.append("\n");
+      column = 0;
+    } else {
+      out.push_back(' ');
+      ++column;
+    }
+    out.append(name).push_back(i + 1 == kWarningNames.size() ? '.' : ',');
+    column += width - 1;
+  }
+  return out.append("\n");
 }
+
+}  // namespace
+
+support::CommandLine CommandLine() {
+  support::CommandLine line(
+      "asm-list", std::string(kVersion), "[OPTION]... SOURCE...",
+      "Lists each assembly SOURCE (- for standard input): every instruction with its\n"
+      "position, byte offset, bytes and source text, and every error and warning,\n"
+      "without stopping at the first.\n");
+  line.AddValue("f", "TABLE", "read the flag names of CATCH and CROAK lines from TABLE");
+  line.AddSwitch("check", "print the diagnostics only, without the listing");
+  line.AddSwitch("json", "print the listing and the diagnostics as one JSON document");
+  line.AddFamily("W", "-WNAME, -Wno-NAME", "turn the warning NAME on or off; all are on");
+  line.AddForm("-Werror", "count every warning as an error");
+  line.AddForm("-Werror=NAME", "count the warning NAME as an error");
+  line.AddSwitch("werror", "the same as -Werror");
+  line.AddValue("color", "WHEN",
+                "colour diagnostics: auto (on a terminal unless NO_COLOR\n"
+                "is set), always or never");
+  line.AddSwitch("list-warnings",
+                 "print each warning's name, whether it is on, and what it\ncatches");
+  line.AddEpilogue(warningList());
+  return line;
+}
+
+namespace {
 
 // The -W option nearest to `word`, its prefix kept: -Wno-leading-zero for
 // -Wno-leading-zeros.
@@ -83,37 +95,18 @@ std::optional<std::string> nearestWarning(std::string_view word) {
   return support::Concat("-W", prefix, *near);
 }
 
-// The options' faults in this tool's words, from the parser's fields.
-std::string optionProblem(const support::Error& error) {
-  const support::ErrorFields& f = error.Fields();
-  switch (error.Kind()) {
-    case support::ErrorKind::OptionUndefined:
-      return support::Concat("unknown option '", f.Detail, "'");
-    case support::ErrorKind::OptionNeedsValue:
-      return support::Concat("option '", f.Detail, "' needs a value");
-    case support::ErrorKind::OptionSyntax:
-      if (!f.Detail.empty()) {
-        return support::Concat("option '", std::string_view(f.Text).substr(0, f.Text.find('=')),
-                               "' takes no value");
-      }
-      return support::Concat("malformed option '", f.Text, "'");
-    default:
-      return error.Message();
-  }
-}
-
-support::Result<settings> parseArgs(std::span<const std::string_view> args, const Host& host) {
-  support::Result<support::ParsedOptions> parsed = optionTable().Parse(args);
-  if (!parsed) return support::Error(optionProblem(parsed.error()));
+// The settings, or the fault of a command line that the parser accepted.
+support::Result<settings> settingsOf(const support::ParsedOptions& parsed, const Host& host) {
   settings s;
-  s.help = parsed->Help;
-  if (s.help) return s;
   std::string_view color = "auto";
-  for (const auto& [name, value] : parsed->Given) {
-    if (name == "f") s.table = value;
+  for (std::size_t i = 0; i < parsed.Given.size(); ++i) {
+    const auto& [name, value] = parsed.Given[i];
+    if (name == "f") {
+      s.table = value;
+      s.tableAfterSource = parsed.OperandsBefore[i] > 0;
+    }
     if (name == "json") s.json = true;
     if (name == "check") s.check = true;
-    if (name == "version") s.version = true;
     if (name == "list-warnings") s.listWarnings = true;
     if (name == "werror") s.warnings.Set("error");
     if (name == "color") color = value;
@@ -134,9 +127,20 @@ support::Result<settings> parseArgs(std::span<const std::string_view> args, cons
     return support::Error(
         support::Concat("option '--color' takes auto, always or never, not '", color, "'"));
   }
-  s.sources = std::move(parsed->Positional);
-  if (!s.version && !s.listWarnings && s.sources.empty()) return support::Error("no source named");
+  s.sources = parsed.Positional;
+  if (s.sources.empty() && !s.listWarnings) return support::Error("no source named");
   return s;
+}
+
+// The same command line given to asm would assemble `source` without the
+// table: asm reads no option after its source.
+Diagnostic asmReadsOtherwise(const settings& s, std::string_view source) {
+  Diagnostic d = Diagnostic::Warn(
+      Warning::AsmCommandLine, 0,
+      support::Concat("asm would ignore '-f ", s.table, "' after its source; write 'asm -f ",
+                      s.table, " ", source, "'"));
+  d.Positioned = false;
+  return d;
 }
 
 // The sources one after the other, each read, checked and reported as the
@@ -159,6 +163,11 @@ int listAll(const settings& s, support::Writer& out, support::Writer& err) {
     RowSink& rows = report.Rows(shown, positions);
     std::vector<Diagnostic> found =
         read ? checker.Check(source, rows) : checker.Unreadable(read.error());
+    if (i == 0 && s.tableAfterSource) {
+      std::vector<Diagnostic> line{asmReadsOtherwise(s, standardInput ? "/dev/stdin" : path)};
+      checker.Keep(line);
+      found.insert(found.begin(), line.begin(), line.end());
+    }
     report.Diagnostics(found, checker.PlacesOf(shown, read ? &positions : nullptr));
   }
   report.End(checker);
@@ -175,26 +184,24 @@ int listAll(const settings& s, support::Writer& out, support::Writer& err) {
 
 int Run(std::span<const std::string_view> args, support::Writer& out, support::Writer& err,
         const Host& host) {
-  support::Result<settings> parsed = parseArgs(args.empty() ? args : args.subspan(1), host);
-  if (!parsed) {
-    (void)err.Write(support::Concat("asm-list: error: ", parsed.error().Message(), "\n", kUsage));
+  const support::CommandLine line = CommandLine();
+  support::ParsedOptions parsed;
+  if (std::optional<int> done =
+          line.Read(args.empty() ? args : args.subspan(1), parsed, out, err)) {
+    return *done;
+  }
+  support::Result<settings> s = settingsOf(parsed, host);
+  if (!s) {
+    (void)err.Write(line.Fault(s.error().Message()));
     return 2;
   }
-  if (parsed->help) {
-    (void)out.Write(kUsage);
-    return 0;
-  }
-  if (parsed->version) {
-    (void)out.Write(support::Concat("asm-list ", kVersion, "\n"));
-    return 0;
-  }
-  if (parsed->listWarnings) {
+  if (s->listWarnings) {
     std::string list;
     AppendWarningList(list);
     (void)out.Write(list);
     return 0;
   }
-  return listAll(*parsed, out, err);
+  return listAll(*s, out, err);
 }
 
 }  // namespace asmlist

@@ -9,9 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "support/options.h"
 #include "support/writer.h"
 
 namespace asmlist {
+
+// The options, with the --help summary built from them.
+support::CommandLine CommandLine();
 
 // What the process knows of its surroundings, for --color=auto.
 struct Host {

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string_view>
+#include <vector>
 
+#include "cli.h"
 #include "lsp/server.h"
 #include "support/writer.h"
 
@@ -29,7 +33,13 @@ constexpr int kTablePollMs = 1000;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  {
+    const std::vector<std::string_view> args(argv, argv + argc);
+    support::FdWriter out(1, "/dev/stdout");
+    support::FdWriter err(2, "/dev/stderr");
+    if (std::optional<int> done = asmlsp::ReadCommandLine(args, out, err)) return *done;
+  }
   // A client that goes away is a failed write, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
   support::FdWriter out(1, "/dev/stdout");

@@ -1,10 +1,10 @@
 // Restricted edit distance (optimal string alignment) over three rows.
-#include "check/suggest.h"
+#include "support/suggest.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace check {
+namespace support {
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
@@ -44,4 +44,4 @@ std::optional<std::string_view> Nearest(std::string_view word,
   return best;
 }
 
-}  // namespace check
+}  // namespace support
