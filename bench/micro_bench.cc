@@ -1,6 +1,7 @@
 // Micro-benchmarks of the pieces a run spends its time in: the tokeniser,
-// the parser, the encoder, menu blocks, the flag table's CSV load and the
-// progress lines. Texts are made here, so the binary needs no files.
+// the parser, the encoder, menu blocks, the flag table's CSV load (as asm
+// loads it, and as asm-list does, with its checks) and the progress lines.
+// Texts are made here, so the binary needs no files.
 //
 //   build/bench/bench/micro_bench --benchmark_filter=Tokenise
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "asm/parse.h"
 #include "asm/parser.h"
 #include "asm/tokens.h"
+#include "check/table.h"
 #include "lex/scanner.h"
 #include "support/progress.h"
 #include "vm/opcodes.h"
@@ -187,33 +189,59 @@ void BM_MenuBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuBlock)->Arg(4)->Arg(10000);
 
+// A flag table of `records` records in a temporary file, removed with it.
+struct tableFile {
+  explicit tableFile(std::int64_t records) {
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    csv = "name,value,description\n";
+    for (std::int64_t i = 0; i < records; ++i) {
+      std::string n = std::to_string(i);
+      csv += "flag,flag_" + n + "," + std::to_string(8 + i) + ",\"the flag " + n + ", quoted\"\n";
+    }
+    written = write(fd, csv.data(), csv.size()) == static_cast<ssize_t>(csv.size());
+    close(fd);
+  }
+  ~tableFile() { unlink(path); }
+  tableFile(const tableFile&) = delete;
+  tableFile& operator=(const tableFile&) = delete;
+
+  char path[32] = "/tmp/asm-bench-flags-XXXXXX";
+  std::string csv;
+  bool written = false;
+};
+
 // Loading a flag table of state.range(0) records from a temporary file.
 void BM_CsvLoad(benchmark::State& state) {
-  char path[] = "/tmp/asm-bench-flags-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    state.SkipWithError("mkstemp failed");
-    return;
-  }
-  std::string csv = "name,value,description\n";
-  for (std::int64_t i = 0; i < state.range(0); ++i) {
-    std::string n = std::to_string(i);
-    csv += "flag,flag_" + n + "," + std::to_string(8 + i) + ",\"the flag " + n + ", quoted\"\n";
-  }
-  const bool written = write(fd, csv.data(), csv.size()) == static_cast<ssize_t>(csv.size());
-  close(fd);
-  if (!written) state.SkipWithError("write failed");
+  tableFile file(state.range(0));
+  if (!file.written) state.SkipWithError("cannot write the table");
   for (auto _ : state) {
-    if (!written) break;
+    if (!file.written) break;
     assembler::FlagParser table = assembler::NewFlagParser();
-    support::Result<std::int64_t> records = table.Load(path);
+    support::Result<std::int64_t> records = table.Load(file.path);
     benchmark::DoNotOptimize(records.ok());
   }
-  unlink(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(csv.size()));
+                          static_cast<std::int64_t>(file.csv.size()));
 }
 BENCHMARK(BM_CsvLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same table as asm-list loads it: the loader with its notes, the file's
+// text for positions, and the checks of every record.
+void BM_CheckedTableLoad(benchmark::State& state) {
+  tableFile file(state.range(0));
+  if (!file.written) state.SkipWithError("cannot write the table");
+  for (auto _ : state) {
+    if (!file.written) break;
+    check::Table table;
+    std::vector<check::Diagnostic> diagnostics;
+    table.Load(file.path, diagnostics);
+    benchmark::DoNotOptimize(diagnostics.size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(file.csv.size()));
+}
+BENCHMARK(BM_CheckedTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The three progress lines of an ordinary instruction.
 void BM_ProgressLines(benchmark::State& state) {

@@ -2,7 +2,10 @@
 // failed load must give one of the documented messages; whatever was stored,
 // by a failed load too, must be a table in which every name reads back its
 // own value and every value is an integer of at least 8; the same bytes
-// loaded from memory must give the same table.
+// loaded from memory must give the same table. asm-list's checks of the
+// same file must place every diagnostic inside it, and warn that a name
+// cannot be used exactly when the preprocessor does not translate it where
+// a CROAK line names it.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,8 +18,11 @@
 #include <string_view>
 
 #include "asm/flag/flag.h"
+#include "check/table.h"
 #include "fuzz/fuzz.h"
 #include "support/numbers.h"
+#include "support/progress.h"
+#include "support/writer.h"
 
 namespace {
 
@@ -95,6 +101,41 @@ void checkTable(const assembler::FlagParser& table) {
   }
 }
 
+// Whether the preprocessor translates `name` to its value on a CROAK line,
+// by the progress line that a lookup of the whole name writes.
+bool translates(const assembler::pre::processor& p, const std::string& name,
+                std::string_view value) {
+  support::StringWriter log;
+  bool rewritten = false;
+  {
+    support::ProgressLog progress(log);
+    rewritten = p.run("CROAK " + name + " 1\n", &progress).ok();
+  }
+  const std::string line = "translated flag " + name + " to " + std::string(value) + "\n";
+  return rewritten && log.data.find(line) != std::string::npos;
+}
+
+void checkDiagnostics(const assembler::FlagParser& table) {
+  check::Table checked;
+  std::vector<check::Diagnostic> diagnostics;
+  checked.Load(inputPath(), diagnostics);
+  std::size_t unusable = 0;
+  for (const check::Diagnostic& d : diagnostics) {
+    FUZZ_CHECK(d.File == check::In::Table, "a table diagnostic placed outside the table");
+    FUZZ_CHECK(d.Offset <= checked.Text().size(), "a diagnostic past the table's end");
+    for (const check::Note& n : d.Notes) {
+      FUZZ_CHECK(n.Offset <= checked.Text().size(), "a note past the table's end");
+    }
+    unusable += d.Name == check::Warning::UnusableFlag;
+  }
+  const assembler::pre::processor* p = checked.Processor();
+  if (p == nullptr || table.flag.size() > 64) return;
+  std::size_t usable = 0;
+  for (const auto& [name, value] : table.flag) usable += translates(*p, std::string(name), value);
+  FUZZ_CHECK(usable + unusable == table.flag.size(),
+             "unusable-flag is not given for exactly the names a line cannot name");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(*loaded >= 0, "a negative record count");
   }
   checkTable(table);
+  checkDiagnostics(table);
 
   // The same records held in memory (the playground's table) load the same.
   assembler::FlagParser inMemory = assembler::NewFlagParser();

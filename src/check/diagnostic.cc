@@ -1,5 +1,7 @@
-// Warning names and the -W switches.
+// Warning names, their list, and the -W switches.
 #include "check/diagnostic.h"
+
+#include <algorithm>
 
 namespace check {
 
@@ -8,6 +10,22 @@ std::optional<Warning> WarningNamed(std::string_view name) {
     if (kWarningNames[i] == name) return static_cast<Warning>(i);
   }
   return std::nullopt;
+}
+
+WarningPolicy::WarningPolicy() {
+  for (const WarningRow& row : kWarnings) off_[static_cast<std::size_t>(row.Id)] = !row.OnByDefault;
+}
+
+void AppendWarningList(std::string& out) {
+  std::size_t width = 0;
+  for (const WarningRow& row : kWarnings) width = std::max(width, row.Name.size());
+  for (const WarningRow& row : kWarnings) {
+    out.append(row.Name);
+    out.append(width + 2 - row.Name.size(), ' ');
+    out.append(row.OnByDefault ? "on   " : "off  ");
+    out.append(row.Catches);
+    out.push_back('\n');
+  }
 }
 
 bool WarningPolicy::Set(std::string_view word) {

@@ -50,12 +50,58 @@ enum class Warning : std::uint8_t {
   DuplicateChoice,
   IgnoredRecord,
   AsmCommandLine,
+  DuplicateFlag,
+  UnusableFlag,
+  FlagValue,
 };
 
-inline constexpr std::array<std::string_view, 9> kWarningNames = {
-    "dropped-operand", "leading-zero",     "number-as-text", "flag-name",        "hexadecimal",
-    "split-display",   "duplicate-choice", "ignored-record", "asm-command-line",
+// The one table of warnings: a row per Warning, in its order, with whether
+// it is on before any -W option and one line on what it catches, as
+// --list-warnings prints them.
+struct WarningRow {
+  Warning Id;
+  std::string_view Name;
+  bool OnByDefault;
+  std::string_view Catches;
 };
+
+inline constexpr WarningRow kWarnings[] = {
+    {Warning::DroppedOperand, "dropped-operand", true,
+     "an operand that the encoding of its line does not write"},
+    {Warning::LeadingZero, "leading-zero", true, "a number with a leading 0, read in base 8"},
+    {Warning::NumberAsText, "number-as-text", true,
+     "a number that goes out as its decimal text, not as a number"},
+    {Warning::FlagName, "flag-name", true, "without -f, a flag name where -f would translate one"},
+    {Warning::Hexadecimal, "hexadecimal", true, "0x40 and the like, read as 0 and a symbol"},
+    {Warning::SplitDisplay, "split-display", true, "a menu entry whose display text is two words"},
+    {Warning::DuplicateChoice, "duplicate-choice", true, "a choice taken twice in one menu"},
+    {Warning::IgnoredRecord, "ignored-record", true,
+     "a flag table record meant as a flag record but ignored"},
+    {Warning::AsmCommandLine, "asm-command-line", true,
+     "an option after the source, which asm ignores"},
+    {Warning::DuplicateFlag, "duplicate-flag", true,
+     "a flag name given twice in the flag table; the later value is used"},
+    {Warning::UnusableFlag, "unusable-flag", true,
+     "a flag name that no source line can use as an operand"},
+    {Warning::FlagValue, "flag-value", true,
+     "a flag value that asm reads as another number or cannot read"},
+};
+
+constexpr bool warningRowsInOrder() {
+  for (std::size_t i = 0; i < std::size(kWarnings); ++i) {
+    if (static_cast<std::size_t>(kWarnings[i].Id) != i || kWarnings[i].Catches.empty()) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(warningRowsInOrder(), "one row per warning, in the order of Warning");
+
+inline constexpr auto kWarningNames = [] {
+  std::array<std::string_view, std::size(kWarnings)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kWarnings[i].Name;
+  return names;
+}();
 
 inline std::string_view NameOf(Warning w) { return kWarningNames[static_cast<std::size_t>(w)]; }
 std::optional<Warning> WarningNamed(std::string_view name);
@@ -81,10 +127,15 @@ struct Diagnostic {
   }
 };
 
+// Each warning as a line of NAME, "on" or "off" by default, and what it
+// catches, in aligned columns.
+void AppendWarningList(std::string& out);
+
 // Which warnings are shown and which count as errors, from -W options read
 // in command-line order, the last word on a warning winning.
 class WarningPolicy {
  public:
+  WarningPolicy();
   // Takes the word after -W: "NAME", "no-NAME", "error", "error=NAME",
   // "no-error=NAME". False for a word that names no warning.
   bool Set(std::string_view word);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "asm/menu/menu.h"
+#include "check/display.h"
 #include "check/fixes.h"
+#include "check/forms.h"
 #include "check/suggest.h"
 #include "check/table.h"
 #include "lex/scanner.h"
@@ -121,6 +123,13 @@ Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart
   const support::Utf8Char c = support::DecodeUtf8(rest);
   std::string message = support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)));
   if (rest.size() > c.Size) message.append(support::Concat(" in ", Quoted(rest)));
+  if (std::optional<std::string_view> display =
+          DisplayTextAt(lineAt(text, offset), offset - offsetOf(text, lineAt(text, offset)))) {
+    return Diagnostic::Error(offset,
+                             support::Concat("invalid character ", Quoted(rest.substr(0, c.Size)),
+                                             " in the display text ", Quoted(*display),
+                                             ": display texts are ASCII: letters, digits and _"));
+  }
   if (rest[0] == '-' && rest.size() > 1 && IsDigit(rest[1])) {
     message.append(": a number cannot be negative");
   } else if (rest[0] == ',') {
@@ -252,24 +261,51 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
                               "numbers, then up to two symbols"));
 }
 
-Diagnostic badNumber(const support::Error& error, std::size_t offset) {
+// The note at the record of a flag whose value a source line could not
+// take, when `name` is one of the table's.
+void noteRecord(Diagnostic& d, const Context& context, std::string_view name) {
+  if (context.Flags == nullptr) return;
+  if (std::optional<Table::Defined> r = context.Flags->Find(name)) {
+    d.Notes.push_back({In::Table, r->ValueOffset,
+                       support::Concat(Quoted(name), " is defined here, as ", Quoted(r->Value))});
+  }
+}
+
+Diagnostic badNumber(const support::Error& error, std::size_t offset, const Context& context) {
   const support::ErrorFields& f = error.Fields();
   const bool flag = f.Field == "Arg.Flag";
   const std::string_view digits = f.Text;
   const std::string_view what = flag ? "flag" : "number";
+  // With -f, digits that do not stand in the source are a flag's value.
+  std::string_view name;
+  if (context.Flags != nullptr && offset < context.Text.size() && !IsDigit(context.Text[offset])) {
+    name = wordAt(context.Text, offset);
+  }
+  const std::string subject =
+      name.empty()
+          ? support::Concat(what, " ", Quoted(digits))
+          : support::Concat("flag ", Quoted(name), " translates to ", Quoted(digits), ", which");
+  std::string message;
   if (support::NumberFaultOf(error) == support::NumberFault::Syntax) {
     std::size_t bad = 1;
     while (bad < digits.size() && digits[bad] < '8') ++bad;
-    return withFix(
-        Diagnostic::Error(offset, support::Concat(what, " ", Quoted(digits),
-                                                  " has a leading 0 and is read in base 8, where ",
-                                                  digits.substr(bad, 1), " is not a digit")),
-        Replace(offset, digits.size(), WithoutLeadingZeros(digits)));
+    message = support::Concat(subject, " has a leading 0 and is read in base 8, where ",
+                              digits.substr(bad, 1), " is not a digit");
+  } else {
+    message = support::Concat(subject, " is out of range: a ", what, " is 0 to ",
+                              flag ? "255" : "4294967295");
+    if (digits.size() > 1 && digits[0] == '0') {
+      message.append(", and a leading 0 reads it in base 8");
+    }
   }
-  std::string message = support::Concat(what, " ", Quoted(digits), " is out of range: a ", what,
-                                        " is 0 to ", flag ? "255" : "4294967295");
-  if (digits.size() > 1 && digits[0] == '0') message.append(", and a leading 0 reads it in base 8");
-  return Diagnostic::Error(offset, std::move(message));
+  Diagnostic d = Diagnostic::Error(offset, std::move(message));
+  if (!name.empty()) noteRecord(d, context, name);
+  // Digits written in the source, with a leading 0 that makes them octal:
+  // the decimal they look like is what was meant.
+  if (name.empty() && support::NumberFaultOf(error) == support::NumberFault::Syntax) {
+    d.Fixes.push_back(Replace(offset, digits.size(), WithoutLeadingZeros(digits)));
+  }
+  return d;
 }
 
 std::string_view roleInEntry(assembler::Field field, const assembler::Arg& arg) {
@@ -330,18 +366,20 @@ Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Co
           context.Text[offset] != f.Text[0]) {
         const std::string_view value =
             std::string_view(f.Text).substr(0, f.Text.find_first_of(" \t\n\r"));
-        return Diagnostic::Error(
-            offset, support::Concat("flag ", Quoted(wordAt(context.Text, offset)),
-                                    " translates to ", Quoted(value),
+        const std::string_view name = wordAt(context.Text, offset);
+        Diagnostic d = Diagnostic::Error(
+            offset, support::Concat("flag ", Quoted(name), " translates to ", Quoted(value),
                                     ", which is not a number here: a value is written in digits "
                                     "only, without a sign"));
+        noteRecord(d, context, name);
+        return d;
       }
       return invalidText(context.Text, offset, context.FileStart);
     case support::ErrorKind::UnexpectedToken:
       if (f.Detail.empty()) return noMnemonic(f.Text, context.Text, offset);
       return leftOver(f.Text, context.Text, offset, context);
     case support::ErrorKind::NumberConversion:
-      return badNumber(error, offset);
+      return badNumber(error, offset, context);
     case support::ErrorKind::TooManyIterations:
       return Diagnostic::Error(offset, support::Concat("too many instructions: at most ",
                                                        support::Decimal(f.Value - 1), " are read"));
@@ -419,9 +457,14 @@ Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction
       if (arg.Flag) word(where.FlagText);
       if (arg.Selector) word(*arg.Selector);
       if (arg.Desc) word(*arg.Desc);
-      return Diagnostic::Error(
-          at,
-          support::Concat(line.OpCode, " cannot be written with the operands ", Quoted(operands)));
+      std::string message =
+          support::Concat(line.OpCode, " cannot be written with the operands ", Quoted(operands));
+      if (std::optional<vm::Opcode> opcode = vm::OpcodeIndex(line.OpCode)) {
+        message.append(OperandCount(*opcode) == 0
+                           ? support::Concat("; ", line.OpCode, " takes no operands")
+                           : support::Concat("; write ", FormOf(*opcode)));
+      }
+      return Diagnostic::Error(at, std::move(message));
     }
     default:
       return Diagnostic::Error(at, error.Description());

@@ -10,6 +10,7 @@ namespace {
 
 // Bytes of a line shown on each side of a column; longer lines are cut.
 constexpr std::size_t kExcerptSide = 120;
+constexpr std::string_view kCutMark = "...";
 
 }  // namespace
 
@@ -47,16 +48,20 @@ std::string Positions::Excerpt(std::size_t offset) const {
   const std::size_t line = lineIndex(offset);
   std::size_t begin = starts_[line];
   std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] - 1 : text_.size();
-  if (offset - begin > kExcerptSide) {
+  const bool cutBefore = offset - begin > kExcerptSide;
+  const bool cutAfter = end - offset > kExcerptSide;
+  if (cutBefore) {
     begin = offset - kExcerptSide;
     while (begin < offset && support::IsUtf8Continuation(text_[begin])) ++begin;
   }
-  if (end - offset > kExcerptSide) {
+  if (cutAfter) {
     end = offset + kExcerptSide;
     while (end > offset && support::IsUtf8Continuation(text_[end])) --end;
   }
-  std::string out;
-  std::string caret;
+  // A cut side is marked as compilers mark it, with "..." in place of what
+  // was left out; the caret moves along.
+  std::string out(cutBefore ? kCutMark : "");
+  std::string caret(cutBefore ? kCutMark.size() : 0, ' ');
   for (std::size_t at = begin; at < end;) {
     const support::Utf8Char c = support::DecodeUtf8(text_.substr(at, end - at));
     const bool control =
@@ -73,6 +78,7 @@ std::string Positions::Excerpt(std::size_t offset) const {
     if (at < offset) caret.push_back(text_[at] == '\t' ? '\t' : ' ');
     at += c.Size;
   }
+  if (cutAfter) out.append(kCutMark);
   out.push_back('\n');
   caret.append("^\n");
   return out + caret;

@@ -28,8 +28,9 @@ class Positions {
   // on one line go on from the last one, so a long line is not recounted.
   LineColumn At(std::size_t offset);
 
-  // The line holding `offset` (a long one cut around it, control bytes shown
-  // as blanks) and a caret line under its column, each ending in a line feed.
+  // The line holding `offset` (a long one cut around it, each cut side
+  // marked "...", control bytes shown as blanks) and a caret line under its
+  // column, each ending in a line feed.
   std::string Excerpt(std::size_t offset) const;
 
   std::size_t LineCount() const { return starts_.size(); }

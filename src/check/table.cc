@@ -21,9 +21,14 @@ namespace {
 // or nothing for a record that is plainly something else (a heading).
 std::optional<std::string> meantAsFlag(const assembler::LoadNotes::Record& r, bool firstRecord) {
   std::string_view first = r.First;
-  if (firstRecord && first.starts_with("\xef\xbb\xbf")) {
+  if (first.starts_with("\xef\xbb\xbf")) {
+    if (firstRecord) {
+      return std::string(
+          "this record is ignored: the file starts with a byte-order mark; save it without one");
+    }
+    // Files joined together keep each one's mark at the start of its part.
     return std::string(
-        "this record is ignored: the file starts with a byte-order mark; save it without one");
+        "this record is ignored: its line starts with a byte-order mark; remove the mark");
   }
   std::string_view trimmed = first;
   while (!trimmed.empty() && lex::IsBlank(trimmed.front())) trimmed.remove_prefix(1);
@@ -78,6 +83,7 @@ void Table::LoadText(std::string_view path, std::string text,
 void Table::take(support::Result<assembler::pre::processor> loaded, assembler::LoadNotes& notes,
                  std::vector<Diagnostic>& diagnostics) {
   Table& t = *this;
+  const std::size_t firstWarning = diagnostics.size();
   for (const assembler::LoadNotes::Record& r : notes.Ignored) {
     std::optional<std::string> why = meantAsFlag(r, r.Line == 1);
     if (!why) continue;
@@ -85,6 +91,12 @@ void Table::take(support::Result<assembler::pre::processor> loaded, assembler::L
                                            std::move(*why), In::Table));
   }
   t.flags_ = std::move(notes.Flags);
+  t.indexRecords(diagnostics);
+  // The table's warnings in the order of its lines, the error that stopped
+  // the load, if any, last: nothing after it was read.
+  std::stable_sort(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstWarning),
+                   diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.Offset < b.Offset; });
   if (loaded) {
     t.processor_.emplace(std::move(*loaded));
     return;
@@ -149,27 +161,30 @@ void Table::take(support::Result<assembler::pre::processor> loaded, assembler::L
 std::optional<Table::Named> Table::Nearest(std::string_view name) const {
   std::vector<std::string_view> names;
   names.reserve(flags_.size());
-  for (const auto& flag : flags_) names.push_back(flag.first);
+  for (const auto& flag : flags_) names.push_back(flag.Name);
   std::optional<std::string_view> near = check::Nearest(name, names);
   if (!near) return std::nullopt;
   // A later record of a name is the one that counts.
-  for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
-    if (it->first == *near) return Named{it->first, lineOffset(it->second, 1)};
-  }
-  return std::nullopt;
+  const assembler::LoadNotes::Flag& f = flags_[lastOf(*near)];
+  return Named{f.Name, lineOffset(f.Line, 1)};
+}
+
+std::optional<Table::Defined> Table::Find(std::string_view name) const {
+  if (!last_.Find(name)) return std::nullopt;
+  const assembler::LoadNotes::Flag& f = flags_[lastOf(name)];
+  return Defined{f.Value, lineOffset(f.Line, 2)};
 }
 
 Fix Table::Adding(std::string_view name) const {
   std::vector<std::uint64_t> used;
   for (const auto& flag : flags_) {
-    std::size_t at = lineOffset(flag.second, 2);
     std::uint64_t value = 0;
-    bool any = false;
-    while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9' && value < 1u << 20) {
-      value = value * 10 + static_cast<std::uint64_t>(text_[at++] - '0');
-      any = true;
+    bool digits = !flag.Value.empty() && flag.Value.size() < 10;
+    for (char c : flag.Value) {
+      digits = digits && lex::IsDigit(c);
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (any) used.push_back(value);
+    if (digits) used.push_back(value);
   }
   std::uint64_t free = 8;
   while (std::find(used.begin(), used.end(), free) != used.end()) ++free;

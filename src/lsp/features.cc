@@ -229,7 +229,11 @@ void Server::Publish() {
     // The table's text and lines, made once the first note in it needs them.
     std::optional<Document> table;
     const std::string tableUri = t == tables_.end() ? std::string() : UriOfPath(d.table);
+    // A table that did not load is said once; the flag lines wait for it.
+    const std::optional<json> failure = tableFailure(d);
+    if (failure) list.push_back(*failure);
     for (const Diagnostic& diagnostic : d.checker.Diagnostics(doc.Text())) {
+      if (failure && judgedByTable(d, diagnostic.Offset)) continue;
       if (!table && t != tables_.end() &&
           std::any_of(diagnostic.Notes.begin(), diagnostic.Notes.end(),
                       [](const check::Note& n) { return n.File == check::In::Table; })) {

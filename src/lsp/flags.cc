@@ -110,9 +110,9 @@ std::unique_ptr<FlagTable> FlagTable::Load(std::string path) {
   assembler::FlagParser parser = assembler::NewFlagParser();
   assembler::LoadNotes notes;
   if (!parser.LoadText(t->path_, t->table_.Text(), &notes)) return t;
-  for (const auto& [name, line] : notes.Flags) {
-    FlagRecord r{name, {}, {}, line};
-    if (support::Result<std::string_view> value = parser.GetAsString(name)) r.Value = *value;
+  for (const assembler::LoadNotes::Flag& f : notes.Flags) {
+    FlagRecord r{f.Name, {}, {}, f.Line};
+    if (support::Result<std::string_view> value = parser.GetAsString(f.Name)) r.Value = *value;
     if (std::optional<std::int64_t> n = support::ParseInt64(r.Value)) {
       if (std::optional<std::string_view> d =
               parser.flagDescription.Find(static_cast<std::uint32_t>(*n))) {

@@ -198,7 +198,11 @@ void Server::message(const json& m, const std::set<std::string>& cancelled) {
 }
 
 void Server::response(const json& m) {
-  // The only requests the server makes: the settings, and the watch on tables.
+  // The only requests the server makes: the watch on tables, and the settings.
+  if (!watchRequest_.empty() && String(Member(&m, "id")) == watchRequest_) {
+    watchAnswered(m);
+    return;
+  }
   const json* result = Member(&m, "result");
   if (result != nullptr && result->is_array() && !result->empty() &&
       String(Member(&m, "id")).value_or("").starts_with("configuration")) {
@@ -273,6 +277,7 @@ void Server::shutdown(const json& id, const json* /*params*/) {
 
 void Server::initialized(const json* /*params*/) {
   if (askConfiguration_) askConfiguration();
+  if (canWatch_) watchTables();
 }
 
 void Server::didChangeConfiguration(const json* params) {
@@ -294,6 +299,8 @@ void Server::initialize(const json& id, const json* params) {
     }
   }
   askConfiguration_ = True(Member(params, "capabilities", "workspace", "configuration"));
+  canWatch_ = True(
+      Member(params, "capabilities", "workspace", "didChangeWatchedFiles", "dynamicRegistration"));
   if (std::optional<std::string_view> uri = String(Member(params, "rootUri"))) {
     root_ = PathOfUri(*uri).value_or("");
   } else if (std::optional<std::string_view> path = String(Member(params, "rootPath"))) {

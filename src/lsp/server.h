@@ -48,6 +48,10 @@ class Server {
   int ExitStatus() const { return shutdown_ ? 0 : 1; }
   // The client's end failed: nothing more can be said to it.
   bool Broken() const { return broken_; }
+  // Whether a flag table may change on disk without the client saying so:
+  // the caller then calls Publish now and then, even with no input, and a
+  // changed table is read again.
+  bool PollsTables() const;
 
  private:
   struct document {
@@ -139,6 +143,13 @@ class Server {
   void retable(document& d);
   // Drops the table at `path` unless an open source uses it.
   void release(const std::string& path);
+  // Flag tables on disk (tables.cc): the client's watch on them, and the
+  // one diagnostic of a source whose table did not load.
+  void watchTables();
+  void watchAnswered(const json& m);
+  std::optional<json> tableFailure(const document& d) const;
+  // A diagnostic at `offset` that only a loaded table can judge.
+  bool judgedByTable(const document& d, std::size_t offset) const;
 
   void send(const json& m);
   void reply(const json& id, json result);
@@ -156,6 +167,9 @@ class Server {
   bool askConfiguration_ = false;
   bool inlayHints_ = false;    // off unless the author turns them on
   bool refreshHints_ = false;  // the client takes workspace/inlayHint/refresh
+  bool canWatch_ = false;      // the client registers file watches on request
+  bool watching_ = false;      // and was asked to watch the tables
+  std::string watchRequest_;
   std::optional<std::string> configuredTable_;
   std::string root_;  // the workspace's folder, for a relative table path
   int nextRequest_ = 1;

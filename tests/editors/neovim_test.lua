@@ -252,6 +252,20 @@ local function run()
   expect('its entry', symbols[1].children[1].name, '1: to_a')
   expect('the MOVE target', symbols[2].name, 'main')
 
+  -- The table broken and mended on disk, the source untouched: this client
+  -- does not watch files, so the server looks at the table by itself.
+  write('flags.csv', 'flag,blocked,9\nflag,a"b,9\n')
+  waitFor('the broken table', function()
+    return #vim.diagnostic.get(buf) == 1
+  end)
+  expect('one diagnostic says why the table could not be read', diagnostics(buf),
+    '0:0 the flag table flags.csv could not be read: line 2, column 7: '
+      .. 'a double quote can only open a field that it begins')
+  write('flags.csv', 'flag,blocked,9\n')
+  waitFor('the mended table', function()
+    return #vim.diagnostic.get(buf) == 0
+  end)
+  say('ok: the mended table clears it')
   -- A quick fix, applied as the editor applies it.
   vim.api.nvim_buf_set_text(buf, 1, 0, 1, 4, { 'LAOD' })
   waitFor('the misspelling', function()
@@ -289,7 +303,7 @@ local function run()
   expect('renamed in CROAK', vim.api.nvim_buf_get_lines(buf, 3, 4, true)[1], 'CROAK frozen 1')
   local tableBuf = vim.fn.bufnr(work .. '/flags.csv')
   expect('renamed in the table', vim.api.nvim_buf_get_lines(tableBuf, 0, 1, true)[1],
-    'flag,frozen,9,the user is blocked')
+    'flag,frozen,9')
   vim.cmd('wall')
   request(buf, 'textDocument/hover', at(buf, 0, 0))
   waitFor('the saved table knows the new name', function()

@@ -135,13 +135,17 @@ TEST(AsmListPositions, ExcerptKeepsTabsBlanksControlBytesAndCutsLongLines) {
   const std::string text = "A\tB\x1b[2Jx\nnext";
   EXPECT_EQ(check::Positions(text).Excerpt(7), "A\tB [2Jx\n \t     ^\n");
   // A long line shows 120 bytes on either side of the column, never half
-  // of a character.
+  // of a character, and "..." where it was cut, the caret moving along.
   const std::string lineText = std::string(200, 'a') + "\xc3\xa9" + std::string(300, 'b') + "X";
   const std::string shown = check::Positions(lineText).Excerpt(lineText.size() - 1);
-  EXPECT_EQ(shown, std::string(120, 'b') + "X\n" + std::string(120, ' ') + "^\n");
+  EXPECT_EQ(shown, "..." + std::string(120, 'b') + "X\n" + std::string(123, ' ') + "^\n");
   // The cut 120 bytes after the column would fall inside é: it goes before.
   EXPECT_EQ(check::Positions(lineText).Excerpt(81),
-            std::string(200, 'a') + "\n" + std::string(81, ' ') + "^\n");
+            std::string(200, 'a') + "...\n" + std::string(81, ' ') + "^\n");
+  // Cut on both sides; the caret counts é as one column.
+  EXPECT_EQ(check::Positions(lineText).Excerpt(300), "..." + std::string(20, 'a') + "\xc3\xa9" +
+                                                         std::string(218, 'b') + "...\n" +
+                                                         std::string(3 + 20 + 1 + 98, ' ') + "^\n");
 }
 
 // Runs asm-list in-process on sources written to a fresh directory.
@@ -274,8 +278,8 @@ TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
   };
   const Case cases[] = {
       {"UP foo 0 back", 4, "only DOWN takes a target; write UP CHOICE DISPLAY"},
-      {"HALT 5", 1, "HALT cannot be written with the operands '5'"},
-      {"MOVE 1 foo", 1, "MOVE cannot be written with the operands '1 foo'"},
+      {"HALT 5", 1, "HALT cannot be written with the operands '5'; HALT takes no operands"},
+      {"MOVE 1 foo", 1, "MOVE cannot be written with the operands '1 foo'; write MOVE TARGET"},
   };
   // Every row's offset and bytes, the menu block's own lines included.
   auto bytes = [](const std::string& text) {

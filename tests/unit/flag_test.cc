@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -463,8 +464,11 @@ TEST_F(FlagTest, LoadNotesNameFileLines) {
   assembler::LoadNotes notes;
   ASSERT_TRUE(table.Load(
       write("name,value\n\nflag,a,8\nFLAG,b,9\nflag,\"c\nd\",10\nflag;e;11\nflag,a,12\n"), &notes));
-  using Flag = std::pair<std::string, int>;
-  EXPECT_EQ(notes.Flags, (std::vector<Flag>{{"a", 3}, {"c\nd", 5}, {"a", 8}}));
+  std::vector<std::tuple<std::string, int, std::string>> flags;
+  for (const assembler::LoadNotes::Flag& f : notes.Flags)
+    flags.emplace_back(f.Name, f.Line, f.Value);
+  EXPECT_EQ(flags, (std::vector<std::tuple<std::string, int, std::string>>{
+                       {"a", 3, "8"}, {"c\nd", 5, "10"}, {"a", 8, "12"}}));
   std::vector<std::pair<int, std::string>> ignored;
   for (const assembler::LoadNotes::Record& r : notes.Ignored) ignored.emplace_back(r.Line, r.First);
   EXPECT_EQ(ignored,

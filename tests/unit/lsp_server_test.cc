@@ -248,6 +248,98 @@ TEST(LspServer, TheTableNamedByTheSettingsTheServerAsksFor) {
   EXPECT_NE(diagnostics(got, uri)[0].find("blocked"), std::string::npos);
 }
 
+// A table that does not load is one diagnostic on the source, which names
+// the table and says what is wrong with it, with its place in the table;
+// the CATCH and CROAK lines wait for it instead of each asking whether -f
+// was forgotten, while other lines are checked as ever. A named table that
+// is not there is the same; one beside the source is only optional.
+TEST(LspServer, ATableThatDoesNotLoadIsOneDiagnosticOnTheSource) {
+  testsupport::TempDir dir("lsp-server");
+  const std::string table = dir / "flags.csv";
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,blocked,9\nflag,a\"b,9\n"));
+  const std::string uri = lsp::UriOfPath(dir / "main.asm");
+  session s;
+  s.start();
+  s.open(uri, "CATCH x blocked 1\nCROAK retry 0\nload foo\n");
+  std::vector<json> got = s.round();
+  EXPECT_EQ(diagnostics(got, uri),
+            (std::vector<std::string>{
+                "0:0-5 1 the flag table flags.csv could not be read: line 2, column 7: a double "
+                "quote can only open a field that it begins",
+                "2:0-4 1 mnemonics are written in capitals: 'LOAD'"}));
+  for (const json& m : got) {
+    if (m.value("method", "") != "textDocument/publishDiagnostics" || m["params"]["uri"] != uri)
+      continue;
+    const json& related = m["params"]["diagnostics"][0]["relatedInformation"][0]["location"];
+    EXPECT_EQ(related["uri"], lsp::UriOfPath(table));
+    EXPECT_EQ(related["range"]["start"], json({{"line", 1}, {"character", 6}}));
+  }
+  // Mended on disk: the flag lines are checked through it again.
+  ASSERT_TRUE(testsupport::WriteBytes(table, "flag,blocked,9\n"));
+  s.server.Publish();
+  EXPECT_EQ(diagnostics(s.round(), uri),
+            (std::vector<std::string>{
+                "1:6-11 1 unknown flag 'retry': the table " + table + " has no such name",
+                "2:0-4 1 mnemonics are written in capitals: 'LOAD'"}));
+
+  session named;
+  named.start({{"initializationOptions", {{"flagTable", dir / "none.csv"}}}});
+  named.open(uri, "CROAK retry 0\n");
+  EXPECT_EQ(diagnostics(named.round(), uri),
+            std::vector<std::string>{
+                "0:0-5 1 the flag table none.csv could not be read: it is not there"});
+}
+
+// A client that can watch files is asked to watch the tables, and the
+// server then has no need to look at them by itself; one that cannot, or
+// that refuses, leaves the looking to the server.
+TEST(LspServer, TheTablesAreWatchedWhereTheClientCanAndLookedAtWhereItCannot) {
+  testsupport::TempDir dir("lsp-server");
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "flags.csv", "flag,blocked,9\n"));
+  const std::string uri = lsp::UriOfPath(dir / "main.asm");
+  auto registration = [](const std::vector<json>& got) -> const json* {
+    for (const json& m : got) {
+      if (m.value("method", "") == "client/registerCapability") return &m;
+    }
+    return nullptr;
+  };
+
+  session plain;
+  plain.request(1, "initialize", {{"capabilities", json::object()}});
+  plain.notify("initialized");
+  EXPECT_EQ(registration(plain.round()), nullptr);
+  EXPECT_FALSE(plain.server.PollsTables());  // no table read yet
+  plain.open(uri, "CATCH x blocked 1\n");
+  plain.round();
+  EXPECT_TRUE(plain.server.PollsTables());
+
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    session watched;
+    watched.request(
+        1, "initialize",
+        {{"capabilities",
+          {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
+    watched.notify("initialized");
+    std::vector<json> got = watched.round();
+    const json* r = registration(got);
+    ASSERT_NE(r, nullptr);
+    const json& only = (*r)["params"]["registrations"][0];
+    EXPECT_EQ(only["method"], "workspace/didChangeWatchedFiles");
+    EXPECT_EQ(only["registerOptions"]["watchers"][0]["globPattern"], "**/*.csv");
+    if (refused) {
+      watched.send({{"jsonrpc", "2.0"},
+                    {"id", (*r)["id"]},
+                    {"error", {{"code", -32601}, {"message", "no"}}}});
+    } else {
+      watched.send({{"jsonrpc", "2.0"}, {"id", (*r)["id"]}, {"result", nullptr}});
+    }
+    watched.open(uri, "CATCH x blocked 1\n");
+    EXPECT_EQ(diagnostics(watched.round(), uri), std::vector<std::string>{});
+    EXPECT_EQ(watched.server.PollsTables(), refused);
+  }
+}
+
 // Formatting gives asm-fmt's layout by one edit of the lines that change;
 // a source that no grammar reads gets no edits, and a line in the log.
 TEST(LspServer, FormattingEditsOnlyTheLinesThatChange) {

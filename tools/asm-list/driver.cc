@@ -26,6 +26,7 @@ struct settings {
   std::string_view table;
   bool json = false;
   bool check = false;
+  bool listWarnings = false;
   bool color = false;
   WarningPolicy warnings;
   std::vector<std::string_view> sources;
@@ -71,6 +72,8 @@ support::CommandLine CommandLine() {
   line.AddValue("color", "WHEN",
                 "colour diagnostics: auto (on a terminal unless NO_COLOR\n"
                 "is set), always or never");
+  line.AddSwitch("list-warnings",
+                 "print each warning's name, whether it is on, and what it\ncatches");
   line.AddEpilogue(warningList());
   return line;
 }
@@ -104,6 +107,7 @@ support::Result<settings> settingsOf(const support::ParsedOptions& parsed, const
     }
     if (name == "json") s.json = true;
     if (name == "check") s.check = true;
+    if (name == "list-warnings") s.listWarnings = true;
     if (name == "werror") s.warnings.Set("error");
     if (name == "color") color = value;
     if (name == "W" && !s.warnings.Set(value)) {
@@ -124,7 +128,7 @@ support::Result<settings> settingsOf(const support::ParsedOptions& parsed, const
         support::Concat("option '--color' takes auto, always or never, not '", color, "'"));
   }
   s.sources = parsed.Positional;
-  if (s.sources.empty()) return support::Error("no source named");
+  if (s.sources.empty() && !s.listWarnings) return support::Error("no source named");
   return s;
 }
 
@@ -190,6 +194,12 @@ int Run(std::span<const std::string_view> args, support::Writer& out, support::W
   if (!s) {
     (void)err.Write(line.Fault(s.error().Message()));
     return 2;
+  }
+  if (s->listWarnings) {
+    std::string list;
+    AppendWarningList(list);
+    (void)out.Write(list);
+    return 0;
   }
   return listAll(*s, out, err);
 }

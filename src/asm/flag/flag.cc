@@ -133,7 +133,8 @@ support::Result<std::int64_t> FlagParser::load(csvReader& reader, std::size_t ro
           notes->FailedLine = reader.RecordLine();
           return std::move(added).error();
         }
-        notes->Flags.emplace_back(std::string(fields[1]), reader.RecordLine());
+        notes->Flags.push_back(
+            {std::string(fields[1]), reader.RecordLine(), std::string(fields[2])});
       }
       SUPPORT_RETURN_IF_ERROR(added);
     } else if (notes != nullptr) {

@@ -33,10 +33,17 @@ struct LoadNotes {
     std::string First;  // its first field, cut at kFirstBytes
     std::size_t Fields = 0;
   };
+  // A flag record as stored: its name, its line and its value text. A later
+  // record of a name replaces the value of an earlier one.
+  struct Flag {
+    std::string Name;
+    int Line = 0;
+    std::string Value;
+  };
   static constexpr std::size_t kFirstBytes = 64;
-  std::vector<Record> Ignored;                     // records not starting with "flag"
-  std::vector<std::pair<std::string, int>> Flags;  // each flag record's name and line
-  int FailedLine = 0;  // the line of the record that stopped the load, if one did
+  std::vector<Record> Ignored;  // records not starting with "flag"
+  std::vector<Flag> Flags;      // each flag record, in file order
+  int FailedLine = 0;           // the line of the record that stopped the load, if one did
 };
 
 class FlagParser {

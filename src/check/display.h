@@ -1,0 +1,20 @@
+// Display texts, the words a menu shows: which word of a line is one, so
+// that a message about a character in it can say that display texts are
+// ASCII.
+//
+//   check::DisplayTextAt("DOWN menu 1 café", 15);  // "café"
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace check {
+
+// The display text of `line` that holds the byte at `at`, when that byte is
+// outside ASCII and the word is the line's display text: the last word of
+// a menu entry (DOWN target choice DISPLAY, UP choice DISPLAY) or the first
+// operand of MOUT, MNEXT and MPREV. Nothing otherwise.
+std::optional<std::string_view> DisplayTextAt(std::string_view line, std::size_t at);
+
+}  // namespace check
