@@ -1,6 +1,7 @@
 // Fuzz target: the language server through whole sessions. The input is a
 // script of steps: open, edit and close sources in three folders, ask for
-// hovers, completions, definitions, symbols and formatting, cancel, send a
+// hovers, completions, definitions, references, renames, signature help,
+// symbols, folds, tokens, quick fixes, inlay hints and formatting, cancel, send a
 // frame the reader must skip, switch the table in the settings, and make a
 // folder's flags.csv a table, a broken one, a FIFO, a directory, a symlink
 // to /dev/zero or nothing, between bursts that the server handles and
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -195,13 +197,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lsp.request(id++, "initialize",
               {{"capabilities", json::object()},
                {"rootUri", lsp::UriOfPath(dirs[0])},
-               {"initializationOptions", json::object()}});
+               {"initializationOptions", {{"inlayHints", true}}}});
   lsp.notify("initialized", json::object());
   auto uri = [&](unsigned b) {
     return lsp::UriOfPath(dirs[b % dirs.size()] + (b / 4 % 2 ? "/b.asm" : "/a.asm"));
   };
-  static constexpr const char* kAt[] = {"textDocument/hover", "textDocument/completion",
-                                        "textDocument/definition"};
+  static constexpr const char* kAt[] = {
+      "textDocument/hover",      "textDocument/completion",        "textDocument/definition",
+      "textDocument/references", "textDocument/documentHighlight", "textDocument/prepareRename",
+      "textDocument/rename",     "textDocument/signatureHelp"};
+  static constexpr const char* kWhole[] = {"textDocument/documentSymbol",
+                                           "textDocument/formatting",
+                                           "textDocument/foldingRange",
+                                           "textDocument/semanticTokens/full",
+                                           "textDocument/semanticTokens/range",
+                                           "textDocument/codeAction",
+                                           "textDocument/inlayHint"};
   while (s.more()) {
     switch (s.byte() % 12) {
       case 0:
@@ -228,14 +239,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 4: {
         const std::string doc = uri(s.byte());
-        lsp.request(id++, kAt[s.byte() % 3],
-                    {{"textDocument", {{"uri", doc}}}, {"position", position(s)}});
+        const char* method = kAt[s.byte() % std::size(kAt)];
+        json params = {{"textDocument", {{"uri", doc}}}, {"position", position(s)}};
+        if (std::string_view(method) == "textDocument/rename") params["newName"] = s.text();
+        lsp.request(id++, method, std::move(params));
         break;
       }
       case 5: {
-        const bool symbols = s.byte() % 2 != 0;
-        lsp.request(id++, symbols ? "textDocument/documentSymbol" : "textDocument/formatting",
-                    {{"textDocument", {{"uri", uri(s.byte())}}}});
+        const char* method = kWhole[s.byte() % std::size(kWhole)];
+        json params = {{"textDocument", {{"uri", uri(s.byte())}}}};
+        params["range"] = {{"start", position(s)}, {"end", position(s)}};
+        params["context"] = {{"diagnostics", json::array()}};
+        lsp.request(id++, method, std::move(params));
         break;
       }
       case 6:

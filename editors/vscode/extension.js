@@ -12,6 +12,7 @@ function activate(context) {
   const config = vscode.workspace.getConfiguration('menuasm');
   const command = config.get('server.path') || 'asm-lsp';
   const flagTable = config.get('flagTable');
+  const inlayHints = config.get('inlayHints') === true;
   client = new LanguageClient(
     'menuasm',
     'Menu assembly (asm-lsp)',
@@ -21,7 +22,7 @@ function activate(context) {
         { scheme: 'file', language: 'menuasm' },
         { scheme: 'untitled', language: 'menuasm' },
       ],
-      initializationOptions: flagTable ? { flagTable } : {},
+      initializationOptions: flagTable ? { flagTable, inlayHints } : { inlayHints },
       synchronize: {
         // A changed setting is sent as it is; a flag table written on disk
         // wakes the server, which then reads it again.

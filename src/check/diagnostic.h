@@ -1,7 +1,7 @@
 // A diagnostic as asm-list shows it: a level, a place in the source or in the
 // flag table, its words, the name of a warning, and notes that point at a
-// second place or carry a suggestion. Named warnings can be turned off or
-// into errors one by one.
+// second place or carry a suggestion, and the fixes an editor can apply. Named warnings can be
+// turned off or into errors one by one.
 //
 //   check::Diagnostic d = check::Diagnostic::Warn(check::Warning::LeadingZero, at, "...");
 //   d.Notes.push_back({check::In::Source, first, "first used here"});
@@ -25,6 +25,18 @@ struct Note {
   In File = In::Source;
   std::size_t Offset = 0;
   std::string Message;
+};
+
+// An edit that mends what a diagnostic is about: the bytes [Offset,
+// Offset + Length) of File become Text. Title says it to the author;
+// Preferred marks the one fix that is plainly what was meant.
+struct Fix {
+  In File = In::Source;
+  std::size_t Offset = 0;
+  std::size_t Length = 0;
+  std::string Text;
+  std::string Title;
+  bool Preferred = true;
 };
 
 // The warnings, each with the name that -W, -Wno- and -Werror= take.
@@ -104,13 +116,14 @@ struct Diagnostic {
   bool ShowLine = true;         // false: the line would only show noise (bytecode)
   std::optional<Warning> Name;  // set for warnings, kept when one becomes an error
   std::vector<Note> Notes;
+  std::vector<Fix> Fixes;  // the first is the likeliest
 
   static Diagnostic Error(std::size_t offset, std::string message, In file = In::Source) {
-    return {Level::Error, file, offset, true, std::move(message), true, std::nullopt, {}};
+    return {Level::Error, file, offset, true, std::move(message), true, std::nullopt, {}, {}};
   }
   static Diagnostic Warn(Warning name, std::size_t offset, std::string message,
                          In file = In::Source) {
-    return {Level::Warning, file, offset, true, std::move(message), true, name, {}};
+    return {Level::Warning, file, offset, true, std::move(message), true, name, {}, {}};
   }
 };
 

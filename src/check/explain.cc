@@ -3,11 +3,13 @@
 // (the word at the caret, the word before it, the line's mnemonic).
 #include "check/explain.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "asm/menu/menu.h"
 #include "check/display.h"
+#include "check/fixes.h"
 #include "check/forms.h"
 #include "check/suggest.h"
 #include "check/table.h"
@@ -96,9 +98,25 @@ std::string didYouMean(std::string_view word) {
   return support::Concat("; did you mean '", *near, "'?");
 }
 
+// `d` with the fix of writing the mnemonic nearest to `word` in place of the
+// `length` bytes at `at`, when one is near.
+Diagnostic withNearest(Diagnostic d, std::string_view word, std::size_t at, std::size_t length) {
+  if (std::optional<std::string_view> near = Nearest(word, kMnemonics)) {
+    d.Fixes.push_back(Replace(at, length, std::string(*near)));
+  }
+  return d;
+}
+
+Diagnostic withFix(Diagnostic d, Fix fix) {
+  d.Fixes.push_back(std::move(fix));
+  return d;
+}
+
 Diagnostic invalidText(std::string_view text, std::size_t offset, bool fileStart) {
   if (fileStart && offset == 0 && text.starts_with("\xef\xbb\xbf")) {
-    return Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one");
+    return withFix(
+        Diagnostic::Error(0, "the file starts with a byte-order mark; save it without one"),
+        Replace(0, 3, "", "Remove the byte-order mark"));
   }
   const std::string_view rest =
       lineAt(text, offset).substr(offset - offsetOf(text, lineAt(text, offset)));
@@ -139,14 +157,19 @@ Diagnostic noMnemonic(std::string_view token, std::string_view text, std::size_t
                              "only follow an instruction");
   }
   if (IsLower(token[0])) {
-    const std::string capitals = upper(wordAt(text, offset));
+    const std::string_view word = wordAt(text, offset);
+    const std::string capitals = upper(word);
     if (knownMnemonic(capitals)) {
-      return Diagnostic::Error(
-          offset, support::Concat("mnemonics are written in capitals: '", capitals, "'"));
+      return withFix(
+          Diagnostic::Error(offset,
+                            support::Concat("mnemonics are written in capitals: '", capitals, "'")),
+          Replace(offset, word.size(), capitals));
     }
-    return Diagnostic::Error(offset,
-                             support::Concat("a line must begin with a mnemonic in capitals, not ",
-                                             Quoted(wordAt(text, offset)), didYouMean(capitals)));
+    return withNearest(
+        Diagnostic::Error(offset,
+                          support::Concat("a line must begin with a mnemonic in capitals, not ",
+                                          Quoted(word), didYouMean(capitals))),
+        capitals, offset, word.size());
   }
   if (token[0] == '"' || token[0] == '\'') {
     return Diagnostic::Error(offset, "a line must begin with a mnemonic, not a quote");
@@ -161,7 +184,8 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
   const std::string_view line = lineAt(text, offset);
   const std::string_view mnemonic = firstWord(line);
   if (token == "<EOF>" || token.empty()) {
-    return Diagnostic::Error(offset, "the last line needs a line end");
+    return withFix(Diagnostic::Error(offset, "the last line needs a line end"),
+                   Replace(offset, 0, "\n", "Add the line end"));
   }
   const char first = token[0];
   // "Load": the capital L is the mnemonic, "oad" an operand glued to it.
@@ -170,27 +194,36 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
     const std::string capitals = upper(mnemonic);
     const std::size_t at = offsetOf(text, mnemonic);
     if (knownMnemonic(capitals)) {
-      return Diagnostic::Error(
-          at, support::Concat("mnemonics are written in capitals: '", capitals, "'"));
+      return withFix(Diagnostic::Error(at, support::Concat("mnemonics are written in capitals: '",
+                                                           capitals, "'")),
+                     Replace(at, mnemonic.size(), capitals));
     }
     std::size_t caps = 0;
     while (caps < mnemonic.size() && IsCapital(mnemonic[caps])) ++caps;
     if (knownMnemonic(mnemonic.substr(0, caps))) {
-      return Diagnostic::Error(offset,
-                               support::Concat("a blank must separate ", mnemonic.substr(0, caps),
-                                               " from its first operand"));
+      return withFix(Diagnostic::Error(
+                         offset, support::Concat("a blank must separate ", mnemonic.substr(0, caps),
+                                                 " from its first operand")),
+                     Replace(at + caps, 0, " ", "Add a blank"));
     }
-    return Diagnostic::Error(
-        at, support::Concat("unknown instruction ", Quoted(mnemonic), didYouMean(capitals)));
+    return withNearest(
+        Diagnostic::Error(
+            at, support::Concat("unknown instruction ", Quoted(mnemonic), didYouMean(capitals))),
+        capitals, at, mnemonic.size());
   }
   if (IsCapital(first)) {
     // 0X40: the 0 was read as a number and the X starts a mnemonic.
     if (offset >= 1 && text[offset - 1] == '0' && first == 'X' &&
         (offset < 2 || !IsDigit(text[offset - 2]))) {
-      return Diagnostic::Error(
-          offset - 1, support::Concat(Quoted(support::Concat("0", wordAt(text, offset))),
+      const std::string_view rest = wordAt(text, offset);
+      Diagnostic d = Diagnostic::Error(
+          offset - 1, support::Concat(Quoted(support::Concat("0", rest)),
                                       " is not a number: hexadecimal numbers cannot be written; "
                                       "write it in decimal"));
+      if (std::optional<std::string> decimal = DecimalOfHex(rest)) {
+        d.Fixes.push_back(Replace(offset - 1, rest.size() + 1, *decimal));
+      }
+      return d;
     }
     const std::string_view word = wordAt(text, offset);
     return Diagnostic::Error(
@@ -199,8 +232,16 @@ Diagnostic leftOver(std::string_view token, std::string_view text, std::size_t o
   }
   if (first == '"' || first == '\'') {
     if (menuMnemonic(mnemonic)) {
-      return Diagnostic::Error(offset,
-                               "a display text is one word, without quotes; join words with '_'");
+      Diagnostic d = Diagnostic::Error(
+          offset, "a display text is one word, without quotes; join words with '_'");
+      const std::string_view rest = line.substr(offset - offsetOf(text, line));
+      const std::size_t close = rest.find(first, 1);
+      const std::string joined =
+          close == std::string_view::npos ? std::string() : Joined(rest.substr(1, close - 1));
+      if (!joined.empty() && std::all_of(joined.begin(), joined.end(), IsWordChar)) {
+        d.Fixes.push_back(Replace(offset, close + 1, joined));
+      }
+      return d;
     }
     return Diagnostic::Error(offset,
                              "quotes cannot stand here: a symbol is one word, without quotes");
@@ -259,6 +300,11 @@ Diagnostic badNumber(const support::Error& error, std::size_t offset, const Cont
   }
   Diagnostic d = Diagnostic::Error(offset, std::move(message));
   if (!name.empty()) noteRecord(d, context, name);
+  // Digits written in the source, with a leading 0 that makes them octal:
+  // the decimal they look like is what was meant.
+  if (name.empty() && support::NumberFaultOf(error) == support::NumberFault::Syntax) {
+    d.Fixes.push_back(Replace(offset, digits.size(), WithoutLeadingZeros(digits)));
+  }
   return d;
 }
 
@@ -346,7 +392,9 @@ Diagnostic ExplainRead(const support::Error& error, std::size_t offset, const Co
                                     Quoted(near->Name), "?");
         d.Notes.push_back(
             {In::Table, near->Offset, support::Concat(Quoted(near->Name), " is defined here")});
+        d.Fixes.push_back(Replace(offset, f.Text.size(), std::string(near->Name)));
       }
+      d.Fixes.push_back(context.Flags->Adding(f.Text));
       return d;
     }
     default:
@@ -362,8 +410,9 @@ Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction
     case support::ErrorKind::UnknownMenuInstruction: {
       const std::string suggestion = didYouMean(line.OpCode);
       if (!suggestion.empty()) {
-        return Diagnostic::Error(
-            at, support::Concat("unknown instruction ", Quoted(line.OpCode), suggestion));
+        return withNearest(Diagnostic::Error(at, support::Concat("unknown instruction ",
+                                                                 Quoted(line.OpCode), suggestion)),
+                           line.OpCode, at, line.OpCode.size());
       }
       return Diagnostic::Error(at, support::Concat("unknown instruction ", Quoted(line.OpCode),
                                                    ": neither an opcode nor a menu entry"));
@@ -386,10 +435,13 @@ Diagnostic ExplainLine(const support::Error& error, const assembler::Instruction
                                                    " needs a choice and a display text: write ",
                                                    entryForm(line.OpCode)));
     case support::ErrorKind::MenuNumberBeforeSymbols:
-      return Diagnostic::Error(
-          where.Selector,
-          support::Concat("display text ", Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
-                          " is split by a blank; join its words with '_'"));
+      return withFix(
+          Diagnostic::Error(where.Selector,
+                            support::Concat("display text ",
+                                            Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
+                                            " is split by a blank; join its words with '_'")),
+          Replace(where.Selector, where.Desc + arg.Desc->size() - where.Selector,
+                  support::Concat(*arg.Selector, "_", *arg.Desc)));
     case support::ErrorKind::TargetOnlyForDown:
       return Diagnostic::Error(
           arg.Sym ? where.Sym : at,

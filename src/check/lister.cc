@@ -10,6 +10,7 @@
 #include "asm/encoder.h"
 #include "asm/shape.h"
 #include "check/explain.h"
+#include "check/fixes.h"
 #include "dis/reading.h"
 #include "lex/scanner.h"
 #include "support/text.h"
@@ -172,7 +173,9 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
         Warning::SplitDisplay, where.Selector,
         support::Concat("display text ", Quoted(support::Concat(*arg.Selector, " ", *arg.Desc)),
                         " is split by a blank: ", Quoted(*arg.Selector), " becomes the choice and ",
-                        Quoted(where.SizeText), " is not written; join its words with '_'"));
+                        Quoted(where.SizeText), " is not written; join its words with '_'"))
+        .Fixes.push_back(Replace(where.Selector, where.Desc + arg.Desc->size() - where.Selector,
+                                 support::Concat(*arg.Selector, "_", *arg.Desc)));
     if (arg.Flag) {
       warn(Warning::DroppedOperand, where.Flag,
            support::Concat("operand ", Quoted(where.FlagText), " is not written to the bytecode"));
@@ -182,25 +185,30 @@ void Lister::warnEntry(const Instruction& line, const Operands& where) {
   }
   std::string taken;
   std::size_t takenAt = 0;
+  std::size_t written = 0;  // the choice's length as written
   if (arg.Desc) {
     taken.assign(*arg.Selector);
     takenAt = where.Selector;
+    written = arg.Selector->size();
   } else if (arg.Size) {
     taken = support::Decimal(*arg.Size);
     takenAt = where.Size;
+    written = where.SizeText.size();
   } else {
     taken.assign(*arg.Sym);
     takenAt = where.Sym;
+    written = arg.Sym->size();
   }
   const auto [first, fresh] = choices_.try_emplace(taken, takenAt);
   if (fresh) return;
-  const std::size_t before = diagnostics_.size();
-  warn(Warning::DuplicateChoice, takenAt,
-       support::Concat("choice ", Quoted(taken),
-                       " is taken twice in this menu; only its first entry can be chosen"));
-  if (diagnostics_.size() > before) {
-    diagnostics_.back().Notes.push_back({In::Source, first->second, "first taken here"});
-  }
+  Diagnostic& d =
+      warn(Warning::DuplicateChoice, takenAt,
+           support::Concat("choice ", Quoted(taken),
+                           " is taken twice in this menu; only its first entry can be chosen"));
+  d.Notes.push_back({In::Source, first->second, "first taken here"});
+  std::vector<std::string> texts;
+  for (const auto& c : choices_) texts.push_back(c.first);
+  d.Fixes.push_back(Replace(takenAt, written, NextFreeChoice(taken, texts)));
 }
 
 void Lister::closeBatch(std::size_t at) {
@@ -299,18 +307,22 @@ void Lister::warnNumbers(const Instruction& line, const Operands& where, bool me
       ++end;
     }
     const std::string_view rest = source_.substr(offset + 1, end - offset - 1);
-    warn(Warning::Hexadecimal, offset,
-         support::Concat(Quoted(support::Concat("0", rest)),
-                         " is not a number: hexadecimal is not read, so this is the number 0 "
-                         "and the symbol ",
-                         Quoted(rest)));
+    Diagnostic& d = warn(Warning::Hexadecimal, offset,
+                         support::Concat(Quoted(support::Concat("0", rest)),
+                                         " is not a number: hexadecimal is not read, so this is "
+                                         "the number 0 and the symbol ",
+                                         Quoted(rest)));
+    if (std::optional<std::string> decimal = DecimalOfHex(rest)) {
+      d.Fixes.push_back(Replace(offset, rest.size() + 1, *decimal));
+    }
     return true;
   };
   auto octal = [&](std::string_view digits, std::uint32_t value, std::size_t offset) {
     if (digits.size() < 2 || digits[0] != '0') return;
     warn(Warning::LeadingZero, offset,
          support::Concat("number ", Quoted(digits), " has a leading zero and is read in base 8 as ",
-                         support::Decimal(value)));
+                         support::Decimal(value)))
+        .Fixes.push_back(Replace(offset, digits.size(), WithoutLeadingZeros(digits)));
   };
   const bool sizeHex = arg.Size && hex(where.SizeText, where.Size);
   if (arg.Flag) hex(where.FlagText, where.Flag);
@@ -328,8 +340,9 @@ void Lister::Error(std::size_t offset, const support::Error& error) {
   diagnostics_.push_back(ExplainRead(error, offset, context_));
 }
 
-void Lister::warn(Warning name, std::size_t offset, std::string message) {
+Diagnostic& Lister::warn(Warning name, std::size_t offset, std::string message) {
   diagnostics_.push_back(Diagnostic::Warn(name, offset, std::move(message)));
+  return diagnostics_.back();
 }
 
 void Lister::Finish(std::size_t end) { closeBatch(end); }

@@ -83,7 +83,7 @@ class Lister {
   void warnDropped(const assembler::Instruction& line, const Operands& where, bool menu);
   void warnNumbers(const assembler::Instruction& line, const Operands& where, bool menuText);
   void warnEntry(const assembler::Instruction& line, const Operands& where);
-  void warn(Warning name, std::size_t offset, std::string message);
+  Diagnostic& warn(Warning name, std::size_t offset, std::string message);
   // The number field glued to a symbol that begins with x, as 0x40 reads.
   bool hexAt(const assembler::Instruction& line, const Operands& where, std::size_t offset) const;
 

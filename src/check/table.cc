@@ -175,4 +175,30 @@ std::optional<Table::Defined> Table::Find(std::string_view name) const {
   return Defined{f.Value, lineOffset(f.Line, 2)};
 }
 
+Fix Table::Adding(std::string_view name) const {
+  std::vector<std::uint64_t> used;
+  for (const auto& flag : flags_) {
+    std::uint64_t value = 0;
+    bool digits = !flag.Value.empty() && flag.Value.size() < 10;
+    for (char c : flag.Value) {
+      digits = digits && lex::IsDigit(c);
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (digits) used.push_back(value);
+  }
+  std::uint64_t free = 8;
+  while (std::find(used.begin(), used.end(), free) != used.end()) ++free;
+  std::string record = text_.empty() || text_.back() == '\n' ? "" : "\n";
+  record.append(support::Concat("flag,", name, ",", support::UintText(free), "\n"));
+  const std::size_t slash = path_.rfind('/');
+  const std::string_view file =
+      std::string_view(path_).substr(slash == std::string::npos ? 0 : slash + 1);
+  return Fix{In::Table,
+             text_.size(),
+             0,
+             std::move(record),
+             support::Concat("Add ", Quoted(name), " to ", file),
+             false};
+}
+
 }  // namespace check

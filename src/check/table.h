@@ -49,6 +49,9 @@ class Table {
   };
   // The defined flag name nearest to `name`, for a suggestion.
   std::optional<Named> Nearest(std::string_view name) const;
+  // The fix that defines `name` in the table, with the least value from 8
+  // that no record gives, as a record added at the table's end.
+  Fix Adding(std::string_view name) const;
 
   // The record that counts for `name` (the last of that name): its value
   // text and where its value stands.

@@ -213,9 +213,13 @@ std::vector<Diagnostic> Checker::Diagnostics(std::string_view text) const {
                       TokenEnd(text, at),
                       d.Message,
                       d.Name ? check::NameOf(*d.Name) : std::string_view(),
-                      d.Notes};
+                      d.Notes,
+                      d.Fixes};
       for (check::Note& n : out1.Notes) {
         if (n.File == check::In::Source) n.Offset += b.begin;
+      }
+      for (check::Fix& f : out1.Fixes) {
+        if (f.File == check::In::Source) f.Offset += b.begin;
       }
       out.push_back(std::move(out1));
     }
@@ -259,7 +263,14 @@ class rangeRows : public check::RowSink {
     // A block's lines follow it, each at the entry that made it: their
     // bytes are the block's.
     if (row.What == check::Row::Kind::MenuLine) {
-      if (collecting_) out.back().Bytes.append(row.Bytes);
+      if (!collecting_) return;
+      RowInfo& block = out.back();
+      block.Bytes.append(row.Bytes);
+      if (block.Lines.size() < RowInfo::kShownLines) {
+        block.Lines.push_back({bytes_ + row.ByteOffset, row.Bytes.size(), std::string(row.Text)});
+      } else {
+        ++block.MoreLines;
+      }
       return;
     }
     collecting_ = false;

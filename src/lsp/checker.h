@@ -33,6 +33,7 @@ struct Diagnostic {
   std::string Message;
   std::string_view Code;           // a warning's name
   std::vector<check::Note> Notes;  // offsets in the source or the table
+  std::vector<check::Fix> Fixes;   // likewise
 };
 
 // A menu batch: its entries from First, closed by the line at Close (or
@@ -52,6 +53,15 @@ struct RowInfo {
   std::optional<std::size_t> FlagAt;
   std::size_t FlagSize = 0;
   std::string FlagValue;
+  // For a menu block: its first lines as the disassembler reads them back,
+  // and how many more there are.
+  struct BlockLine {
+    std::size_t ByteOffset = 0, Size = 0;
+    std::string Text;
+  };
+  static constexpr std::size_t kShownLines = 40;
+  std::vector<BlockLine> Lines;
+  std::size_t MoreLines = 0;
   // False when the source was too long to read from its start: ByteOffset
   // is then from the start of the row's block.
   bool Placed = true;

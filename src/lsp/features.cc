@@ -1,34 +1,17 @@
-// What the server answers about a source: hovers, completions, the flag
-// table's record as a definition, one symbol per menu batch, and the
+// What the server answers about a source: completions, the flag table's
+// record as a definition, and the
 // diagnostics it publishes for sources and tables.
 #include <algorithm>
 
 #include "asm/menu/menu.h"
 #include "lex/scanner.h"
 #include "lsp/server.h"
+#include "lsp/words.h"
 #include "support/text.h"
 #include "vm/opcodes.h"
 
 namespace lsp {
 namespace {
-
-std::string hexBytes(std::string_view bytes) {
-  std::string out;
-  support::AppendHexBytes(out, bytes);
-  return out;
-}
-
-std::string hexOffset(std::size_t offset) {
-  std::string out;
-  support::AppendHexOffset(out, offset);
-  return out;
-}
-
-std::string flagText(const FlagRecord& r) {
-  std::string out = support::Concat("flag `", r.Name, "` = ", r.Value);
-  if (!r.Description.empty()) out.append(" — ").append(r.Description);
-  return out;
-}
 
 json item(std::string label, int kind, std::string detail, std::string documentation = {}) {
   json j = {{"label", std::move(label)}, {"kind", kind}, {"detail", std::move(detail)}};
@@ -37,7 +20,7 @@ json item(std::string label, int kind, std::string detail, std::string documenta
 }
 
 // The protocol's kinds of completion item and symbol.
-constexpr int kVariable = 6, kKeyword = 14, kConstant = 21, kSymbolNamespace = 3;
+constexpr int kVariable = 6, kKeyword = 14, kConstant = 21;
 
 }  // namespace
 
@@ -80,45 +63,6 @@ std::string UriOfPath(std::string_view path) {
   return out;
 }
 
-json Server::hover(const document& d, std::size_t at) const {
-  const Document& doc = *d.text;
-  const std::size_t line = doc.LineOf(at);
-  const std::size_t begin = doc.LineStart(line);
-  const std::size_t end = begin + doc.Line(line).size();
-  std::vector<RowInfo> rows = d.checker.RowsIn(doc.Text(), begin, end + 1);
-  std::string text;
-  for (const RowInfo& r : rows) {
-    if (r.FlagAt && at >= *r.FlagAt && at < *r.FlagAt + r.FlagSize) {
-      const std::string_view name = std::string_view(doc.Text()).substr(*r.FlagAt, r.FlagSize);
-      auto t = tables_.find(d.table);
-      const FlagRecord* record = t == tables_.end() ? nullptr : t->second->Find(name);
-      if (record != nullptr)
-        return {{"contents", {{"kind", "markdown"}, {"value", flagText(*record)}}}};
-    }
-  }
-  for (const RowInfo& r : rows) {
-    if (!text.empty()) text.append("\n\n");
-    if (r.What == check::Row::Kind::MenuBlock && r.SourceOffset >= end + 1) {
-      if (!r.Placed) {
-        text.append(support::Concat("its batch becomes the ", r.Text,
-                                    " (the source is too long to place it; asm-list lists it)"));
-        continue;
-      }
-      text.append(support::Concat("its batch becomes the ", r.Text, " at ", hexOffset(r.ByteOffset),
-                                  ": `", hexBytes(r.Bytes), "`"));
-      continue;
-    }
-    if (r.What == check::Row::Kind::MenuEntry) {
-      text.append("menu entry");
-      continue;
-    }
-    const std::string placed = r.Placed ? " at " + hexOffset(r.ByteOffset) : std::string();
-    text.append(support::Concat("`", r.Text, "`", placed, ": `", hexBytes(r.Bytes), "`"));
-  }
-  if (text.empty()) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", std::move(text)}}}};
-}
-
 json Server::completion(const document& d, std::size_t at) const {
   const Document& doc = *d.text;
   const std::size_t begin = doc.LineStart(doc.LineOf(at));
@@ -143,11 +87,48 @@ json Server::completion(const document& d, std::size_t at) const {
       items.push_back(item(r.Name, kConstant, "flag " + r.Value, r.Description));
     }
   }
+  // In a flag slot only a flag name can stand.
+  if (InFlagSlot(doc.Text(), at)) return {{"isIncomplete", false}, {"items", std::move(items)}};
+  const std::vector<std::string> unsure = wordsOnlyInErrors(d);
   for (const std::string& s : d.checker.Symbols(d.text->Text())) {
     if (t != tables_.end() && t->second->Find(s) != nullptr) continue;
+    if (std::binary_search(unsure.begin(), unsure.end(), s)) continue;
     items.push_back(item(s, kVariable, "symbol"));
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+std::vector<std::string> Server::wordsOnlyInErrors(const document& d) const {
+  const Document& doc = *d.text;
+  const std::string_view text = doc.Text();
+  std::vector<std::size_t> bad;  // lines with an error, in order
+  for (const Diagnostic& diagnostic : d.checker.Diagnostics(text)) {
+    if (!diagnostic.Error) continue;
+    const std::size_t line = doc.LineOf(diagnostic.Offset);
+    if (bad.empty() || bad.back() != line) bad.push_back(line);
+  }
+  std::vector<std::string> out;
+  for (std::size_t line : bad) {
+    const std::size_t begin = doc.LineStart(line);
+    EachLine(text, begin, begin + 1, [&](std::span<const Word> words) {
+      for (const Word& w : words) {
+        if (w.Class != lex::TokenClass::Symbol && w.Class != lex::TokenClass::Flag) continue;
+        const std::string_view word = text.substr(w.Offset, w.Size);
+        // Kept when it also stands on a line without an error.
+        bool elsewhere = false;
+        for (std::size_t p = text.find(word); p != std::string_view::npos && !elsewhere;
+             p = text.find(word, p + 1)) {
+          const bool whole =
+              (p == 0 || !lex::IsWordChar(text[p - 1])) &&
+              (p + word.size() == text.size() || !lex::IsWordChar(text[p + word.size()]));
+          elsewhere = whole && !std::binary_search(bad.begin(), bad.end(), doc.LineOf(p));
+        }
+        if (!elsewhere) out.emplace_back(word);
+      }
+    });
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 json Server::definition(const document& d, std::size_t at) const {
@@ -205,24 +186,6 @@ json Server::diagnosticJson(const Diagnostic& d, const Document& doc, const Docu
   return j;
 }
 
-json Server::symbols(document& d) {
-  json out = json::array();
-  const Document& doc = *d.text;
-  for (const Batch& b : d.checker.Batches()) {
-    const std::size_t end = std::max(b.First, std::min(b.Close, doc.Text().size()));
-    std::string name = "menu block of ";
-    support::AppendUint(name, b.Entries);
-    name.append(b.Entries == 1 ? " entry" : " entries");
-    json range = RangeJson(doc, b.First, end, encoding_);
-    out.push_back(
-        {{"name", std::move(name)},
-         {"kind", kSymbolNamespace},
-         {"range", range},
-         {"selectionRange", RangeJson(doc, b.First, TokenEnd(doc.Text(), b.First), encoding_)}});
-  }
-  return out;
-}
-
 void Server::Publish() {
   for (auto& [path, t] : tables_) {
     if (!t->Changed()) continue;
@@ -247,7 +210,8 @@ void Server::Publish() {
                                 TokenEnd(table.Text(), at),
                                 d.Message,
                                 d.Name ? check::NameOf(*d.Name) : std::string_view(),
-                                d.Notes};
+                                d.Notes,
+                                {}};
         list.push_back(diagnosticJson(placed, table, nullptr, {}, &table, uri));
       }
     }

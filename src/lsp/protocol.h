@@ -74,9 +74,19 @@ inline std::optional<Position> PositionFrom(const json* j) {
   if (!line || !character) return std::nullopt;
   return Position{*line, *character};
 }
-inline json ToJson(Position p) { return {{"line", p.Line}, {"character", p.Character}}; }
+// Built member by member: an initializer list would copy each member, and
+// a rename or a list of references may carry 100,000 ranges.
+inline json ToJson(Position p) {
+  json j = json::object();
+  j["line"] = p.Line;
+  j["character"] = p.Character;
+  return j;
+}
 inline json RangeJson(const Document& doc, std::size_t from, std::size_t to, Encoding e) {
-  return {{"start", ToJson(doc.PositionOf(from, e))}, {"end", ToJson(doc.PositionOf(to, e))}};
+  json j = json::object();
+  j["start"] = ToJson(doc.PositionOf(from, e));
+  j["end"] = ToJson(doc.PositionOf(to, e));
+  return j;
 }
 
 // Text for the client: invalid UTF-8 becomes the replacement character

@@ -42,7 +42,11 @@ struct Server::handlers {
   using plain = void (Server::*)(const json& id, const json* params);
   using ofDocument = json (Server::*)(document& d);
   using atPosition = json (Server::*)(const document& d, std::size_t at) const;
-  using request = std::variant<plain, ofDocument, atPosition>;
+  // The same with the request's params, for what they carry besides.
+  using withParams = json (Server::*)(const document& d, const json* params) const;
+  using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
+                                               const json* params);
+  using request = std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering>;
   using notification = void (Server::*)(const json* params);
 
   template <typename Handler>
@@ -59,6 +63,17 @@ struct Server::handlers {
       {"textDocument/hover", atPosition{&Server::hover}},
       {"textDocument/completion", atPosition{&Server::completion}},
       {"textDocument/definition", atPosition{&Server::definition}},
+      {"textDocument/codeAction", withParams{&Server::codeActions}},
+      {"textDocument/semanticTokens/full", withParams{&Server::semanticTokensFull}},
+      {"textDocument/semanticTokens/range", withParams{&Server::semanticTokensRange}},
+      {"textDocument/foldingRange", withParams{&Server::foldingRanges}},
+      {"textDocument/inlayHint", withParams{&Server::inlayHints}},
+      {"textDocument/signatureHelp", atPosition{&Server::signatureHelp}},
+      {"textDocument/documentHighlight", atPosition{&Server::highlights}},
+      {"textDocument/prepareRename", atPosition{&Server::prepareRename}},
+      {"textDocument/references", atPositionAnswering{&Server::references}},
+      {"textDocument/rename", atPositionAnswering{&Server::rename}},
+      {"workspace/symbol", plain{&Server::workspaceSymbols}},
   };
   // didSave and didChangeWatchedFiles need nothing: tables are looked at
   // before each publication. Other notifications, $/ ones included, are
@@ -226,12 +241,22 @@ void Server::request(std::string_view method, const json& id, const json* params
     reply(id, (this->*(*h))(*d));
     return;
   }
+  if (const handlers::withParams* h = std::get_if<handlers::withParams>(handler)) {
+    reply(id, (this->*(*h))(*d, params));
+    return;
+  }
   std::optional<Position> p = PositionFrom(Member(params, "position"));
   if (!p) {
     fail(id, INVALID_PARAMS, "the request has no position");
     return;
   }
-  reply(id, (this->*std::get<handlers::atPosition>(*handler))(*d, d->text->Offset(*p, encoding_)));
+  const std::size_t at = d->text->Offset(*p, encoding_);
+  if (const handlers::atPositionAnswering* h =
+          std::get_if<handlers::atPositionAnswering>(handler)) {
+    (this->*(*h))(id, *d, at, params);
+    return;
+  }
+  reply(id, (this->*std::get<handlers::atPosition>(*handler))(*d, at));
 }
 
 void Server::notification(std::string_view method, const json* params) {
@@ -281,6 +306,8 @@ void Server::initialize(const json& id, const json* params) {
   } else if (std::optional<std::string_view> path = String(Member(params, "rootPath"))) {
     root_ = *path;
   }
+  inlayHints_ = True(Member(params, "initializationOptions", "inlayHints"));
+  refreshHints_ = True(Member(params, "capabilities", "workspace", "inlayHint", "refreshSupport"));
   if (std::optional<std::string_view> t =
           String(Member(params, "initializationOptions", "flagTable"))) {
     configuredTable_ = std::string(*t);
@@ -295,6 +322,16 @@ void Server::initialize(const json& id, const json* params) {
       {"definitionProvider", true},
       {"documentSymbolProvider", true},
       {"documentFormattingProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
+      {"semanticTokensProvider",
+       {{"legend", SemanticLegendJson()}, {"full", true}, {"range", true}}},
+      {"foldingRangeProvider", true},
+      {"workspaceSymbolProvider", true},
+      {"referencesProvider", true},
+      {"inlayHintProvider", true},
+      {"signatureHelpProvider", {{"triggerCharacters", json::array({" "})}}},
+      {"documentHighlightProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
   };
   reply(id, {{"capabilities", std::move(capabilities)},
              {"offsetEncoding", encoding},
@@ -311,6 +348,15 @@ void Server::askConfiguration() {
 }
 
 void Server::configuration(const json* settings) {
+  const json* hints = Member(settings, "inlayHints");
+  if (hints != nullptr && hints->is_boolean() && hints->get<bool>() != inlayHints_) {
+    inlayHints_ = hints->get<bool>();
+    if (refreshHints_) {
+      send({{"jsonrpc", "2.0"},
+            {"id", "refresh-" + std::to_string(nextRequest_++)},
+            {"method", "workspace/inlayHint/refresh"}});
+    }
+  }
   std::optional<std::string_view> t = String(Member(settings, "flagTable"));
   std::optional<std::string> wanted;
   if (t && !t->empty()) wanted = std::string(*t);
@@ -381,6 +427,7 @@ void Server::didOpen(const json* params) {
     return;
   }
   document& d = documents_[std::string(*uri)];
+  d.uri = std::string(*uri);
   d.text = std::make_unique<Document>(std::string(*text));
   d.path = PathOfUri(*uri).value_or("");
   d.isTable = isCsv(d.path);

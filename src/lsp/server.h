@@ -30,6 +30,9 @@
 
 namespace lsp {
 
+// The semantic token types and modifiers the server's tokens are given in.
+json SemanticLegendJson();
+
 class Server {
  public:
   explicit Server(support::Writer& out);
@@ -54,6 +57,7 @@ class Server {
   struct document {
     std::unique_ptr<Document> text;
     Checker checker;
+    std::string uri;
     std::string path;   // empty for a URI of another scheme
     std::string table;  // the flag table's path, empty for none
     bool isTable = false;
@@ -87,6 +91,43 @@ class Server {
   json hover(const document& d, std::size_t at) const;
   json completion(const document& d, std::size_t at) const;
   json definition(const document& d, std::size_t at) const;
+
+  // The editing features, each in a file of its own: the menu of the batch
+  // that holds `at` (hover.cc), the words of lines in error (features.cc),
+  // the outline (symbols.cc), quick fixes (actions.cc), tokens and folds
+  // (tokens.cc), signature help (signature.cc), inlay hints (inlay.cc).
+  std::string menuText(const document& d, std::size_t at) const;
+  std::vector<std::string> wordsOnlyInErrors(const document& d) const;
+  json outline(const document& d) const;
+  void workspaceSymbols(const json& id, const json* params);
+  json codeActions(const document& d, const json* params) const;
+  json semanticTokensFull(const document& d, const json* params) const;
+  json semanticTokensRange(const document& d, const json* params) const;
+  json semanticTokens(const document& d, const json* range) const;
+  json foldingRanges(const document& d, const json* params) const;
+  json signatureHelp(const document& d, std::size_t at) const;
+  json inlayHints(const document& d, const json* params) const;
+
+  // Rename and references (rename.cc): a flag name or a node name, where
+  // it stands in a source or (In null) in the flag table.
+  struct named {
+    bool Flag = false;
+    std::string Name;
+    std::size_t Offset = 0;
+  };
+  struct place {
+    const document* In = nullptr;
+    std::size_t Offset = 0;
+  };
+  std::optional<named> nameAt(const document& d, std::size_t at) const;
+  std::vector<place> placesOf(const document& from, const named& n, bool withTable) const;
+  json locations(const document& from, const std::vector<place>& places, std::size_t length) const;
+  void references(const json& id, const document& d, std::size_t at, const json* params);
+  json highlights(const document& d, std::size_t at) const;
+  json prepareRename(const document& d, std::size_t at) const;
+  // Why `n` cannot become `to`, if it cannot.
+  std::optional<std::string> refusal(const document& d, const named& n, std::string_view to) const;
+  void rename(const json& id, const document& d, std::size_t at, const json* params);
 
   // A diagnostic as it is published: its range in `doc`, and each note in
   // the source or the flag table it is about (left out when that one is
@@ -124,8 +165,10 @@ class Server {
   bool exited_ = false;
   bool broken_ = false;
   bool askConfiguration_ = false;
-  bool canWatch_ = false;  // the client registers file watches on request
-  bool watching_ = false;  // and was asked to watch the tables
+  bool inlayHints_ = false;    // off unless the author turns them on
+  bool refreshHints_ = false;  // the client takes workspace/inlayHint/refresh
+  bool canWatch_ = false;      // the client registers file watches on request
+  bool watching_ = false;      // and was asked to watch the tables
   std::string watchRequest_;
   std::optional<std::string> configuredTable_;
   std::string root_;  // the workspace's folder, for a relative table path

@@ -199,7 +199,11 @@ local function run()
   expect('a menu entry is offered', start.DOWN, 'menu entry')
   local operand = labels(request(buf, 'textDocument/completion', at(buf, 3, 6)))
   expect('a flag is offered with its number', operand.blocked, 'flag 9')
+  expect('in a flag slot, only flags', operand.greeting, nil)
+  operand = labels(request(buf, 'textDocument/completion', at(buf, 0, 5)))
   expect('a symbol of the file is offered', operand.greeting, 'symbol')
+  expect('a flag too, outside its slot', operand.blocked, 'flag 9')
+  expect('no word of a line in error', operand.nothing, nil)
 
   -- Go to definition on a flag name: its record in the table.
   local definition = request(buf, 'textDocument/definition', at(buf, 2, 14))
@@ -241,10 +245,12 @@ local function run()
   edits = request(buf, 'textDocument/formatting', params)
   expect('formatted twice, nothing changes', edits == nil or #edits == 0, true)
 
-  -- Document symbols: one per menu batch.
+  -- Document symbols: the menu batch with its entry, and the MOVE target.
   local symbols = request(buf, 'textDocument/documentSymbol', { textDocument = { uri = vim.uri_from_bufnr(buf) } })
-  expect('one symbol per menu batch', symbols and #symbols, 1)
-  expect('named by its entries', symbols[1].name, 'menu block of 1 entry')
+  expect('a batch and a node', symbols and #symbols, 2)
+  expect('the batch before any MOVE', symbols[1].name, 'menu')
+  expect('its entry', symbols[1].children[1].name, '1: to_a')
+  expect('the MOVE target', symbols[2].name, 'main')
 
   -- The table broken and mended on disk, the source untouched: this client
   -- does not watch files, so the server looks at the table by itself.
@@ -260,6 +266,62 @@ local function run()
     return #vim.diagnostic.get(buf) == 0
   end)
   say('ok: the mended table clears it')
+  -- A quick fix, applied as the editor applies it.
+  vim.api.nvim_buf_set_text(buf, 1, 0, 1, 4, { 'LAOD' })
+  waitFor('the misspelling', function()
+    return #vim.diagnostic.get(buf) == 1
+  end)
+  local actions = request(buf, 'textDocument/codeAction', {
+    textDocument = { uri = vim.uri_from_bufnr(buf) },
+    range = { start = { line = 1, character = 0 }, ['end'] = { line = 1, character = 0 } },
+    context = { diagnostics = {} },
+  })
+  expect('one fix', actions and #actions, 1)
+  expect('the fix is the one meant', actions[1].isPreferred, true)
+  expect('its title', actions[1].title, "Write 'LOAD'")
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, c.offset_encoding or 'utf-16')
+  expect('the fixed line', vim.api.nvim_buf_get_lines(buf, 1, 2, true)[1], 'LOAD foo')
+  waitFor('the fix mends the diagnostic', function()
+    return #vim.diagnostic.get(buf) == 0
+  end)
+
+  -- A flag name: its uses and its record, then a rename in the source and the table.
+  local refs = request(buf, 'textDocument/references', vim.tbl_extend('force', at(buf, 2, 14), {
+    context = { includeDeclaration = true },
+  }))
+  expect('the flag in two lines and the table', refs and #refs, 3)
+  local marks = request(buf, 'textDocument/documentHighlight', at(buf, 3, 8))
+  expect('its uses in this source', marks and #marks, 2)
+  local renaming = vim.tbl_extend('force', at(buf, 2, 14), { newName = 'frozen' })
+  local refused = vim.lsp.buf_request_sync(buf, 'textDocument/rename',
+    vim.tbl_extend('force', renaming, { newName = 'Frozen' }), WAIT)
+  local _, answer = next(refused)
+  local why = answer.err or answer.error -- 0.7 names it error
+  contains('a name the grammar reads otherwise is refused', why and why.message, 'capital letter')
+  vim.lsp.util.apply_workspace_edit(request(buf, 'textDocument/rename', renaming), c.offset_encoding or 'utf-16')
+  expect('renamed in CATCH', vim.api.nvim_buf_get_lines(buf, 2, 3, true)[1], 'CATCH locked frozen 1')
+  expect('renamed in CROAK', vim.api.nvim_buf_get_lines(buf, 3, 4, true)[1], 'CROAK frozen 1')
+  local tableBuf = vim.fn.bufnr(work .. '/flags.csv')
+  expect('renamed in the table', vim.api.nvim_buf_get_lines(tableBuf, 0, 1, true)[1],
+    'flag,frozen,9')
+  vim.cmd('wall')
+  request(buf, 'textDocument/hover', at(buf, 0, 0))
+  waitFor('the saved table knows the new name', function()
+    return #vim.diagnostic.get(buf) == 0
+  end)
+  say('ok: the source reads with the renamed table')
+
+  -- Hovers that explain, signature help, and the keys the plugin maps.
+  hover = request(buf, 'textDocument/hover', at(buf, 0, 1))
+  contains('a mnemonic tells its encoding', hover and hover.contents.value, '**LOAD**: opcode 3, then symbol `greeting`')
+  hover = request(buf, 'textDocument/hover', at(buf, 4, 1))
+  contains('a menu entry shows the menu', hover and hover.contents.value, 'menu:\n- `1` to_a → down to a')
+  contains('and its block as lines', hover and hover.contents.value, '`INCMP a 1`')
+  local help = request(buf, 'textDocument/signatureHelp', at(buf, 1, 8))
+  expect('the operands being written', help and help.signatures[1].label, 'LOAD symbol')
+  if vim.fn.has('nvim-0.11') == 0 then
+    expect('rename on grn', vim.fn.maparg('grn', 'n') ~= '', true)
+  end
 end
 
 local ok, problem = pcall(run)

@@ -7,6 +7,7 @@
 //
 //   token-classes examples/menu.asm > classes.json
 //   {"lines":[{"text":"HALT","asm":[["mnemonic",0,4]],"pre":[["mnemonic",0,4]]}]}
+//   token-classes --table   # {"keyword.other.mnemonic.menuasm":"mnemonic",...}
 //
 // Classes: comment, mnemonic (a known opcode's name), menu (a menu entry),
 // capitals (any other run of capitals), number, octal (a number of more
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "asm/menu/menu.h"
+#include "lex/classes.h"
 #include "lex/scanner.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -122,9 +124,24 @@ std::string quoted(std::string_view s) {
   return out + "\"";
 }
 
+// The grammar's scopes with the class of each, from the table asm-lsp's
+// semantic tokens are typed by, for the grammar test.
+int printTable() {
+  std::string out = "{";
+  for (const lex::ClassRow& row : lex::kTokenClasses) {
+    if (row.Scope.empty()) continue;
+    if (out.size() > 1) out.push_back(',');
+    out.append(support::Concat("\n", quoted(row.Scope), ":", quoted(row.Name)));
+  }
+  out.append("\n}\n");
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--table") return printTable();
   std::string out = "{\"lines\":[";
   bool first = true;
   auto add = [&](std::string_view line) {

@@ -167,8 +167,8 @@ TEST(LspServer, TheFlagTableBesideTheSourceInHoversCompletionsAndDefinitions) {
   std::vector<std::string> labels;
   for (const json& i : got[2]["result"]["items"])
     labels.push_back(i["label"].get<std::string>() + " " + i["detail"].get<std::string>());
-  EXPECT_EQ(labels, (std::vector<std::string>{"retry flag 10", "blocked flag 9", "locked symbol",
-                                              "nothing symbol"}));
+  // The flag slot: flag names only.
+  EXPECT_EQ(labels, (std::vector<std::string>{"retry flag 10", "blocked flag 9"}));
   EXPECT_EQ(got[3]["result"]["items"][0]["label"], "NOOP");
 
   // The table changes on disk: the source is checked against the new one.

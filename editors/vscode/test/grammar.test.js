@@ -15,19 +15,10 @@ const { execFileSync } = require('child_process');
 const vsctm = require('vscode-textmate');
 const oniguruma = require('vscode-oniguruma');
 
-// The grammar's scopes of each class of token-classes; a byte in none of
-// them is a blank.
-const CLASSES = {
-  'comment.line.number-sign.menuasm': 'comment',
-  'keyword.other.mnemonic.menuasm': 'mnemonic',
-  'keyword.control.menu.menuasm': 'menu',
-  'invalid.illegal.mnemonic.menuasm': 'capitals',
-  'constant.numeric.integer.decimal.menuasm': 'number',
-  'constant.numeric.integer.octal.menuasm': 'octal',
-  'variable.other.symbol.menuasm': 'symbol',
-  'invalid.illegal.quote.menuasm': 'quote',
-  'invalid.illegal.character.menuasm': 'invalid',
-};
+// The grammar's scopes of each class of token-classes, from the one table
+// that also types asm-lsp's semantic tokens; a byte in none of them is a
+// blank.
+let CLASSES = {};  // filled in by main
 const DIGIT_LED = 'meta.operand.digit-led.menuasm';
 const COMMENT = 'comment.line.number-sign.menuasm';
 
@@ -130,6 +121,7 @@ async function main() {
     console.error('usage: node test/grammar.test.js TOKEN-CLASSES FILE...');
     process.exit(2);
   }
+  CLASSES = JSON.parse(execFileSync(tool, ['--table']).toString());
   const { lines } = JSON.parse(execFileSync(tool, files, { maxBuffer: 1 << 28 }).toString());
   const grammar = await loadGrammar();
   let failed = 0;
