@@ -196,7 +196,8 @@ export function attachIde(views) {
   const table = views["flags.csv"];
   const client = new Client("lsp-worker.js");
   let legend = [];
-  let version = 1;
+  let version = 1;  // the source's, as the server has it
+  let generation = 0;  // of what is drawn: the source's and the table's changes
   let hints = false;
 
   const setTokens = StateEffect.define();
@@ -240,7 +241,7 @@ export function attachIde(views) {
     box.addEventListener("change", () => {
       hints = box.checked;
       client.notify("workspace/didChangeConfiguration", { settings: { menuasm: { inlayHints: hints } } });
-      refresh(source);
+      refresh(source, true);
     });
     label.append(box, " offsets and sizes at the ends of lines");
     said = document.createElement("span");
@@ -256,12 +257,14 @@ export function attachIde(views) {
   // What is drawn from the server, asked again a moment after each change
   // and each scroll; an answer about an older text is dropped.
   let timer = 0;
-  function refresh(view) {
+  function refresh(view, changed = false) {
+    if (changed) generation++;
+    document.documentElement.dataset.ide = "busy";
     clearTimeout(timer);
     timer = setTimeout(() => draw(view), PAUSE_MS);
   }
   async function draw(view) {
-    const asked = version;
+    const asked = generation;
     const range = visibleRange(view);
     const [toks, hinted, folded, actions] = await Promise.all([
       client.request("textDocument/semanticTokens/range", { textDocument: doc(), range }),
@@ -269,7 +272,8 @@ export function attachIde(views) {
       client.request("textDocument/foldingRange", { textDocument: doc() }),
       client.request("textDocument/codeAction", { textDocument: doc(), range, context: { diagnostics: [], only: ["quickfix"] } }),
     ]);
-    if (asked !== version) return;
+    if (asked !== generation) return;
+    document.documentElement.dataset.ide = "ready";
     const d = view.state.doc;
     const marks = new RangeSetBuilder();
     const data = toks?.data ?? [];
@@ -424,16 +428,22 @@ export function attachIde(views) {
     return { pos: start, end, above: true, create: () => ({ dom: markdown(text) }) };
   });
 
-  const kinds = { 14: "keyword", 21: "constant", 6: "variable" };
+  // The protocol's kinds of completion item, as CodeMirror's icons.
+  const FLAG = 21;
+  const kinds = { 14: "keyword", [FLAG]: "constant", 6: "variable" };
+  // Ctrl+Space asks anywhere; typing opens the list only after a space
+  // where the server offers flags alone (a flag slot), so that Enter at
+  // the end of a line still ends it.
   const complete = async (ctx) => {
     const word = ctx.matchBefore(/[^\s,#]+/);
-    const from = word ? word.from : ctx.pos;
-    if (!ctx.explicit && word === null && !/ $/.test(ctx.state.sliceDoc(ctx.pos - 1, ctx.pos))) return null;
+    const afterSpace = word === null && ctx.state.sliceDoc(ctx.pos - 1, ctx.pos) === " ";
+    if (!ctx.explicit && !afterSpace) return null;
     const r = await client.request("textDocument/completion", { textDocument: doc(), position: positionOf(ctx.state.doc, ctx.pos) });
     const items = Array.isArray(r) ? r : r?.items ?? [];
     if (ctx.aborted || items.length === 0) return null;
+    if (!ctx.explicit && items.some((i) => i.kind !== FLAG)) return null;
     return {
-      from,
+      from: word ? word.from : ctx.pos,
       options: items.map((i) => ({
         label: i.label,
         detail: i.detail,
@@ -455,7 +465,7 @@ export function attachIde(views) {
       });
       client.notify("textDocument/didChange", { textDocument: { uri: SOURCE, version }, contentChanges });
     }
-    if (u.docChanged || u.viewportChanged) refresh(u.view);
+    if (u.docChanged || u.viewportChanged) refresh(u.view, u.docChanged);
   });
 
   const lightBulbs = gutter({
@@ -539,11 +549,10 @@ export function attachIde(views) {
         EditorView.updateListener.of((u) => {
           if (!u.docChanged) return;
           client.table(u.state.doc.toString());
-          refresh(source);
+          refresh(source, true);
         }),
       ),
     });
-    document.documentElement.dataset.ide = "ready";
     draw(source);
   })();
 }
