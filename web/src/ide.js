@@ -196,8 +196,12 @@ export function attachIde(views) {
   const table = views["flags.csv"];
   const client = new Client("lsp-worker.js");
   let legend = [];
-  let version = 1;  // the source's, as the server has it
-  let generation = 0;  // of what is drawn: the source's and the table's changes
+  // Each editor's document as the server has it, and the count of changes
+  // to what is drawn in it (the table's change the source's too).
+  const panes = new Map([
+    [source, { uri: SOURCE, version: 1, generation: 0, timer: 0 }],
+    [table, { uri: TABLE, version: 1, generation: 0, timer: 0 }],
+  ]);
   let hints = false;
 
   const setTokens = StateEffect.define();
@@ -256,25 +260,18 @@ export function attachIde(views) {
 
   // What is drawn from the server, asked again a moment after each change
   // and each scroll; an answer about an older text is dropped.
-  let timer = 0;
   function refresh(view, changed = false) {
-    if (changed) generation++;
+    const pane = panes.get(view);
+    if (changed) pane.generation++;
     document.documentElement.dataset.ide = "busy";
-    clearTimeout(timer);
-    timer = setTimeout(() => draw(view), PAUSE_MS);
+    clearTimeout(pane.timer);
+    pane.timer = setTimeout(() => (view === source ? draw(view) : drawTable(view)), PAUSE_MS);
   }
-  async function draw(view) {
-    const asked = generation;
-    const range = visibleRange(view);
-    const [toks, hinted, folded, actions] = await Promise.all([
-      client.request("textDocument/semanticTokens/range", { textDocument: doc(), range }),
-      hints ? client.request("textDocument/inlayHint", { textDocument: doc(), range }) : [],
-      client.request("textDocument/foldingRange", { textDocument: doc() }),
-      client.request("textDocument/codeAction", { textDocument: doc(), range, context: { diagnostics: [], only: ["quickfix"] } }),
-    ]);
-    if (asked !== generation) return;
-    document.documentElement.dataset.ide = "ready";
-    const d = view.state.doc;
+  // Until each editor's drawing is of its present text.
+  const settled = () => {
+    if ([...panes.values()].every((p) => p.drawn === p.generation)) document.documentElement.dataset.ide = "ready";
+  };
+  const tokenMarks = (d, toks) => {
     const marks = new RangeSetBuilder();
     const data = toks?.data ?? [];
     for (let k = 0, line = 0, start = 0; k + 4 < data.length; k += 5) {
@@ -284,6 +281,30 @@ export function attachIde(views) {
       const type = legend[data[k + 3]] ?? "unknown";
       marks.add(from, Math.min(from + data[k + 2], d.length), Decoration.mark({ class: `cm-tok-${type}` }));
     }
+    return marks.finish();
+  };
+  async function drawTable(view) {
+    const pane = panes.get(view);
+    const asked = pane.generation;
+    const toks = await client.request("textDocument/semanticTokens/range", { textDocument: { uri: TABLE }, range: visibleRange(view) });
+    if (asked !== pane.generation) return;
+    view.dispatch({ effects: setTokens.of(tokenMarks(view.state.doc, toks)) });
+    pane.drawn = asked;
+    settled();
+  }
+  async function draw(view) {
+    const pane = panes.get(view);
+    const asked = pane.generation;
+    const range = visibleRange(view);
+    const [toks, hinted, folded, actions] = await Promise.all([
+      client.request("textDocument/semanticTokens/range", { textDocument: doc(), range }),
+      hints ? client.request("textDocument/inlayHint", { textDocument: doc(), range }) : [],
+      client.request("textDocument/foldingRange", { textDocument: doc() }),
+      client.request("textDocument/codeAction", { textDocument: doc(), range, context: { diagnostics: [], only: ["quickfix"] } }),
+    ]);
+    if (asked !== pane.generation) return;
+    const d = view.state.doc;
+    const marks = tokenMarks(d, toks);
     const widgets = new RangeSetBuilder();
     for (const h of (hinted ?? []).slice().sort((a, b) => offsetOf(d, a.position) - offsetOf(d, b.position))) {
       const label = typeof h.label === "string" ? h.label : h.label.map((p) => p.value).join("");
@@ -296,7 +317,7 @@ export function attachIde(views) {
       const line = a.diagnostics?.[0]?.range.start.line;
       if (line !== undefined) bulbMap.set(line, true);
     }
-    view.dispatch({ effects: [setTokens.of(marks.finish()), setHints.of(widgets.finish()), setFolds.of(foldMap), setBulbs.of(bulbMap)] });
+    view.dispatch({ effects: [setTokens.of(marks), setHints.of(widgets.finish()), setFolds.of(foldMap), setBulbs.of(bulbMap)] });
     // A fold made and undone, of a range no fold has (folds start at a
     // line's end): the fold gutter looks again at what can fold, which it
     // does only when the folds or the text change.
@@ -305,6 +326,8 @@ export function attachIde(views) {
       view.dispatch({ effects: foldEffect.of(nudge) });
       view.dispatch({ effects: unfoldEffect.of(nudge) });
     }
+    pane.drawn = asked;
+    settled();
   }
 
   // Edits from the server (a quick fix, a rename): each document's edits
@@ -454,16 +477,23 @@ export function attachIde(views) {
     };
   };
 
+  // Each change of an editor to the server; the table's text is also the
+  // file that the source is checked against.
   const sync = EditorView.updateListener.of((u) => {
+    const pane = panes.get(u.view);
     if (u.docChanged) {
-      version++;
+      pane.version++;
       // The changes as the protocol applies them, one after another: last
       // first, so that each range is of the text the server has then.
       const contentChanges = [];
       u.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
         contentChanges.unshift({ range: rangeOf(u.startState.doc, fromA, toA), text: inserted.toString() });
       });
-      client.notify("textDocument/didChange", { textDocument: { uri: SOURCE, version }, contentChanges });
+      client.notify("textDocument/didChange", { textDocument: { uri: pane.uri, version: pane.version }, contentChanges });
+      if (u.view === table) {
+        client.table(u.state.doc.toString());
+        refresh(source, true);
+      }
     }
     if (u.docChanged || u.viewportChanged) refresh(u.view, u.docChanged);
   });
@@ -540,19 +570,13 @@ export function attachIde(views) {
     legend = init?.capabilities?.semanticTokensProvider?.legend?.tokenTypes ?? [];
     client.notify("initialized", {});
     client.table(table.state.doc.toString());
-    client.notify("textDocument/didOpen", {
-      textDocument: { uri: SOURCE, languageId: "menuasm", version, text: source.state.doc.toString() },
-    });
+    for (const [view, { uri, version }] of panes) {
+      const languageId = view === source ? "menuasm" : "csv";
+      client.notify("textDocument/didOpen", { textDocument: { uri, languageId, version, text: view.state.doc.toString() } });
+    }
     source.dispatch({ effects: StateEffect.appendConfig.of(extensions) });
-    table.dispatch({
-      effects: StateEffect.appendConfig.of(
-        EditorView.updateListener.of((u) => {
-          if (!u.docChanged) return;
-          client.table(u.state.doc.toString());
-          refresh(source, true);
-        }),
-      ),
-    });
-    draw(source);
+    table.dispatch({ effects: StateEffect.appendConfig.of([theme, tokens, sync]) });
+    refresh(source, true);
+    refresh(table, true);
   })();
 }

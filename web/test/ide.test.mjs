@@ -86,7 +86,7 @@ const ACCOUNT = [
 ].join("\n");
 
 describe("the editor's features", () => {
-  test("what is typed is highlighted by its class as the scanner reads it", async () => {
+  test("what is typed is highlighted by its class as the scanner reads it, and the table by its fields", async () => {
     const { page, errors } = await open("", TABLE);
     await page.click("#source .cm-content");
     await page.keyboard.type("LOAD foo 010 # hi\nCATCH x blocked 1\nDOWN x 1 go\nload");
@@ -98,6 +98,14 @@ describe("the editor's features", () => {
       ["CATCH", "keyword"], ["x", "variable"], ["blocked", "enumMember"], ["1", "number"],
       ["DOWN", "macro"], ["x", "variable"], ["1", "number"], ["go", "variable"],
       ["load", "variable"],
+    ]);
+    // The table's records as the flag loader reads them.
+    const records = await page.$$eval("#flags .cm-line", (lines) => lines.map((l) =>
+      [...l.querySelectorAll("[class*=cm-tok-]")].map((e) => `${e.textContent}:${/cm-tok-(\w+)/.exec(e.className)[1]}`).join(" ")));
+    assert.deepEqual(records.slice(0, 3), [
+      "name,value,description:comment",
+      "flag:keyword blocked:enumMember 9:number the account is blocked:comment",
+      "flag:keyword retry:enumMember 10:number",
     ]);
     assert.deepEqual(errors, []);
     await page.close();
