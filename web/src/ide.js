@@ -21,6 +21,7 @@ const SOURCE = "file:///playground/main.asm";
 const TABLE = "file:///playground/flags.csv";
 // How long after a change the server is asked again for what is drawn.
 const PAUSE_MS = 60;
+const FOLD_PAUSE_MS = 300;
 
 class Client {
   constructor(url) {
@@ -199,8 +200,8 @@ export function attachIde(views) {
   // Each editor's document as the server has it, and the count of changes
   // to what is drawn in it (the table's change the source's too).
   const panes = new Map([
-    [source, { uri: SOURCE, version: 1, generation: 0, timer: 0 }],
-    [table, { uri: TABLE, version: 1, generation: 0, timer: 0 }],
+    [source, { view: source, uri: SOURCE, version: 1, generation: 0, timer: 0 }],
+    [table, { view: table, uri: TABLE, version: 1, generation: 0, timer: 0 }],
   ]);
   let hints = false;
 
@@ -264,12 +265,17 @@ export function attachIde(views) {
     const pane = panes.get(view);
     if (changed) pane.generation++;
     document.documentElement.dataset.ide = "busy";
+    document.documentElement.dataset.ideDrawn = "busy";
     clearTimeout(pane.timer);
     pane.timer = setTimeout(() => (view === source ? draw(view) : drawTable(view)), PAUSE_MS);
   }
   // Until each editor's drawing is of its present text.
   const settled = () => {
-    if ([...panes.values()].every((p) => p.drawn === p.generation)) document.documentElement.dataset.ide = "ready";
+    const all = [...panes.values()];
+    // "drawn": the tokens, fixes and hints; "ready": the folds too.
+    if (all.every((p) => p.drawn === p.generation)) document.documentElement.dataset.ideDrawn = "ready";
+    if (all.every((p) => p.drawn === p.generation && (p.view !== source || p.folded === p.generation)))
+      document.documentElement.dataset.ide = "ready";
   };
   const tokenMarks = (d, toks) => {
     const marks = new RangeSetBuilder();
@@ -292,40 +298,52 @@ export function attachIde(views) {
     pane.drawn = asked;
     settled();
   }
+  // The folds, which are of the whole text, wait for a longer pause: on a
+  // long program they take the server longer than all the rest.
+  let foldTimer = 0;
+  async function drawFolds(view, asked) {
+    const folded = await client.request("textDocument/foldingRange", { textDocument: doc() });
+    if (asked !== panes.get(view).generation) return;
+    const foldMap = new Map();
+    for (const f of folded ?? []) foldMap.set(f.startLine, f.endLine);
+    view.dispatch({ effects: setFolds.of(foldMap) });
+    // A fold made and undone, of a range no fold has (folds start at a
+    // line's end): the fold gutter looks again at what can fold, which it
+    // does only when the folds or the text change.
+    const nudge = { from: 0, to: 1 };
+    if (view.state.doc.length > 1 && !hasFold(view.state, nudge)) {
+      view.dispatch({ effects: foldEffect.of(nudge) });
+      view.dispatch({ effects: unfoldEffect.of(nudge) });
+    }
+    panes.get(view).folded = asked;
+    settled();
+  }
   async function draw(view) {
     const pane = panes.get(view);
     const asked = pane.generation;
+    if (pane.folded !== asked) {
+      clearTimeout(foldTimer);
+      foldTimer = setTimeout(() => drawFolds(view, asked), FOLD_PAUSE_MS);
+    }
     const range = visibleRange(view);
-    const [toks, hinted, folded, actions] = await Promise.all([
+    const [toks, actions, hinted] = await Promise.all([
       client.request("textDocument/semanticTokens/range", { textDocument: doc(), range }),
-      hints ? client.request("textDocument/inlayHint", { textDocument: doc(), range }) : [],
-      client.request("textDocument/foldingRange", { textDocument: doc() }),
       client.request("textDocument/codeAction", { textDocument: doc(), range, context: { diagnostics: [], only: ["quickfix"] } }),
+      hints ? client.request("textDocument/inlayHint", { textDocument: doc(), range }) : [],
     ]);
     if (asked !== pane.generation) return;
     const d = view.state.doc;
-    const marks = tokenMarks(d, toks);
     const widgets = new RangeSetBuilder();
     for (const h of (hinted ?? []).slice().sort((a, b) => offsetOf(d, a.position) - offsetOf(d, b.position))) {
       const label = typeof h.label === "string" ? h.label : h.label.map((p) => p.value).join("");
       widgets.add(offsetOf(d, h.position), offsetOf(d, h.position), Decoration.widget({ widget: new Hint(label), side: 1 }));
     }
-    const foldMap = new Map();
-    for (const f of folded ?? []) foldMap.set(f.startLine, f.endLine);
     const bulbMap = new Map();
     for (const a of actions ?? []) {
       const line = a.diagnostics?.[0]?.range.start.line;
       if (line !== undefined) bulbMap.set(line, true);
     }
-    view.dispatch({ effects: [setTokens.of(marks), setHints.of(widgets.finish()), setFolds.of(foldMap), setBulbs.of(bulbMap)] });
-    // A fold made and undone, of a range no fold has (folds start at a
-    // line's end): the fold gutter looks again at what can fold, which it
-    // does only when the folds or the text change.
-    const nudge = { from: 0, to: 1 };
-    if (d.length > 1 && !hasFold(view.state, nudge)) {
-      view.dispatch({ effects: foldEffect.of(nudge) });
-      view.dispatch({ effects: unfoldEffect.of(nudge) });
-    }
+    view.dispatch({ effects: [setTokens.of(tokenMarks(d, toks)), setHints.of(widgets.finish()), setBulbs.of(bulbMap)] });
     pane.drawn = asked;
     settled();
   }
