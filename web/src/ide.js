@@ -28,6 +28,14 @@ class Client {
     this.worker = new Worker(url);
     this.pending = new Map();
     this.ids = 0;
+    // A worker that cannot start (its module did not load) answers every
+    // request, from then on, with the failure: the editor stays as it is.
+    this.failure = null;
+    this.worker.onerror = (e) => {
+      this.failure = e.message || "the language server did not start";
+      for (const done of this.pending.values()) done({ error: { message: this.failure } });
+      this.pending.clear();
+    };
     this.worker.onmessage = ({ data }) => {
       for (const m of data) {
         const done = this.pending.get(m.id);
@@ -43,6 +51,10 @@ class Client {
   // (then `failed` is called with its reason).
   async request(method, params, failed = () => {}) {
     const id = ++this.ids;
+    if (this.failure !== null) {
+      failed(this.failure);
+      return null;
+    }
     const answer = await new Promise((resolve) => {
       this.pending.set(id, resolve);
       this.worker.postMessage({ message: { jsonrpc: "2.0", id, method, params } });
@@ -164,6 +176,11 @@ class Bulb extends GutterMarker {
   }
 }
 
+function darkTokens(prefix) {
+  const colours = { comment: "#959da5", keyword: "#79b8ff", macro: "#b392f0", number: "#ffab70", variable: "#85e89d", enumMember: "#f97583" };
+  return Object.fromEntries(Object.entries(colours).map(([type, color]) => [`${prefix}.cm-tok-${type}`, { color }]));
+}
+
 const theme = EditorView.baseTheme({
   ".cm-tok-comment": { color: "#6a737d", fontStyle: "italic" },
   ".cm-tok-keyword": { color: "#005cc5", fontWeight: "bold" },
@@ -172,12 +189,9 @@ const theme = EditorView.baseTheme({
   ".cm-tok-variable": { color: "#22863a" },
   ".cm-tok-enumMember": { color: "#b31d28" },
   ".cm-tok-invalid": { textDecoration: "underline wavy #d73a49" },
-  "&dark .cm-tok-comment": { color: "#959da5" },
-  "&dark .cm-tok-keyword": { color: "#79b8ff" },
-  "&dark .cm-tok-macro": { color: "#b392f0" },
-  "&dark .cm-tok-number": { color: "#ffab70" },
-  "&dark .cm-tok-variable": { color: "#85e89d" },
-  "&dark .cm-tok-enumMember": { color: "#f97583" },
+  // Dark colours under the editor's dark theme and under the system's.
+  ...darkTokens("&dark "),
+  "@media (prefers-color-scheme: dark)": darkTokens(""),
   ".cm-ide-inlay": { opacity: "0.65", fontSize: "85%", padding: "0 0.3em", border: "1px solid currentColor", borderRadius: "3px" },
   ".cm-ide-bulb": { cursor: "pointer", fontSize: "80%" },
   ".cm-ide-doc": { maxWidth: "40em", padding: "0.2em 0.5em" },

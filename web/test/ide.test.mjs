@@ -111,6 +111,18 @@ describe("the editor's features", () => {
     await page.close();
   });
 
+  test("the classes' colours follow the system's dark scheme", async () => {
+    const colours = [];
+    for (const colorScheme of ["light", "dark"]) {
+      const page = await browser.newPage({ colorScheme });
+      await page.goto(server.url);
+      await page.waitForSelector("#source .cm-tok-keyword");
+      colours.push(await page.$eval("#source .cm-tok-keyword", (e) => getComputedStyle(e).color));
+      await page.close();
+    }
+    assert.notEqual(colours[0], colours[1]);
+  });
+
   test("hovering a menu entry shows the menu as the machine shows it", async () => {
     const { page, errors } = await open(ACCOUNT, TABLE);
     await page.hover("#source .cm-line:nth-child(3) .cm-tok-macro");
