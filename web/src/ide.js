@@ -194,7 +194,7 @@ const theme = EditorView.baseTheme({
   "@media (prefers-color-scheme: dark)": darkTokens(""),
   ".cm-ide-inlay": { opacity: "0.65", fontSize: "85%", padding: "0 0.3em", border: "1px solid currentColor", borderRadius: "3px" },
   ".cm-ide-bulb": { cursor: "pointer", fontSize: "80%" },
-  ".cm-ide-doc": { maxWidth: "40em", padding: "0.2em 0.5em" },
+  ".cm-ide-doc": { maxWidth: "min(40em, 90vw)", padding: "0.2em 0.5em", overflowWrap: "anywhere" },
   ".cm-ide-doc p, .cm-ide-doc ul": { margin: "0.2em 0" },
   ".cm-ide-doc ul": { paddingLeft: "1.2em" },
   ".cm-ide-menu": { display: "flex", flexDirection: "column", padding: "0.2em" },
@@ -202,7 +202,7 @@ const theme = EditorView.baseTheme({
   ".cm-ide-menu button:focus": { outline: "2px solid Highlight" },
   ".cm-ide-rename": { padding: "0.3em" },
   ".cm-ide-rename input": { font: "inherit" },
-  ".cm-ide-bar": { display: "flex", gap: "1em", padding: "0.1em 0.5em", alignItems: "center" },
+  ".cm-ide-bar": { display: "flex", flexWrap: "wrap", gap: "0 1em", padding: "0.1em 0.5em", alignItems: "center" },
   ".cm-ide-said": { flex: "1" },
 });
 
