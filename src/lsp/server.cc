@@ -46,7 +46,12 @@ struct Server::handlers {
   using withParams = json (Server::*)(const document& d, const json* params) const;
   using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
                                                const json* params);
-  using request = std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering>;
+  // As withParams, for a flag table open in the editor too.
+  struct ofAnyDocument {
+    withParams handler;
+  };
+  using request =
+      std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering, ofAnyDocument>;
   using notification = void (Server::*)(const json* params);
 
   template <typename Handler>
@@ -64,8 +69,8 @@ struct Server::handlers {
       {"textDocument/completion", atPosition{&Server::completion}},
       {"textDocument/definition", atPosition{&Server::definition}},
       {"textDocument/codeAction", withParams{&Server::codeActions}},
-      {"textDocument/semanticTokens/full", withParams{&Server::semanticTokensFull}},
-      {"textDocument/semanticTokens/range", withParams{&Server::semanticTokensRange}},
+      {"textDocument/semanticTokens/full", ofAnyDocument{&Server::semanticTokensFull}},
+      {"textDocument/semanticTokens/range", ofAnyDocument{&Server::semanticTokensRange}},
       {"textDocument/foldingRange", withParams{&Server::foldingRanges}},
       {"textDocument/inlayHint", withParams{&Server::inlayHints}},
       {"textDocument/signatureHelp", atPosition{&Server::signatureHelp}},
@@ -232,9 +237,14 @@ void Server::request(std::string_view method, const json& id, const json* params
     (this->*(*h))(id, params);
     return;
   }
-  document* d = find(params);
+  const handlers::ofAnyDocument* any = std::get_if<handlers::ofAnyDocument>(handler);
+  document* d = find(params, any != nullptr);
   if (d == nullptr) {
     fail(id, INVALID_PARAMS, "no open document has that uri");
+    return;
+  }
+  if (any != nullptr) {
+    reply(id, (this->*(any->handler))(*d, params));
     return;
   }
   if (const handlers::ofDocument* h = std::get_if<handlers::ofDocument>(handler)) {
@@ -372,11 +382,11 @@ void Server::configuration(const json* settings) {
   for (const std::string& path : before) release(path);
 }
 
-Server::document* Server::find(const json* params) {
+Server::document* Server::find(const json* params, bool tables) {
   std::optional<std::string_view> uri = String(Member(params, "textDocument", "uri"));
   if (!uri) return nullptr;
   auto it = documents_.find(std::string(*uri));
-  return it == documents_.end() || it->second.isTable ? nullptr : &it->second;
+  return it == documents_.end() || (it->second.isTable && !tables) ? nullptr : &it->second;
 }
 
 std::string Server::tableFor(const std::string& path) const {

@@ -104,6 +104,7 @@ class Server {
   json semanticTokensFull(const document& d, const json* params) const;
   json semanticTokensRange(const document& d, const json* params) const;
   json semanticTokens(const document& d, const json* range) const;
+  json tableTokens(const Document& doc, std::size_t from, std::size_t to) const;
   json foldingRanges(const document& d, const json* params) const;
   json signatureHelp(const document& d, std::size_t at) const;
   json inlayHints(const document& d, const json* params) const;
@@ -136,8 +137,9 @@ class Server {
                       std::string_view sourceUri, const Document* table,
                       std::string_view tableUri) const;
 
-  // The open source document named by params.textDocument.uri.
-  document* find(const json* params);
+  // The open source document named by params.textDocument.uri; with
+  // `tables`, an open flag table too.
+  document* find(const json* params, bool tables = false);
   std::string tableFor(const std::string& path) const;
   FlagTable& table(const std::string& path);
   void retable(document& d);

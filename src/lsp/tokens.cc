@@ -1,9 +1,11 @@
 // Semantic tokens and folding ranges. Tokens come from the scanner through
 // EachLine, typed by the one class table that the TextMate grammar's test
-// reads too; folds are the menu batches the checker found and the runs of
+// reads too; a flag table's, from its fields as the table's reader cuts
+// them. Folds are the menu batches the checker found and the runs of
 // lines that hold only a comment.
 #include <algorithm>
 
+#include "asm/flag/csv.h"
 #include "lex/scanner.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
@@ -27,6 +29,27 @@ bool commentLine(std::string_view line) {
   std::size_t first = 0;
   while (first < line.size() && lex::IsBlank(line[first])) ++first;
   return first < line.size() && lex::IsCommentStart(line[first]);
+}
+
+// Appends a token to the relative encoding of the protocol.
+struct tokenList {
+  std::vector<std::uint32_t> data;
+  std::size_t lastLine = 0, lastStart = 0;
+
+  void add(std::size_t line, std::size_t start, std::size_t length, std::size_t type) {
+    data.push_back(static_cast<std::uint32_t>(line - lastLine));
+    data.push_back(static_cast<std::uint32_t>(line == lastLine ? start - lastStart : start));
+    data.push_back(static_cast<std::uint32_t>(length));
+    data.push_back(static_cast<std::uint32_t>(type));
+    data.push_back(0);
+    lastLine = line;
+    lastStart = start;
+  }
+};
+
+std::size_t legendIndex(std::string_view type) {
+  const auto legend = lex::SemanticLegend();
+  return static_cast<std::size_t>(std::find(legend.begin(), legend.end(), type) - legend.begin());
 }
 
 json fold(std::size_t first, std::size_t last, const char* kind) {
@@ -57,8 +80,8 @@ json Server::semanticTokens(const document& d, const json* range) const {
       to = std::max(from, doc.Offset(*end, encoding_));
     }
   }
-  std::vector<std::uint32_t> data;
-  std::size_t lastLine = 0, lastStart = 0;
+  if (d.isTable) return tableTokens(doc, from, to);
+  tokenList out;
   EachLine(text, from, to, [&](std::span<const Word> words) {
     const std::size_t line = doc.LineOf(words.front().Offset);
     const std::size_t lineStart = doc.LineStart(line);
@@ -66,18 +89,47 @@ json Server::semanticTokens(const document& d, const json* range) const {
     for (const Word& w : words) {
       units += unitsOf(text.substr(at, w.Offset - at), encoding_);
       at = w.Offset;
-      const std::size_t start = units;
-      const std::size_t length = unitsOf(text.substr(w.Offset, w.Size), encoding_);
-      data.push_back(static_cast<std::uint32_t>(line - lastLine));
-      data.push_back(static_cast<std::uint32_t>(line == lastLine ? start - lastStart : start));
-      data.push_back(static_cast<std::uint32_t>(length));
-      data.push_back(static_cast<std::uint32_t>(lex::SemanticIndex(w.Class)));
-      data.push_back(0);
-      lastLine = line;
-      lastStart = start;
+      out.add(line, units, unitsOf(text.substr(w.Offset, w.Size), encoding_),
+              lex::SemanticIndex(w.Class));
     }
   });
-  return {{"data", std::move(data)}};
+  return {{"data", std::move(out.data)}};
+}
+
+// A flag record (flag,NAME,VALUE[,DESCRIPTION], which the flag loader
+// stores) as a keyword, the flag it names, a number and a comment; any
+// other record, which the loader ignores (the header), as a comment. A
+// field after a quote is left as it is.
+json Server::tableTokens(const Document& doc, std::size_t from, std::size_t to) const {
+  static const std::size_t kinds[] = {legendIndex("keyword"), legendIndex("enumMember"),
+                                      legendIndex("number")};
+  const std::size_t comment = legendIndex("comment");
+  tokenList out;
+  const std::size_t last = doc.LineOf(std::min(to, doc.Text().size()));
+  for (std::size_t line = doc.LineOf(from); line <= last && line < doc.LineCount(); ++line) {
+    std::string_view record = doc.Line(line);
+    if (record.ends_with('\r')) record.remove_suffix(1);
+    if (record.empty()) continue;
+    const bool flag = record.starts_with("flag,");
+    if (!flag) {
+      out.add(line, 0, unitsOf(record, encoding_), comment);
+      continue;
+    }
+    std::size_t units = 0, at = 0;
+    for (std::size_t field = 0;; ++field) {
+      std::optional<std::size_t> start = assembler::PlainFieldStart(record, field);
+      if (!start || *start > record.size()) break;
+      const std::size_t comma = record.find(',', *start);
+      // The description runs to the line's end, commas and all.
+      const std::size_t end = field >= 3 || comma == std::string_view::npos ? record.size() : comma;
+      units += unitsOf(record.substr(at, *start - at), encoding_);
+      at = *start;
+      const std::size_t length = unitsOf(record.substr(*start, end - *start), encoding_);
+      if (length != 0) out.add(line, units, length, field < 3 ? kinds[field] : comment);
+      if (field >= 3) break;
+    }
+  }
+  return {{"data", std::move(out.data)}};
 }
 
 json Server::semanticTokensFull(const document& d, const json*) const {

@@ -171,6 +171,36 @@ TEST(LspIde, SemanticTokensFromTheScannerInUtf16) {
                                       "1:21+1 number"}));
 }
 
+// A flag table open in the editor: its records as the flag loader reads
+// them, fields placed as its reader cuts them (a quote ends what is typed).
+TEST(LspIde, SemanticTokensOfAFlagTable) {
+  session s;
+  s.start();
+  const std::string uri = "file:///w/flags.csv";
+  s.open(uri,
+         "name,value,description\r\nflag,blocked,9,the account, blocked\nflag,\"q\",10\n\n"
+         "flag,\xc3\xa9,11\n");
+  s.request(2, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
+  s.request(3, "textDocument/semanticTokens/range",
+            {{"textDocument", {{"uri", uri}}}, {"range", range(4, 4)}});
+  s.request(4, "textDocument/hover",
+            {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 6}}}});
+  std::vector<json> got = s.round();
+  EXPECT_EQ(tokens(result(got, 2)),
+            (std::vector<std::string>{"0:0+22 comment", "1:0+4 keyword", "1:5+7 enumMember",
+                                      "1:13+1 number", "1:15+20 comment", "2:0+4 keyword",
+                                      "2:5+3 enumMember", "4:0+4 keyword", "4:5+1 enumMember",
+                                      "4:7+2 number"}));
+  EXPECT_EQ(tokens(result(got, 3)),
+            (std::vector<std::string>{"4:0+4 keyword", "4:5+1 enumMember", "4:7+2 number"}));
+  // The other requests about a place stay the sources' own.
+  bool refused = false;
+  for (const json& m : got) {
+    if (m.value("id", 0) == 4) refused = m.contains("error");
+  }
+  EXPECT_TRUE(refused);
+}
+
 TEST(LspIde, FoldsOutlineAndWorkspaceSymbols) {
   session s;
   s.start();

@@ -7,6 +7,7 @@ import { basicSetup, EditorView } from "codemirror";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import example from "../../examples/menu.asm";
 import { change, columnOffset } from "./format.js";
+import { attachIde } from "./ide.js";
 import { fromFragment, toFragment } from "./share.js";
 
 // Past this, the address would be too long for browsers to keep.
@@ -26,6 +27,7 @@ function editor(parent, text) {
 
 const initial = fromFragment(location.hash) ?? { source: example, flags: "" };
 const views = { "main.asm": editor($("source"), initial.source), "flags.csv": editor($("flags"), initial.flags) };
+attachIde(views);
 const program = () => ({ source: views["main.asm"].state.doc.toString(), flags: views["flags.csv"].state.doc.toString() });
 
 // One program at a time in the worker; while it works, only the newest
