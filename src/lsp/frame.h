@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,5 +62,7 @@ class FrameReader {
 
 // `body` with its header.
 std::string Framed(std::string_view body);
+// The same for a body given in pieces, each copied once.
+std::string Framed(std::initializer_list<std::string_view> body);
 
 }  // namespace lsp

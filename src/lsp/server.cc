@@ -46,7 +46,10 @@ struct Server::handlers {
   using withParams = json (Server::*)(const document& d, const json* params) const;
   using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
                                                const json* params);
-  using request = std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering>;
+  // An answer as large as the document, given as its JSON text.
+  using asText = std::string (Server::*)(const document& d, const json* params) const;
+  using request =
+      std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering, asText>;
   using notification = void (Server::*)(const json* params);
 
   template <typename Handler>
@@ -58,18 +61,18 @@ struct Server::handlers {
   static constexpr row<request> requests[] = {
       {"initialize", plain{&Server::initialize}},
       {"shutdown", plain{&Server::shutdown}},
-      {"textDocument/documentSymbol", ofDocument{&Server::symbols}},
+      {"textDocument/documentSymbol", asText{&Server::outline}},
       {"textDocument/formatting", ofDocument{&Server::formatting}},
       {"textDocument/hover", atPosition{&Server::hover}},
       {"textDocument/completion", atPosition{&Server::completion}},
       {"textDocument/definition", atPosition{&Server::definition}},
       {"textDocument/codeAction", withParams{&Server::codeActions}},
-      {"textDocument/semanticTokens/full", withParams{&Server::semanticTokensFull}},
-      {"textDocument/semanticTokens/range", withParams{&Server::semanticTokensRange}},
-      {"textDocument/foldingRange", withParams{&Server::foldingRanges}},
+      {"textDocument/semanticTokens/full", asText{&Server::semanticTokensFull}},
+      {"textDocument/semanticTokens/range", asText{&Server::semanticTokensRange}},
+      {"textDocument/foldingRange", asText{&Server::foldingRanges}},
       {"textDocument/inlayHint", withParams{&Server::inlayHints}},
       {"textDocument/signatureHelp", atPosition{&Server::signatureHelp}},
-      {"textDocument/documentHighlight", atPosition{&Server::highlights}},
+      {"textDocument/documentHighlight", atPositionAnswering{&Server::highlights}},
       {"textDocument/prepareRename", atPosition{&Server::prepareRename}},
       {"textDocument/references", atPositionAnswering{&Server::references}},
       {"textDocument/rename", atPositionAnswering{&Server::rename}},
@@ -105,6 +108,14 @@ void Server::send(const json& m) {
 
 void Server::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::replyText(const json& id, std::string_view result) {
+  if (broken_) return;
+  // As Dump writes the object: its members in the order of their names.
+  const std::string head = "{\"id\":" + Dump(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
+  support::Result<std::size_t> wrote = out_.Write(Framed({head, result, "}"}));
+  if (!wrote) broken_ = true;
 }
 
 void Server::fail(const json& id, int code, std::string_view message) {
@@ -243,6 +254,10 @@ void Server::request(std::string_view method, const json& id, const json* params
   }
   if (const handlers::withParams* h = std::get_if<handlers::withParams>(handler)) {
     reply(id, (this->*(*h))(*d, params));
+    return;
+  }
+  if (const handlers::asText* h = std::get_if<handlers::asText>(handler)) {
+    replyText(id, (this->*(*h))(*d, params));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));

@@ -3,8 +3,10 @@
 // reads too; folds are the menu batches the checker found and the runs of
 // lines that hold only a comment.
 #include <algorithm>
+#include <array>
 
 #include "lex/scanner.h"
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 
@@ -23,18 +25,27 @@ std::size_t unitsOf(std::string_view bytes, Encoding e) {
   return n;
 }
 
+// Each class's index in the legend, worked out at compile time: the
+// legend is a search over the class table.
+constexpr auto kLegendIndex = [] {
+  std::array<std::size_t, lex::kTokenClasses.size()> out{};
+  for (std::size_t k = 0; k < out.size(); ++k)
+    out[k] = lex::SemanticIndex(lex::kTokenClasses[k].Class);
+  return out;
+}();
+
 bool commentLine(std::string_view line) {
   std::size_t first = 0;
   while (first < line.size() && lex::IsBlank(line[first])) ++first;
   return first < line.size() && lex::IsCommentStart(line[first]);
 }
 
-json fold(std::size_t first, std::size_t last, const char* kind) {
-  json j = json::object();
-  j["startLine"] = first;
-  j["endLine"] = last;
-  j["kind"] = kind;
-  return j;
+void appendFold(std::string& out, std::size_t first, std::size_t last, std::string_view kind) {
+  out.append(out.size() == 1 ? "{\"endLine\":" : ",{\"endLine\":");
+  AppendJsonNumber(out, last);
+  out.append(",\"kind\":\"").append(kind).append("\",\"startLine\":");
+  AppendJsonNumber(out, first);
+  out.push_back('}');
 }
 
 }  // namespace
@@ -45,7 +56,7 @@ json SemanticLegendJson() {
   return {{"tokenTypes", std::move(types)}, {"tokenModifiers", json::array()}};
 }
 
-json Server::semanticTokens(const document& d, const json* range) const {
+std::string Server::semanticTokens(const document& d, const json* range) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
   std::size_t from = 0, to = text.size();
@@ -57,10 +68,16 @@ json Server::semanticTokens(const document& d, const json* range) const {
       to = std::max(from, doc.Offset(*end, encoding_));
     }
   }
-  std::vector<std::uint32_t> data;
+  // Five numbers a word, each as the 32 bits the protocol gives them.
+  std::string out = "{\"data\":[";
+  auto number = [&](std::size_t n) {
+    AppendJsonNumber(out, static_cast<std::uint32_t>(n));
+    out.push_back(',');
+  };
+  Positions lines(doc, encoding_);
   std::size_t lastLine = 0, lastStart = 0;
   EachLine(text, from, to, [&](std::span<const Word> words) {
-    const std::size_t line = doc.LineOf(words.front().Offset);
+    const std::size_t line = lines.LineOf(words.front().Offset);
     const std::size_t lineStart = doc.LineStart(line);
     std::size_t units = 0, at = lineStart;
     for (const Word& w : words) {
@@ -68,35 +85,38 @@ json Server::semanticTokens(const document& d, const json* range) const {
       at = w.Offset;
       const std::size_t start = units;
       const std::size_t length = unitsOf(text.substr(w.Offset, w.Size), encoding_);
-      data.push_back(static_cast<std::uint32_t>(line - lastLine));
-      data.push_back(static_cast<std::uint32_t>(line == lastLine ? start - lastStart : start));
-      data.push_back(static_cast<std::uint32_t>(length));
-      data.push_back(static_cast<std::uint32_t>(lex::SemanticIndex(w.Class)));
-      data.push_back(0);
+      number(line - lastLine);
+      number(line == lastLine ? start - lastStart : start);
+      number(length);
+      number(kLegendIndex[static_cast<std::size_t>(w.Class)]);
+      out.append("0,");
       lastLine = line;
       lastStart = start;
     }
   });
-  return {{"data", std::move(data)}};
+  if (out.back() == ',') out.pop_back();
+  out.append("]}");
+  return out;
 }
 
-json Server::semanticTokensFull(const document& d, const json*) const {
+std::string Server::semanticTokensFull(const document& d, const json*) const {
   return semanticTokens(d, nullptr);
 }
 
-json Server::semanticTokensRange(const document& d, const json* params) const {
+std::string Server::semanticTokensRange(const document& d, const json* params) const {
   return semanticTokens(d, Member(params, "range"));
 }
 
-json Server::foldingRanges(const document& d, const json*) const {
+std::string Server::foldingRanges(const document& d, const json*) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
-  json out = json::array();
+  std::string out = "[";
+  Positions lines(doc, encoding_);
   for (const Batch& b : d.checker.Batches()) {
-    const std::size_t first = doc.LineOf(b.First);
+    const std::size_t first = lines.LineOf(b.First);
     const std::size_t close = std::min(b.Close, text.size());
-    const std::size_t last = doc.LineOf(close > b.First ? close - 1 : b.First);
-    if (last > first) out.push_back(fold(first, last, "region"));
+    const std::size_t last = lines.LineOf(close > b.First ? close - 1 : b.First);
+    if (last > first) appendFold(out, first, last, "region");
   }
   std::size_t run = 0;
   for (std::size_t line = 0; line <= doc.LineCount(); ++line) {
@@ -105,10 +125,11 @@ json Server::foldingRanges(const document& d, const json*) const {
       continue;
     }
     if (run > 1) {
-      out.push_back(fold(line - run, line - 1, "comment"));
+      appendFold(out, line - run, line - 1, "comment");
     }
     run = 0;
   }
+  out.push_back(']');
   return out;
 }
 
