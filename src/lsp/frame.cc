@@ -161,7 +161,7 @@ std::string Framed(std::string_view body) {
   return out;
 }
 
-std::string Framed(std::initializer_list<std::string_view> body) {
+std::string Framed(std::span<const std::string_view> body) {
   std::size_t size = 0;
   for (std::string_view piece : body) size += piece.size();
   std::string out = "Content-Length: ";

@@ -13,8 +13,8 @@
 
 #include <cstddef>
 #include <deque>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +63,6 @@ class FrameReader {
 // `body` with its header.
 std::string Framed(std::string_view body);
 // The same for a body given in pieces, each copied once.
-std::string Framed(std::initializer_list<std::string_view> body);
+std::string Framed(std::span<const std::string_view> body);
 
 }  // namespace lsp

@@ -10,6 +10,23 @@
 
 namespace lsp {
 
+std::string& JsonText::Piece() {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (pieces_.empty() || pieces_.back().size() >= kPiece) {
+    const bool large = !pieces_.empty();
+    pieces_.emplace_back();
+    // A small answer grows its one piece as it goes.
+    if (large) pieces_.back().reserve(kPiece + kPiece / 8);
+  }
+  return pieces_.back();
+}
+
+std::string JsonText::Joined() const {
+  std::string out;
+  for (const std::string& p : pieces_) out.append(p);
+  return out;
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   const std::size_t before = out.size();
@@ -88,8 +105,28 @@ bool Positions::holds(std::size_t line, std::size_t offset) const {
 }
 
 std::size_t Positions::LineOf(std::size_t offset) {
-  if (!holds(line_, offset)) line_ = holds(line_ + 1, offset) ? line_ + 1 : doc_.LineOf(offset);
-  return line_;
+  if (holds(line_, offset)) return line_;
+  if (offset < doc_.LineStart(line_)) return line_ = doc_.LineOf(offset);
+  // Ahead: strides that double from the line before, then halved, so that
+  // a line near the last one is found in a few steps.
+  const std::size_t count = doc_.LineCount();
+  std::size_t low = line_, high = count;  // LineStart(low) <= offset < LineStart(high)
+  for (std::size_t step = 1; low + step < count; step *= 2) {
+    if (doc_.LineStart(low + step) > offset) {
+      high = low + step;
+      break;
+    }
+    low += step;
+  }
+  while (high - low > 1) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (doc_.LineStart(mid) <= offset) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return line_ = low;
 }
 
 Position Positions::Of(std::size_t offset) {

@@ -4,23 +4,42 @@
 // tree of values that would be built and walked for them. Members are
 // written in the order of their names, as Dump writes an object's.
 //
-//   std::string out = "{\"name\":";
-//   lsp::AppendJsonString(out, name);  // "\"say \\\"hi\\\"\""
+//   lsp::JsonText out;
+//   std::string& piece = out.Piece();
+//   piece.append("{\"name\":");
+//   lsp::AppendJsonString(piece, name);  // "\"say \\\"hi\\\"\""
 //   lsp::Positions at(doc, encoding);
-//   out.append(",\"range\":");
-//   lsp::AppendJsonRange(out, at.Of(from), at.Of(to));
-//   out.push_back('}');
+//   piece.append(",\"range\":");
+//   lsp::AppendJsonRange(piece, at.Of(from), at.Of(to));
+//   piece.push_back('}');
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/document.h"
 #include "support/text.h"
 
 namespace lsp {
+
+// JSON text gathered in pieces of about a megabyte, so that an answer of a
+// hundred megabytes is not copied over and over as it grows: the server
+// copies the pieces once, into the message.
+class JsonText {
+ public:
+  // The piece to write the next value to: a new one once the last holds a
+  // megabyte (a value is never split between two).
+  std::string& Piece();
+  const std::vector<std::string>& Pieces() const { return pieces_; }
+  // All of it in one.
+  std::string Joined() const;
+
+ private:
+  std::vector<std::string> pieces_;
+};
 
 // Appends `text` as a JSON string, as Dump writes it: quote, backslash and
 // control bytes escaped, other bytes as they are, and invalid UTF-8
@@ -40,8 +59,9 @@ inline void AppendJsonNumber(std::string& out, std::uint64_t n) {
 void AppendJsonRange(std::string& out, Position start, Position end);
 
 // The positions of byte offsets in one document, for offsets asked mostly
-// in increasing order: each is looked for first on the line of the one
-// before and on the next, and only then searched for.
+// in increasing order: each is looked for from the line of the one before,
+// in strides that double, and only an offset before that line is searched
+// for over the whole document.
 class Positions {
  public:
   Positions(const Document& doc, Encoding encoding) : doc_(doc), encoding_(encoding) {}

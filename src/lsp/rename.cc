@@ -95,9 +95,10 @@ std::vector<Server::place> Server::placesOf(const document& from, const named& n
   return out;
 }
 
-std::string Server::locations(const document& from, const std::vector<place>& places,
-                              std::size_t length) const {
-  std::string out = "[";
+JsonText Server::locations(const document& from, const std::vector<place>& places,
+                           std::size_t length) const {
+  JsonText out;
+  out.Piece().push_back('[');
   std::optional<Document> table;
   std::optional<Positions> at;
   const document* last = nullptr;
@@ -114,11 +115,12 @@ std::string Server::locations(const document& from, const std::vector<place>& pl
       AppendJsonString(uri, p.In != nullptr ? p.In->uri : UriOfPath(from.table));
       last = p.In;
     }
-    out.append(out.size() == 1 ? "{\"range\":" : ",{\"range\":");
-    AppendJsonRange(out, at->Of(p.Offset), at->Of(p.Offset + length));
-    out.append(",\"uri\":").append(uri).push_back('}');
+    std::string& to = out.Piece();
+    to.append(&p == places.data() ? "{\"range\":" : ",{\"range\":");
+    AppendJsonRange(to, at->Of(p.Offset), at->Of(p.Offset + length));
+    to.append(",\"uri\":").append(uri).push_back('}');
   }
-  out.push_back(']');
+  out.Piece().push_back(']');
   return out;
 }
 
@@ -139,15 +141,19 @@ void Server::highlights(const json& id, const document& d, std::size_t at, const
     reply(id, nullptr);
     return;
   }
-  std::string out = "[";
+  JsonText out;
+  out.Piece().push_back('[');
+  bool first = true;
   Positions positions(*d.text, encoding_);
   for (const place& p : placesOf(d, *n, false)) {
     if (p.In != &d) continue;
-    out.append(out.size() == 1 ? "{\"kind\":1,\"range\":" : ",{\"kind\":1,\"range\":");
-    AppendJsonRange(out, positions.Of(p.Offset), positions.Of(p.Offset + n->Name.size()));
-    out.push_back('}');
+    std::string& to = out.Piece();
+    to.append(first ? "{\"kind\":1,\"range\":" : ",{\"kind\":1,\"range\":");
+    first = false;
+    AppendJsonRange(to, positions.Of(p.Offset), positions.Of(p.Offset + n->Name.size()));
+    to.push_back('}');
   }
-  out.push_back(']');
+  out.Piece().push_back(']');
   replyText(id, out);
 }
 
@@ -217,26 +223,29 @@ void Server::rename(const json& id, const document& d, std::size_t at, const jso
   AppendJsonString(edit, *to);
   edit.append(",\"range\":");
   std::optional<Document> table;
-  std::string out = "{\"changes\":{";
+  JsonText out;
+  out.Piece().append("{\"changes\":{");
   for (std::size_t g = 0; g < groups.size(); ++g) {
     bool first = g == 0 || groups[g].uri != groups[g - 1].uri;
     if (first) {
-      if (g > 0) out.append("],");
-      AppendJsonString(out, groups[g].uri);
-      out.append(":[");
+      std::string& piece = out.Piece();
+      if (g > 0) piece.append("],");
+      AppendJsonString(piece, groups[g].uri);
+      piece.append(":[");
     }
     const document* in = places[groups[g].first].In;
     if (in == nullptr && !table) table.emplace(std::string(tables_.at(d.table)->Table().Text()));
     Positions positions(in != nullptr ? *in->text : *table, encoding_);
     for (std::size_t k = groups[g].first; k < groups[g].end; ++k, first = false) {
       const std::size_t offset = places[k].Offset;
-      out.append(edit, first ? 1 : 0);
-      AppendJsonRange(out, positions.Of(offset), positions.Of(offset + n->Name.size()));
-      out.push_back('}');
+      std::string& piece = out.Piece();
+      piece.append(edit, first ? 1 : 0);
+      AppendJsonRange(piece, positions.Of(offset), positions.Of(offset + n->Name.size()));
+      piece.push_back('}');
     }
   }
-  if (!groups.empty()) out.push_back(']');
-  out.append("}}");
+  if (!groups.empty()) out.Piece().push_back(']');
+  out.Piece().append("}}");
   replyText(id, out);
 }
 

@@ -47,7 +47,7 @@ struct Server::handlers {
   using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
                                                const json* params);
   // An answer as large as the document, given as its JSON text.
-  using asText = std::string (Server::*)(const document& d, const json* params) const;
+  using asText = JsonText (Server::*)(const document& d, const json* params) const;
   using request =
       std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering, asText>;
   using notification = void (Server::*)(const json* params);
@@ -110,11 +110,14 @@ void Server::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
-void Server::replyText(const json& id, std::string_view result) {
+void Server::replyText(const json& id, const JsonText& result) {
   if (broken_) return;
   // As Dump writes the object: its members in the order of their names.
   const std::string head = "{\"id\":" + Dump(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
-  support::Result<std::size_t> wrote = out_.Write(Framed({head, result, "}"}));
+  std::vector<std::string_view> body = {head};
+  for (const std::string& piece : result.Pieces()) body.push_back(piece);
+  body.push_back("}");
+  support::Result<std::size_t> wrote = out_.Write(Framed(body));
   if (!wrote) broken_ = true;
 }
 

@@ -25,6 +25,7 @@
 #include "lsp/document.h"
 #include "lsp/flags.h"
 #include "lsp/frame.h"
+#include "lsp/json_text.h"
 #include "lsp/protocol.h"
 #include "support/writer.h"
 
@@ -98,13 +99,13 @@ class Server {
   std::string menuText(const document& d, std::size_t at) const;
   std::vector<std::string> wordsOnlyInErrors(const document& d) const;
   // The answers as large as the document are written as JSON text.
-  std::string outline(const document& d, const json* params) const;
+  JsonText outline(const document& d, const json* params) const;
   void workspaceSymbols(const json& id, const json* params);
   json codeActions(const document& d, const json* params) const;
-  std::string semanticTokensFull(const document& d, const json* params) const;
-  std::string semanticTokensRange(const document& d, const json* params) const;
-  std::string semanticTokens(const document& d, const json* range) const;
-  std::string foldingRanges(const document& d, const json* params) const;
+  JsonText semanticTokensFull(const document& d, const json* params) const;
+  JsonText semanticTokensRange(const document& d, const json* params) const;
+  JsonText semanticTokens(const document& d, const json* range) const;
+  JsonText foldingRanges(const document& d, const json* params) const;
   json signatureHelp(const document& d, std::size_t at) const;
   json inlayHints(const document& d, const json* params) const;
 
@@ -121,8 +122,8 @@ class Server {
   };
   std::optional<named> nameAt(const document& d, std::size_t at) const;
   std::vector<place> placesOf(const document& from, const named& n, bool withTable) const;
-  std::string locations(const document& from, const std::vector<place>& places,
-                        std::size_t length) const;
+  JsonText locations(const document& from, const std::vector<place>& places,
+                     std::size_t length) const;
   void references(const json& id, const document& d, std::size_t at, const json* params);
   void highlights(const json& id, const document& d, std::size_t at, const json* params);
   json prepareRename(const document& d, std::size_t at) const;
@@ -155,7 +156,7 @@ class Server {
   void send(const json& m);
   void reply(const json& id, json result);
   // The same for a result already written as JSON text.
-  void replyText(const json& id, std::string_view result);
+  void replyText(const json& id, const JsonText& result);
   void fail(const json& id, int code, std::string_view message);
   void notify(std::string_view method, json params);
   void log(std::string_view text);

@@ -110,12 +110,14 @@ void eachSymbol(std::string_view text, const std::vector<Batch>& batches, F&& f)
 
 }  // namespace
 
-std::string Server::outline(const document& d, const json*) const {
+JsonText Server::outline(const document& d, const json*) const {
   const Document& doc = *d.text;
   Positions at(doc, encoding_);
-  std::string out = "[";
+  JsonText text;
+  text.Piece().push_back('[');
+  bool first = true;
   // A DocumentSymbol's members after its children, and its closing brace.
-  auto members = [&](const outlineSymbol& s) {
+  auto members = [&](std::string& out, const outlineSymbol& s) {
     out.append("\"detail\":");
     AppendJsonString(out, s.detail);
     out.append(",\"kind\":");
@@ -130,19 +132,21 @@ std::string Server::outline(const document& d, const json*) const {
   };
   eachSymbol(doc.Text(), d.checker.Batches(),
              [&](const outlineSymbol& s, std::span<const outlineSymbol> entries) {
-               out.append(out.size() == 1 ? "{" : ",{");
+               std::string& out = text.Piece();
+               out.append(first ? "{" : ",{");
+               first = false;
                if (s.kind == kNamespace) {
                  out.append("\"children\":[");
                  for (std::size_t k = 0; k < entries.size(); ++k) {
                    out.append(k == 0 ? "{" : ",{");
-                   members(entries[k]);
+                   members(out, entries[k]);
                  }
                  out.append("],");
                }
-               members(s);
+               members(out, s);
              });
-  out.push_back(']');
-  return out;
+  text.Piece().push_back(']');
+  return text;
 }
 
 void Server::workspaceSymbols(const json& id, const json* params) {

@@ -34,17 +34,19 @@ constexpr auto kLegendIndex = [] {
   return out;
 }();
 
-bool commentLine(std::string_view line) {
-  std::size_t first = 0;
-  while (first < line.size() && lex::IsBlank(line[first])) ++first;
-  return first < line.size() && lex::IsCommentStart(line[first]);
+// Whether the line that starts at `at` holds only a comment (a line end is
+// neither blank nor a comment's start).
+bool commentLine(std::string_view text, std::size_t at) {
+  while (at < text.size() && lex::IsBlank(text[at])) ++at;
+  return at < text.size() && lex::IsCommentStart(text[at]);
 }
 
-void appendFold(std::string& out, std::size_t first, std::size_t last, std::string_view kind) {
-  out.append(out.size() == 1 ? "{\"endLine\":" : ",{\"endLine\":");
+void appendFold(std::string& out, bool first, std::size_t firstLine, std::size_t last,
+                std::string_view kind) {
+  out.append(first ? "{\"endLine\":" : ",{\"endLine\":");
   AppendJsonNumber(out, last);
   out.append(",\"kind\":\"").append(kind).append("\",\"startLine\":");
-  AppendJsonNumber(out, first);
+  AppendJsonNumber(out, firstLine);
   out.push_back('}');
 }
 
@@ -56,7 +58,7 @@ json SemanticLegendJson() {
   return {{"tokenTypes", std::move(types)}, {"tokenModifiers", json::array()}};
 }
 
-std::string Server::semanticTokens(const document& d, const json* range) const {
+JsonText Server::semanticTokens(const document& d, const json* range) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
   std::size_t from = 0, to = text.size();
@@ -69,10 +71,12 @@ std::string Server::semanticTokens(const document& d, const json* range) const {
     }
   }
   // Five numbers a word, each as the 32 bits the protocol gives them.
-  std::string out = "{\"data\":[";
-  auto number = [&](std::size_t n) {
-    AppendJsonNumber(out, static_cast<std::uint32_t>(n));
-    out.push_back(',');
+  JsonText out;
+  out.Piece().append("{\"data\":[");
+  bool first = true;
+  auto number = [](std::string& piece, std::size_t n) {
+    AppendJsonNumber(piece, static_cast<std::uint32_t>(n));
+    piece.push_back(',');
   };
   Positions lines(doc, encoding_);
   std::size_t lastLine = 0, lastStart = 0;
@@ -85,51 +89,59 @@ std::string Server::semanticTokens(const document& d, const json* range) const {
       at = w.Offset;
       const std::size_t start = units;
       const std::size_t length = unitsOf(text.substr(w.Offset, w.Size), encoding_);
-      number(line - lastLine);
-      number(line == lastLine ? start - lastStart : start);
-      number(length);
-      number(kLegendIndex[static_cast<std::size_t>(w.Class)]);
-      out.append("0,");
+      std::string& piece = out.Piece();
+      if (!first) piece.push_back(',');
+      first = false;
+      number(piece, line - lastLine);
+      number(piece, line == lastLine ? start - lastStart : start);
+      number(piece, length);
+      number(piece, kLegendIndex[static_cast<std::size_t>(w.Class)]);
+      piece.push_back('0');
       lastLine = line;
       lastStart = start;
     }
   });
-  if (out.back() == ',') out.pop_back();
-  out.append("]}");
+  out.Piece().append("]}");
   return out;
 }
 
-std::string Server::semanticTokensFull(const document& d, const json*) const {
+JsonText Server::semanticTokensFull(const document& d, const json*) const {
   return semanticTokens(d, nullptr);
 }
 
-std::string Server::semanticTokensRange(const document& d, const json* params) const {
+JsonText Server::semanticTokensRange(const document& d, const json* params) const {
   return semanticTokens(d, Member(params, "range"));
 }
 
-std::string Server::foldingRanges(const document& d, const json*) const {
+JsonText Server::foldingRanges(const document& d, const json*) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
-  std::string out = "[";
+  JsonText out;
+  out.Piece().push_back('[');
+  bool first = true;
   Positions lines(doc, encoding_);
   for (const Batch& b : d.checker.Batches()) {
-    const std::size_t first = lines.LineOf(b.First);
+    const std::size_t line = lines.LineOf(b.First);
     const std::size_t close = std::min(b.Close, text.size());
     const std::size_t last = lines.LineOf(close > b.First ? close - 1 : b.First);
-    if (last > first) appendFold(out, first, last, "region");
+    if (last > line) {
+      appendFold(out.Piece(), first, line, last, "region");
+      first = false;
+    }
   }
   std::size_t run = 0;
   for (std::size_t line = 0; line <= doc.LineCount(); ++line) {
-    if (line < doc.LineCount() && commentLine(doc.Line(line))) {
+    if (line < doc.LineCount() && commentLine(text, doc.LineStart(line))) {
       ++run;
       continue;
     }
     if (run > 1) {
-      appendFold(out, line - run, line - 1, "comment");
+      appendFold(out.Piece(), first, line - run, line - 1, "comment");
+      first = false;
     }
     run = 0;
   }
-  out.push_back(']');
+  out.Piece().push_back(']');
   return out;
 }
 
