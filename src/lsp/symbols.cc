@@ -158,7 +158,10 @@ void Server::workspaceSymbols(const json& id, const json* params) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name.find(query) != std::string::npos;
   };
-  for (const auto& [uri, d] : documents_) {
+  for (const auto& entry : documents_) {
+    // Named, as clang 14 captures no structured binding in a lambda.
+    const std::string& uri = entry.first;
+    const document& d = entry.second;
     if (d.isTable) continue;
     const Document& doc = *d.text;
     auto found = [&](const outlineSymbol& s, const std::string* container) {
