@@ -161,4 +161,15 @@ std::string Framed(std::string_view body) {
   return out;
 }
 
+std::string Framed(std::span<const std::string_view> body) {
+  std::size_t size = 0;
+  for (std::string_view piece : body) size += piece.size();
+  std::string out = "Content-Length: ";
+  support::AppendUint(out, size);
+  out.append("\r\n\r\n");
+  out.reserve(out.size() + size);
+  for (std::string_view piece : body) out.append(piece);
+  return out;
+}
+
 }  // namespace lsp

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,5 +62,7 @@ class FrameReader {
 
 // `body` with its header.
 std::string Framed(std::string_view body);
+// The same for a body given in pieces, each copied once.
+std::string Framed(std::span<const std::string_view> body);
 
 }  // namespace lsp

@@ -49,7 +49,7 @@ std::string Server::menuText(const document& d, std::size_t at) const {
         if (w.Operand != 0) operands.push_back(text.substr(w.Offset, w.Size));
       }
       const MenuChoice c = ChoiceOf(text.substr(words[0].Offset, words[0].Size), operands);
-      out.append(support::Concat("- `", c.Choice, "` ", c.Display, " → ", c.Leads, "\n"));
+      out.append(support::Concat("- `", c.Choice, "` ", c.Display, " → ", c.Leads, c.Target, "\n"));
       ++shown;
     });
     if (more != 0) out.append(support::Concat("- … and ", support::UintText(more), " more\n"));

@@ -7,6 +7,7 @@
 
 #include "asm/tokens.h"
 #include "lex/scanner.h"
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 #include "support/text.h"
@@ -94,21 +95,32 @@ std::vector<Server::place> Server::placesOf(const document& from, const named& n
   return out;
 }
 
-json Server::locations(const document& from, const std::vector<place>& places,
-                       std::size_t length) const {
-  json out = json::array();
+JsonText Server::locations(const document& from, const std::vector<place>& places,
+                           std::size_t length) const {
+  JsonText out;
+  out.Piece().push_back('[');
   std::optional<Document> table;
+  std::optional<Positions> at;
+  const document* last = nullptr;
+  std::string uri;  // the last place's, as JSON
   for (const place& p : places) {
-    const Document* in = p.In != nullptr ? p.In->text.get() : nullptr;
-    if (in == nullptr) {
-      if (!table) table.emplace(std::string(tables_.at(from.table)->Table().Text()));
-      in = &*table;
+    if (!at || p.In != last) {
+      const Document* in = p.In != nullptr ? p.In->text.get() : nullptr;
+      if (in == nullptr) {
+        if (!table) table.emplace(std::string(tables_.at(from.table)->Table().Text()));
+        in = &*table;
+      }
+      at.emplace(*in, encoding_);
+      uri.clear();
+      AppendJsonString(uri, p.In != nullptr ? p.In->uri : UriOfPath(from.table));
+      last = p.In;
     }
-    json l = json::object();
-    l["uri"] = p.In != nullptr ? p.In->uri : UriOfPath(from.table);
-    l["range"] = RangeJson(*in, p.Offset, p.Offset + length, encoding_);
-    out.push_back(std::move(l));
+    std::string& to = out.Piece();
+    to.append(&p == places.data() ? "{\"range\":" : ",{\"range\":");
+    AppendJsonRange(to, at->Of(p.Offset), at->Of(p.Offset + length));
+    to.append(",\"uri\":").append(uri).push_back('}');
   }
+  out.Piece().push_back(']');
   return out;
 }
 
@@ -120,21 +132,29 @@ void Server::references(const json& id, const document& d, std::size_t at, const
   }
   const json* declaration = Member(params, "context", "includeDeclaration");
   const bool withTable = declaration == nullptr || True(declaration);
-  reply(id, locations(d, placesOf(d, *n, withTable), n->Name.size()));
+  replyText(id, locations(d, placesOf(d, *n, withTable), n->Name.size()));
 }
 
-json Server::highlights(const document& d, std::size_t at) const {
+void Server::highlights(const json& id, const document& d, std::size_t at, const json*) {
   std::optional<named> n = nameAt(d, at);
-  if (!n) return nullptr;
-  json out = json::array();
+  if (!n) {
+    reply(id, nullptr);
+    return;
+  }
+  JsonText out;
+  out.Piece().push_back('[');
+  bool first = true;
+  Positions positions(*d.text, encoding_);
   for (const place& p : placesOf(d, *n, false)) {
     if (p.In != &d) continue;
-    json h = json::object();
-    h["range"] = RangeJson(*d.text, p.Offset, p.Offset + n->Name.size(), encoding_);
-    h["kind"] = 1;
-    out.push_back(std::move(h));
+    std::string& to = out.Piece();
+    to.append(first ? "{\"kind\":1,\"range\":" : ",{\"kind\":1,\"range\":");
+    first = false;
+    AppendJsonRange(to, positions.Of(p.Offset), positions.Of(p.Offset + n->Name.size()));
+    to.push_back('}');
   }
-  return out;
+  out.Piece().push_back(']');
+  replyText(id, out);
 }
 
 json Server::prepareRename(const document& d, std::size_t at) const {
@@ -181,30 +201,52 @@ void Server::rename(const json& id, const document& d, std::size_t at, const jso
     fail(id, kRequestFailed, *why);
     return;
   }
-  // Built edit by edit in place: a rename may carry 100,000 of them.
-  json changes = json::object();
-  const json newText = std::string(*to);
-  std::optional<Document> table;
-  json* edits = nullptr;
-  const document* last = nullptr;
-  for (const place& p : placesOf(d, *n, true)) {
-    const Document* in = p.In != nullptr ? p.In->text.get() : nullptr;
-    if (edits == nullptr || p.In != last) {
-      const std::string uri = p.In != nullptr ? p.In->uri : UriOfPath(d.table);
-      edits = &changes[uri];
-      if (edits->is_null()) *edits = json::array();
-      last = p.In;
+  // The places of each document are together, those in the table last:
+  // the edits go by URI in the order of their names, as Dump writes an
+  // object's members, a URI that two hold taking the edits of both.
+  const std::vector<place> places = placesOf(d, *n, true);
+  struct group {
+    std::string uri;
+    std::size_t first = 0, end = 0;
+  };
+  std::vector<group> groups;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    if (k == 0 || places[k].In != places[k - 1].In) {
+      groups.push_back({places[k].In != nullptr ? places[k].In->uri : UriOfPath(d.table), k, k});
     }
-    if (in == nullptr) {
-      if (!table) table.emplace(std::string(tables_.at(d.table)->Table().Text()));
-      in = &*table;
-    }
-    json edit = json::object();
-    edit["range"] = RangeJson(*in, p.Offset, p.Offset + n->Name.size(), encoding_);
-    edit["newText"] = newText;
-    edits->push_back(std::move(edit));
+    groups.back().end = k + 1;
   }
-  reply(id, {{"changes", std::move(changes)}});
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const group& a, const group& b) { return a.uri < b.uri; });
+  // Each edit but a list's first begins with the comma.
+  std::string edit = ",{\"newText\":";
+  AppendJsonString(edit, *to);
+  edit.append(",\"range\":");
+  std::optional<Document> table;
+  JsonText out;
+  out.Piece().append("{\"changes\":{");
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    bool first = g == 0 || groups[g].uri != groups[g - 1].uri;
+    if (first) {
+      std::string& piece = out.Piece();
+      if (g > 0) piece.append("],");
+      AppendJsonString(piece, groups[g].uri);
+      piece.append(":[");
+    }
+    const document* in = places[groups[g].first].In;
+    if (in == nullptr && !table) table.emplace(std::string(tables_.at(d.table)->Table().Text()));
+    Positions positions(in != nullptr ? *in->text : *table, encoding_);
+    for (std::size_t k = groups[g].first; k < groups[g].end; ++k, first = false) {
+      const std::size_t offset = places[k].Offset;
+      std::string& piece = out.Piece();
+      piece.append(edit, first ? 1 : 0);
+      AppendJsonRange(piece, positions.Of(offset), positions.Of(offset + n->Name.size()));
+      piece.push_back('}');
+    }
+  }
+  if (!groups.empty()) out.Piece().push_back(']');
+  out.Piece().append("}}");
+  replyText(id, out);
 }
 
 }  // namespace lsp

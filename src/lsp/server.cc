@@ -46,12 +46,14 @@ struct Server::handlers {
   using withParams = json (Server::*)(const document& d, const json* params) const;
   using atPositionAnswering = void (Server::*)(const json& id, const document& d, std::size_t at,
                                                const json* params);
-  // As withParams, for a flag table open in the editor too.
+  // An answer as large as the document, given as its JSON text.
+  using asText = JsonText (Server::*)(const document& d, const json* params) const;
+  // As asText, for a flag table open in the editor too.
   struct ofAnyDocument {
-    withParams handler;
+    asText handler;
   };
-  using request =
-      std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering, ofAnyDocument>;
+  using request = std::variant<plain, ofDocument, atPosition, withParams, atPositionAnswering,
+                               asText, ofAnyDocument>;
   using notification = void (Server::*)(const json* params);
 
   template <typename Handler>
@@ -63,7 +65,7 @@ struct Server::handlers {
   static constexpr row<request> requests[] = {
       {"initialize", plain{&Server::initialize}},
       {"shutdown", plain{&Server::shutdown}},
-      {"textDocument/documentSymbol", ofDocument{&Server::symbols}},
+      {"textDocument/documentSymbol", asText{&Server::outline}},
       {"textDocument/formatting", ofDocument{&Server::formatting}},
       {"textDocument/hover", atPosition{&Server::hover}},
       {"textDocument/completion", atPosition{&Server::completion}},
@@ -71,10 +73,10 @@ struct Server::handlers {
       {"textDocument/codeAction", withParams{&Server::codeActions}},
       {"textDocument/semanticTokens/full", ofAnyDocument{&Server::semanticTokensFull}},
       {"textDocument/semanticTokens/range", ofAnyDocument{&Server::semanticTokensRange}},
-      {"textDocument/foldingRange", withParams{&Server::foldingRanges}},
+      {"textDocument/foldingRange", asText{&Server::foldingRanges}},
       {"textDocument/inlayHint", withParams{&Server::inlayHints}},
       {"textDocument/signatureHelp", atPosition{&Server::signatureHelp}},
-      {"textDocument/documentHighlight", atPosition{&Server::highlights}},
+      {"textDocument/documentHighlight", atPositionAnswering{&Server::highlights}},
       {"textDocument/prepareRename", atPosition{&Server::prepareRename}},
       {"textDocument/references", atPositionAnswering{&Server::references}},
       {"textDocument/rename", atPositionAnswering{&Server::rename}},
@@ -110,6 +112,17 @@ void Server::send(const json& m) {
 
 void Server::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::replyText(const json& id, const JsonText& result) {
+  if (broken_) return;
+  // As Dump writes the object: its members in the order of their names.
+  const std::string head = "{\"id\":" + Dump(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
+  std::vector<std::string_view> body = {head};
+  for (const std::string& piece : result.Pieces()) body.push_back(piece);
+  body.push_back("}");
+  support::Result<std::size_t> wrote = out_.Write(Framed(body));
+  if (!wrote) broken_ = true;
 }
 
 void Server::fail(const json& id, int code, std::string_view message) {
@@ -244,7 +257,7 @@ void Server::request(std::string_view method, const json& id, const json* params
     return;
   }
   if (any != nullptr) {
-    reply(id, (this->*(any->handler))(*d, params));
+    replyText(id, (this->*(any->handler))(*d, params));
     return;
   }
   if (const handlers::ofDocument* h = std::get_if<handlers::ofDocument>(handler)) {
@@ -253,6 +266,10 @@ void Server::request(std::string_view method, const json& id, const json* params
   }
   if (const handlers::withParams* h = std::get_if<handlers::withParams>(handler)) {
     reply(id, (this->*(*h))(*d, params));
+    return;
+  }
+  if (const handlers::asText* h = std::get_if<handlers::asText>(handler)) {
+    replyText(id, (this->*(*h))(*d, params));
     return;
   }
   std::optional<Position> p = PositionFrom(Member(params, "position"));

@@ -25,6 +25,7 @@
 #include "lsp/document.h"
 #include "lsp/flags.h"
 #include "lsp/frame.h"
+#include "lsp/json_text.h"
 #include "lsp/protocol.h"
 #include "support/writer.h"
 
@@ -85,7 +86,6 @@ class Server {
   void askConfiguration();
 
   // Requests about a document, and about a place in it.
-  json symbols(document& d);
   // The edits that give `d` asm-fmt's layout; logs why when there are none.
   json formatting(document& d);
   json hover(const document& d, std::size_t at) const;
@@ -98,14 +98,15 @@ class Server {
   // (tokens.cc), signature help (signature.cc), inlay hints (inlay.cc).
   std::string menuText(const document& d, std::size_t at) const;
   std::vector<std::string> wordsOnlyInErrors(const document& d) const;
-  json outline(const document& d) const;
+  // The answers as large as the document are written as JSON text.
+  JsonText outline(const document& d, const json* params) const;
   void workspaceSymbols(const json& id, const json* params);
   json codeActions(const document& d, const json* params) const;
-  json semanticTokensFull(const document& d, const json* params) const;
-  json semanticTokensRange(const document& d, const json* params) const;
-  json semanticTokens(const document& d, const json* range) const;
-  json tableTokens(const Document& doc, std::size_t from, std::size_t to) const;
-  json foldingRanges(const document& d, const json* params) const;
+  JsonText semanticTokensFull(const document& d, const json* params) const;
+  JsonText semanticTokensRange(const document& d, const json* params) const;
+  JsonText semanticTokens(const document& d, const json* range) const;
+  JsonText tableTokens(const Document& doc, std::size_t from, std::size_t to) const;
+  JsonText foldingRanges(const document& d, const json* params) const;
   json signatureHelp(const document& d, std::size_t at) const;
   json inlayHints(const document& d, const json* params) const;
 
@@ -122,9 +123,10 @@ class Server {
   };
   std::optional<named> nameAt(const document& d, std::size_t at) const;
   std::vector<place> placesOf(const document& from, const named& n, bool withTable) const;
-  json locations(const document& from, const std::vector<place>& places, std::size_t length) const;
+  JsonText locations(const document& from, const std::vector<place>& places,
+                     std::size_t length) const;
   void references(const json& id, const document& d, std::size_t at, const json* params);
-  json highlights(const document& d, std::size_t at) const;
+  void highlights(const json& id, const document& d, std::size_t at, const json* params);
   json prepareRename(const document& d, std::size_t at) const;
   // Why `n` cannot become `to`, if it cannot.
   std::optional<std::string> refusal(const document& d, const named& n, std::string_view to) const;
@@ -155,6 +157,8 @@ class Server {
 
   void send(const json& m);
   void reply(const json& id, json result);
+  // The same for a result already written as JSON text.
+  void replyText(const json& id, const JsonText& result);
   void fail(const json& id, int code, std::string_view message);
   void notify(std::string_view method, json params);
   void log(std::string_view text);

@@ -4,9 +4,11 @@
 // them. Folds are the menu batches the checker found and the runs of
 // lines that hold only a comment.
 #include <algorithm>
+#include <array>
 
 #include "asm/flag/csv.h"
 #include "lex/scanner.h"
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 #include "lsp/words.h"
 
@@ -25,10 +27,20 @@ std::size_t unitsOf(std::string_view bytes, Encoding e) {
   return n;
 }
 
-bool commentLine(std::string_view line) {
-  std::size_t first = 0;
-  while (first < line.size() && lex::IsBlank(line[first])) ++first;
-  return first < line.size() && lex::IsCommentStart(line[first]);
+// Each class's index in the legend, worked out at compile time: the
+// legend is a search over the class table.
+constexpr auto kLegendIndex = [] {
+  std::array<std::size_t, lex::kTokenClasses.size()> out{};
+  for (std::size_t k = 0; k < out.size(); ++k)
+    out[k] = lex::SemanticIndex(lex::kTokenClasses[k].Class);
+  return out;
+}();
+
+// Whether the line that starts at `at` holds only a comment (a line end is
+// neither blank nor a comment's start).
+bool commentLine(std::string_view text, std::size_t at) {
+  while (at < text.size() && lex::IsBlank(text[at])) ++at;
+  return at < text.size() && lex::IsCommentStart(text[at]);
 }
 
 // Appends a token to the relative encoding of the protocol.
@@ -45,6 +57,19 @@ struct tokenList {
     lastLine = line;
     lastStart = start;
   }
+
+  // The list as the protocol's answer.
+  JsonText Text() const {
+    JsonText out;
+    out.Piece().append("{\"data\":[");
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      std::string& piece = out.Piece();
+      if (i != 0) piece.push_back(',');
+      AppendJsonNumber(piece, data[i]);
+    }
+    out.Piece().append("]}");
+    return out;
+  }
 };
 
 std::size_t legendIndex(std::string_view type) {
@@ -52,12 +77,13 @@ std::size_t legendIndex(std::string_view type) {
   return static_cast<std::size_t>(std::find(legend.begin(), legend.end(), type) - legend.begin());
 }
 
-json fold(std::size_t first, std::size_t last, const char* kind) {
-  json j = json::object();
-  j["startLine"] = first;
-  j["endLine"] = last;
-  j["kind"] = kind;
-  return j;
+void appendFold(std::string& out, bool first, std::size_t firstLine, std::size_t last,
+                std::string_view kind) {
+  out.append(first ? "{\"endLine\":" : ",{\"endLine\":");
+  AppendJsonNumber(out, last);
+  out.append(",\"kind\":\"").append(kind).append("\",\"startLine\":");
+  AppendJsonNumber(out, firstLine);
+  out.push_back('}');
 }
 
 }  // namespace
@@ -68,7 +94,7 @@ json SemanticLegendJson() {
   return {{"tokenTypes", std::move(types)}, {"tokenModifiers", json::array()}};
 }
 
-json Server::semanticTokens(const document& d, const json* range) const {
+JsonText Server::semanticTokens(const document& d, const json* range) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
   std::size_t from = 0, to = text.size();
@@ -81,26 +107,46 @@ json Server::semanticTokens(const document& d, const json* range) const {
     }
   }
   if (d.isTable) return tableTokens(doc, from, to);
-  tokenList out;
+  // Five numbers a word, each as the 32 bits the protocol gives them.
+  JsonText out;
+  out.Piece().append("{\"data\":[");
+  bool first = true;
+  auto number = [](std::string& piece, std::size_t n) {
+    AppendJsonNumber(piece, static_cast<std::uint32_t>(n));
+    piece.push_back(',');
+  };
+  Positions lines(doc, encoding_);
+  std::size_t lastLine = 0, lastStart = 0;
   EachLine(text, from, to, [&](std::span<const Word> words) {
-    const std::size_t line = doc.LineOf(words.front().Offset);
+    const std::size_t line = lines.LineOf(words.front().Offset);
     const std::size_t lineStart = doc.LineStart(line);
     std::size_t units = 0, at = lineStart;
     for (const Word& w : words) {
       units += unitsOf(text.substr(at, w.Offset - at), encoding_);
       at = w.Offset;
-      out.add(line, units, unitsOf(text.substr(w.Offset, w.Size), encoding_),
-              lex::SemanticIndex(w.Class));
+      const std::size_t start = units;
+      const std::size_t length = unitsOf(text.substr(w.Offset, w.Size), encoding_);
+      std::string& piece = out.Piece();
+      if (!first) piece.push_back(',');
+      first = false;
+      number(piece, line - lastLine);
+      number(piece, line == lastLine ? start - lastStart : start);
+      number(piece, length);
+      number(piece, kLegendIndex[static_cast<std::size_t>(w.Class)]);
+      piece.push_back('0');
+      lastLine = line;
+      lastStart = start;
     }
   });
-  return {{"data", std::move(out.data)}};
+  out.Piece().append("]}");
+  return out;
 }
 
 // A flag record (flag,NAME,VALUE[,DESCRIPTION], which the flag loader
 // stores) as a keyword, the flag it names, a number and a comment; any
 // other record, which the loader ignores (the header), as a comment. A
 // field after a quote is left as it is.
-json Server::tableTokens(const Document& doc, std::size_t from, std::size_t to) const {
+JsonText Server::tableTokens(const Document& doc, std::size_t from, std::size_t to) const {
   static const std::size_t kinds[] = {legendIndex("keyword"), legendIndex("enumMember"),
                                       legendIndex("number")};
   const std::size_t comment = legendIndex("comment");
@@ -129,38 +175,46 @@ json Server::tableTokens(const Document& doc, std::size_t from, std::size_t to) 
       if (field >= 3) break;
     }
   }
-  return {{"data", std::move(out.data)}};
+  return out.Text();
 }
 
-json Server::semanticTokensFull(const document& d, const json*) const {
+JsonText Server::semanticTokensFull(const document& d, const json*) const {
   return semanticTokens(d, nullptr);
 }
 
-json Server::semanticTokensRange(const document& d, const json* params) const {
+JsonText Server::semanticTokensRange(const document& d, const json* params) const {
   return semanticTokens(d, Member(params, "range"));
 }
 
-json Server::foldingRanges(const document& d, const json*) const {
+JsonText Server::foldingRanges(const document& d, const json*) const {
   const Document& doc = *d.text;
   const std::string_view text = doc.Text();
-  json out = json::array();
+  JsonText out;
+  out.Piece().push_back('[');
+  bool first = true;
+  Positions lines(doc, encoding_);
   for (const Batch& b : d.checker.Batches()) {
-    const std::size_t first = doc.LineOf(b.First);
+    const std::size_t line = lines.LineOf(b.First);
     const std::size_t close = std::min(b.Close, text.size());
-    const std::size_t last = doc.LineOf(close > b.First ? close - 1 : b.First);
-    if (last > first) out.push_back(fold(first, last, "region"));
+    const std::size_t last = lines.LineOf(close > b.First ? close - 1 : b.First);
+    if (last > line) {
+      appendFold(out.Piece(), first, line, last, "region");
+      first = false;
+    }
   }
   std::size_t run = 0;
   for (std::size_t line = 0; line <= doc.LineCount(); ++line) {
-    if (line < doc.LineCount() && commentLine(doc.Line(line))) {
+    if (line < doc.LineCount() && commentLine(text, doc.LineStart(line))) {
       ++run;
       continue;
     }
     if (run > 1) {
-      out.push_back(fold(line - run, line - 1, "comment"));
+      appendFold(out.Piece(), first, line - run, line - 1, "comment");
+      first = false;
     }
     run = 0;
   }
+  out.Piece().push_back(']');
   return out;
 }
 

@@ -38,11 +38,12 @@ MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view>
     return k < operands.size() ? operands[k] : std::string_view();
   };
   const bool down = mnemonic == "DOWN";
-  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}};
-  c.Leads = down                 ? "down to " + std::string(operand(0))
-            : mnemonic == "UP"   ? std::string("up")
-            : mnemonic == "NEXT" ? std::string("the next page")
-                                 : std::string("the page before");
+  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}, {}};
+  c.Leads = down                 ? "down to "
+            : mnemonic == "UP"   ? "up"
+            : mnemonic == "NEXT" ? "the next page"
+                                 : "the page before";
+  if (down) c.Target = operand(0);
   return c;
 }
 

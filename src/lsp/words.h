@@ -35,10 +35,11 @@ bool InFlagSlot(std::string_view text, std::size_t at);
 lex::TokenClass IdentClass(std::string_view word);
 
 // A menu entry as the machine shows it: its choice, its display text and
-// where choosing it leads, from the entry's mnemonic and operands.
+// where choosing it leads (Leads followed by Target: "down to " and a
+// node, or "up" and nothing), from the entry's mnemonic and operands.
 struct MenuChoice {
   std::string_view Choice, Display;
-  std::string Leads;
+  std::string_view Leads, Target;
 };
 MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands);
 

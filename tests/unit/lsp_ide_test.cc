@@ -321,6 +321,118 @@ TEST(LspIde, FlagAndNodeNamesAcrossSourcesAndTheTable) {
   }
 }
 
+// The answers as large as the document are written as text: they must be
+// the bytes that the JSON trees they were once built as dump to, here for
+// a source with non-ASCII comments, each kind of line end, a quote as a
+// display text, a flag in the table and a URI that needs escapes.
+TEST(LspIde, LargeAnswersAreTheBytesOfTheirJsonTrees) {
+  testsupport::TempDir dir("lsp-ide");
+  ASSERT_TRUE(testsupport::WriteBytes(dir / "flags.csv", "flag,blocked,9\nflag,retry,10\n"));
+  const std::string base = lsp::UriOfPath(dir.path().string());
+  const std::string a = base + "/a.asm";
+  session s;
+  s.start();
+  s.open(a,
+         "# \xc3\xa9 comment\n  # \xf0\x9f\x98\x80 two\nMOVE main # x\nDOWN account 1 my_account\n"
+         "UP 0 back\nUP \" '\nNEXT 11 more\nPREVIOUS 12 less\nHALT\nCATCH locked blocked 1\r\n"
+         "CROAK blocked 1\r\nMOVE locked\rDOWN locked 1 go\n@ bad\nHALT\n");
+  s.open(base + "/b.asm", "CROAK blocked 1\nMOVE locked\n");
+  s.open("untitled:\"q\\\x01\xc3\xa9", "MOVE locked\n");
+  s.round();
+  const json doc = {{"textDocument", {{"uri", a}}}};
+  s.request(2, "textDocument/documentSymbol", doc);
+  s.request(3, "textDocument/semanticTokens/full", doc);
+  s.request(4, "textDocument/foldingRange", doc);
+  s.request(5, "textDocument/references", session::at(a, 9, 14));
+  s.request(6, "textDocument/documentHighlight", session::at(a, 9, 14));
+  json renaming = session::at(a, 9, 14);
+  renaming["newName"] = "frozen";
+  s.request(7, "textDocument/rename", renaming);
+  renaming = session::at(a, 11, 6);
+  renaming["newName"] = "closed";
+  s.request(8, "textDocument/rename", renaming);
+  const std::size_t before = s.out.writes.size();
+  s.server.Process();
+  lsp::FrameReader frames;
+  for (std::size_t k = before; k < s.out.writes.size(); ++k) frames.Feed(s.out.writes[k]);
+  // Each result as the JSON value it was, DIR standing for the folder's URI.
+  const std::pair<int, std::string> expected[] = {
+      {2, R"([{"detail":"MOVE target","kind":2,"name":"main","range":{"end":{"character":9,
+"line":2},"start":{"character":0,"line":2}},
+"selectionRange":{"end":{"character":9,"line":2},"start":{"character":5,
+"line":2}}},{"children":[{"detail":"DOWN, down to account","kind":22,
+"name":"1: my_account","range":{"end":{"character":25,"line":3},
+"start":{"character":0,"line":3}},"selectionRange":{"end":{"character":4,
+"line":3},"start":{"character":0,"line":3}}},{"detail":"UP, up","kind":22,
+"name":"0: back","range":{"end":{"character":9,"line":4},"start":{"character":0,
+"line":4}},"selectionRange":{"end":{"character":2,"line":4},
+"start":{"character":0,"line":4}}},{"detail":"UP, up","kind":22,"name":"\": '",
+"range":{"end":{"character":6,"line":5},"start":{"character":0,"line":5}},
+"selectionRange":{"end":{"character":2,"line":5},"start":{"character":0,
+"line":5}}},{"detail":"NEXT, the next page","kind":22,"name":"11: more",
+"range":{"end":{"character":12,"line":6},"start":{"character":0,"line":6}},
+"selectionRange":{"end":{"character":4,"line":6},"start":{"character":0,
+"line":6}}},{"detail":"PREVIOUS, the page before","kind":22,"name":"12: less",
+"range":{"end":{"character":16,"line":7},"start":{"character":0,"line":7}},
+"selectionRange":{"end":{"character":8,"line":7},"start":{"character":0,
+"line":7}}}],"detail":"menu of 4 entries","kind":3,"name":"main",
+"range":{"end":{"character":16,"line":7},"start":{"character":0,"line":3}},
+"selectionRange":{"end":{"character":4,"line":3},"start":{"character":0,
+"line":3}}},{"detail":"MOVE target","kind":2,"name":"locked",
+"range":{"end":{"character":11,"line":11},"start":{"character":0,"line":11}},
+"selectionRange":{"end":{"character":11,"line":11},"start":{"character":5,
+"line":11}}},{"children":[{"detail":"DOWN, down to locked","kind":22,
+"name":"1: go","range":{"end":{"character":16,"line":12},"start":{"character":0,
+"line":12}},"selectionRange":{"end":{"character":4,"line":12},
+"start":{"character":0,"line":12}}}],"detail":"menu of 1 entry","kind":3,
+"name":"locked","range":{"end":{"character":16,"line":12},
+"start":{"character":0,"line":12}},"selectionRange":{"end":{"character":4,
+"line":12},"start":{"character":0,"line":12}}}])"},
+      {3, R"({"data":[0,0,11,0,0,1,2,8,0,0,1,0,4,1,0,0,5,4,5,0,0,5,3,0,0,1,0,4,2,0,0,5,7,5,0,
+0,8,1,4,0,0,2,10,5,0,1,0,2,2,0,0,3,1,4,0,0,2,4,5,0,1,0,2,2,0,0,3,1,3,0,0,2,1,3,
+0,1,0,4,2,0,0,5,2,4,0,0,3,4,5,0,1,0,8,2,0,0,9,2,4,0,0,3,4,5,0,1,0,4,1,0,1,0,5,1,
+0,0,6,6,5,0,0,7,7,6,0,0,8,1,4,0,1,0,5,1,0,0,6,7,6,0,0,8,1,4,0,1,0,4,1,0,0,5,6,5,
+0,1,0,4,2,0,0,5,6,5,0,0,7,1,4,0,0,2,2,5,0,1,0,1,3,0,1,0,4,1,0]})"},
+      {4, R"([{"endLine":7,"kind":"region","startLine":3},{"endLine":13,"kind":"region",
+"startLine":12},{"endLine":1,"kind":"comment","startLine":0}])"},
+      {5, R"([{"range":{"end":{"character":20,"line":9},"start":{"character":13,"line":9}},
+"uri":"DIR/a.asm"},{"range":{"end":{"character":13,"line":10},
+"start":{"character":6,"line":10}},"uri":"DIR/a.asm"},
+{"range":{"end":{"character":13,"line":0},"start":{"character":6,"line":0}},
+"uri":"DIR/b.asm"},{"range":{"end":{"character":12,"line":0},
+"start":{"character":5,"line":0}},"uri":"DIR/flags.csv"}])"},
+      {6, R"([{"kind":1,"range":{"end":{"character":20,"line":9},"start":{"character":13,
+"line":9}}},{"kind":1,"range":{"end":{"character":13,"line":10},
+"start":{"character":6,"line":10}}}])"},
+      {7, R"({"changes":{"DIR/a.asm":[{"newText":"frozen","range":{"end":{"character":20,
+"line":9},"start":{"character":13,"line":9}}},{"newText":"frozen",
+"range":{"end":{"character":13,"line":10},"start":{"character":6,"line":10}}}],
+"DIR/b.asm":[{"newText":"frozen","range":{"end":{"character":13,"line":0},
+"start":{"character":6,"line":0}}}],"DIR/flags.csv":[{"newText":"frozen",
+"range":{"end":{"character":12,"line":0},"start":{"character":5,"line":0}}}]}})"},
+      {8, R"({"changes":{"DIR/a.asm":[{"newText":"closed","range":{"end":{"character":12,
+"line":9},"start":{"character":6,"line":9}}},{"newText":"closed",
+"range":{"end":{"character":11,"line":11},"start":{"character":5,"line":11}}},
+{"newText":"closed","range":{"end":{"character":11,"line":12},
+"start":{"character":5,"line":12}}}],"DIR/b.asm":[{"newText":"closed",
+"range":{"end":{"character":11,"line":1},"start":{"character":5,"line":1}}}],
+"untitled:\"q\\\u0001é":[{"newText":"closed","range":{"end":{"character":11,
+"line":0},"start":{"character":5,"line":0}}}]}})"},
+  };
+  for (const auto& [id, text] : expected) {
+    SCOPED_TRACE(id);
+    std::optional<lsp::Frame> f = frames.Next();
+    ASSERT_TRUE(f);
+    std::string value = text;
+    for (std::size_t at = value.find("DIR"); at != std::string::npos; at = value.find("DIR", at))
+      value.replace(at, 3, base);
+    const json result = json::parse(value, nullptr, false);
+    ASSERT_FALSE(result.is_discarded());
+    EXPECT_EQ(f->Body, lsp::Dump({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}));
+  }
+  EXPECT_FALSE(frames.Next());
+}
+
 TEST(LspIde, SignatureHelpFromTheShapeTable) {
   session s;
   s.start();

@@ -1,6 +1,7 @@
-// The language server's pieces: framing, documents under edits, and the
-// block-wise checker, which must give exactly what asm-list's engine gives
-// for the whole source, before and after edits, at any block size.
+// The language server's pieces: framing, documents under edits, JSON
+// written as text, and the block-wise checker, which must give exactly
+// what asm-list's engine gives for the whole source, before and after
+// edits, at any block size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "lsp/checker.h"
 #include "lsp/document.h"
 #include "lsp/frame.h"
+#include "lsp/json_text.h"
+#include "lsp/protocol.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -109,6 +112,105 @@ TEST(LspDocument, PositionsInBothEncodings) {
     if (c.line < 4 && c.character < 5) {
       EXPECT_EQ(back.Line, c.line);
       EXPECT_EQ(back.Character, c.character);
+    }
+  }
+}
+
+// The large answers are written as text and must be the bytes that the
+// JSON library dumps for the same value, invalid UTF-8 included.
+TEST(LspJsonText, StringsAreTheBytesThatDumpWrites) {
+  const std::string tricky[] = {
+      "",
+      "plain ASCII, with ~ and / and DEL \x7f",
+      "a \"quoted\" name",
+      "back\\slash \\\"",
+      std::string("nul \0 in it", 11),
+      "\x01\x08\t\n\x0b\x0c\r\x1b\x1f",
+      "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf",
+      "\xff",
+      "\x80 a lone continuation",
+      "cut \xc3",
+      "cut \xe2\x82",
+      "cut \xf0\x9f\x98",
+      "\xc3\x28 a lead then ASCII",
+      "\xe2\x28\xa1",
+      "\xc0\xaf overlong",
+      "\xe0\x80\xaf overlong",
+      "\xed\xa0\x80 a surrogate",
+      "\xf4\x90\x80\x80 past U+10FFFF",
+      "\xf8\x88\x80\x80\x80 five bytes",
+      "\xfe\xfe\xff\xff",
+      "\xc3\xc3\xa9",
+      "ok \xc3\xa9 then \xff then \xf0\x9f\x98\x80 and \"\\\n",
+  };
+  for (const std::string& text : tricky) {
+    SCOPED_TRACE(text);
+    std::string out = "[";
+    lsp::AppendJsonString(out, text);
+    EXPECT_EQ(out, "[" + lsp::Dump(lsp::json(text)));
+  }
+  // Every lead byte with every second byte, before a tail that completes
+  // a sequence, cuts it or ends the text.
+  std::size_t differ = 0;
+  for (const char* tail : {"", "A", "\x80", "\xbf", "\x80\x80", "\xc0"}) {
+    for (int lead = 0x80; lead <= 0xff; ++lead) {
+      for (int second = 0; second <= 0xff; ++second) {
+        const std::string text =
+            std::string{static_cast<char>(lead), static_cast<char>(second)} + tail;
+        std::string out;
+        lsp::AppendJsonString(out, text);
+        differ += out != lsp::Dump(lsp::json(text));
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
+TEST(LspJsonText, RangesAndPiecesAsDumpWritesThem) {
+  std::string out;
+  lsp::AppendJsonRange(out, {3, 0}, {12, 7});
+  lsp::json range = {{"start", {{"line", 3}, {"character", 0}}},
+                     {"end", {{"line", 12}, {"character", 7}}}};
+  EXPECT_EQ(out, lsp::Dump(range));
+  for (std::uint64_t n : {0ull, 9ull, 10ull, 4294967295ull, 18446744073709551615ull}) {
+    out.clear();
+    lsp::AppendJsonNumber(out, n);
+    EXPECT_EQ(out, lsp::Dump(lsp::json(n)));
+  }
+  // Values are never split, and a new piece starts past a megabyte.
+  lsp::JsonText text;
+  const std::string value(300000, 'x');
+  for (int k = 0; k < 10; ++k) text.Piece().append(value);
+  EXPECT_EQ(text.Pieces().size(), 3u);
+  EXPECT_EQ(text.Joined(), std::string(3000000, 'x'));
+}
+
+// Positions asked in any order are those the document gives.
+TEST(LspJsonText, PositionsFromTheLineBeforeAreTheDocumentsOwn) {
+  std::string text;
+  for (int k = 0; k < 300; ++k) {
+    text.append(k % 3 == 0   ? "MOVE main # caf\xc3\xa9 \xf0\x9f\x98\x80\r\n"
+                : k % 3 == 1 ? "\n"
+                             : "UP 0 back\r");
+  }
+  const lsp::Document doc(text);
+  for (lsp::Encoding e : {lsp::Encoding::Utf16, lsp::Encoding::Utf8}) {
+    lsp::Positions at(doc, e);
+    std::vector<std::size_t> offsets;
+    for (std::size_t o = 0; o <= text.size() + 2; o += 3) offsets.push_back(o);
+    for (std::size_t o = text.size() + 2; o > 0; o -= 97) {  // backwards, in long strides
+      offsets.push_back(o);
+      if (o < 97) break;
+    }
+    offsets.push_back(0);
+    offsets.push_back(text.size() - 1);
+    for (std::size_t o : offsets) {
+      SCOPED_TRACE(o);
+      const lsp::Position want = doc.PositionOf(o, e);
+      const lsp::Position got = at.Of(o);
+      EXPECT_EQ(got.Line, want.Line);
+      EXPECT_EQ(got.Character, want.Character);
+      EXPECT_EQ(at.LineOf(o), doc.LineOf(o));
     }
   }
 }
