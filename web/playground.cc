@@ -5,7 +5,15 @@
 //
 //   const r = Module.check(source, table);
 //   // { bytes, log, status,                          (asm's)
-//   //   listing, messages, diagnostics, listStatus } (asm-list's)
+//   //   listing, messages, diagnostics, listStatus,  (asm-list's)
+//   //   rows, menus, moreMenus }                     (its rows, as data)
+//
+// rows is a Uint32Array of four numbers per listed row, in the listing's
+// order: the source line (from 1), the byte offset, the number of bytes
+// and the listing line where the row starts (from 0). menus holds the first
+// kMenus menu blocks as the machine shows them: { line, close, entries:
+// [{ line, choice, display, leads }], moreEntries }, with the line of the
+// first entry and of the line that closed the batch.
 //   const f = Module.format(source);           // { text, error, status }
 //   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
 //                                              // { text, messages, status }
@@ -15,12 +23,15 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assemble/assemble.h"
 #include "check/check.h"
+#include "check/display.h"
 #include "check/report.h"
 #include "dis/print.h"
 #include "layout/format.h"
@@ -81,6 +92,93 @@ val diagnostic(const check::Diagnostic& d, const check::Places& places) {
   return object;
 }
 
+// The menus the preview shows at most, and the entries of each.
+constexpr std::size_t kMenus = 500;
+constexpr std::size_t kEntries = 100;
+
+// The listing's rows on their way to it, kept as data: where each lands in
+// the source, the bytecode and the listing; and the menus as the machine
+// shows them. The listing is counted in the line feeds written for a row,
+// in the text so far and in its buffer.
+class Linked : public check::RowSink {
+ public:
+  Linked(check::RowSink& listing, const support::StringWriter& written, check::Output& out,
+         check::Positions& positions)
+      : listing_(listing), written_(written), out_(out), positions_(positions) {}
+
+  void Take(const check::Row& row) override {
+    const std::size_t before = size();
+    listing_.Take(row);
+    const std::size_t after = size();
+    const std::uint32_t line = static_cast<std::uint32_t>(positions_.At(row.SourceOffset).Line);
+    rows.insert(rows.end(), {line, static_cast<std::uint32_t>(row.ByteOffset),
+                             static_cast<std::uint32_t>(row.Bytes.size()), listed_});
+    listed_ += static_cast<std::uint32_t>(lineFeeds(before, after));
+    if (row.What == check::Row::Kind::MenuEntry) entry(row, line);
+    if (row.What == check::Row::Kind::MenuBlock) close(line);
+  }
+
+  std::vector<std::uint32_t> rows;
+  val menus = val::array();
+  std::size_t moreMenus = 0;
+
+ private:
+  std::size_t size() const { return written_.data.size() + out_.Buffer().size(); }
+  std::size_t lineFeeds(std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    const std::string& flushed = written_.data;
+    const std::string& buffered = out_.Buffer();
+    for (std::size_t k = from; k < to; ++k) {
+      n += (k < flushed.size() ? flushed[k] : buffered[k - flushed.size()]) == '\n';
+    }
+    return n;
+  }
+  void entry(const check::Row& row, std::uint32_t line) {
+    if (entries_ == 0) first_ = line;
+    if (shown_ >= kMenus) {
+      ++entries_;
+      return;
+    }
+    if (entries_++ == 0) open_ = val::array();
+    if (entries_ > kEntries) return;
+    const check::MenuChoice c = check::ChoiceOf(row.Mnemonic, row.Operands);
+    val e = val::object();
+    e.set("line", line);
+    e.set("choice", text(c.Choice));
+    e.set("display", text(c.Display));
+    e.set("leads", text(c.Leads));
+    open_.call<void>("push", e);
+  }
+  void close(std::uint32_t line) {
+    const std::size_t entries = std::exchange(entries_, 0);
+    if (shown_ >= kMenus) {
+      ++moreMenus;
+      return;
+    }
+    ++shown_;
+    val menu = val::object();
+    menu.set("line", first_);
+    menu.set("close", line);
+    menu.set("entries", open_);
+    menu.set("moreEntries", static_cast<double>(entries > kEntries ? entries - kEntries : 0));
+    menus.call<void>("push", menu);
+  }
+
+  check::RowSink& listing_;
+  const support::StringWriter& written_;
+  check::Output& out_;
+  check::Positions& positions_;
+  std::uint32_t listed_ = 0;
+  std::uint32_t first_ = 0;
+  std::size_t entries_ = 0, shown_ = 0;
+  val open_ = val::array();
+};
+
+val uint32Array(const std::vector<std::uint32_t>& numbers) {
+  return val::global("Uint32Array")
+      .new_(emscripten::typed_memory_view(numbers.size(), numbers.data()));
+}
+
 // asm and asm-list on one program: an empty table is no -f, as for the
 // tools.
 val checkProgram(const std::string& source, const std::string& table) {
@@ -104,8 +202,9 @@ val checkProgram(const std::string& source, const std::string& table) {
   val diagnostics = val::array();
   std::vector<check::Diagnostic> found;
   check::Positions positions(source);
+  Linked linked(report.Rows(kSource, positions), listing, out, positions);
   if (!checker.TableFailed()) {
-    found = checker.Check(source, report.Rows(kSource, positions));
+    found = checker.Check(source, linked);
     const check::Places places = checker.PlacesOf(kSource, &positions);
     report.Diagnostics(found, places);
     for (const check::Diagnostic& d : found) diagnostics.call<void>("push", diagnostic(d, places));
@@ -120,6 +219,9 @@ val checkProgram(const std::string& source, const std::string& table) {
   result.set("messages", text(messages.data));
   result.set("diagnostics", diagnostics);
   result.set("listStatus", checker.Errors() > 0 ? 1 : 0);
+  result.set("rows", uint32Array(linked.rows));
+  result.set("menus", linked.menus);
+  result.set("moreMenus", static_cast<double>(linked.moreMenus));
   return result;
 }
 

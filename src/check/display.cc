@@ -42,4 +42,17 @@ std::optional<std::string_view> DisplayTextAt(std::string_view line, std::size_t
   return line.substr(begin, end - begin);
 }
 
+MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands) {
+  auto operand = [&](std::size_t k) {
+    return k < operands.size() ? operands[k] : std::string_view();
+  };
+  const bool down = mnemonic == "DOWN";
+  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}};
+  c.Leads = down                 ? "down to " + std::string(operand(0))
+            : mnemonic == "UP"   ? std::string("up")
+            : mnemonic == "NEXT" ? std::string("the next page")
+                                 : std::string("the page before");
+  return c;
+}
+
 }  // namespace check

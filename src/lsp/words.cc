@@ -33,19 +33,6 @@ bool InFlagSlot(std::string_view text, std::size_t at) {
   return slot;
 }
 
-MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands) {
-  auto operand = [&](std::size_t k) {
-    return k < operands.size() ? operands[k] : std::string_view();
-  };
-  const bool down = mnemonic == "DOWN";
-  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}};
-  c.Leads = down                 ? "down to " + std::string(operand(0))
-            : mnemonic == "UP"   ? std::string("up")
-            : mnemonic == "NEXT" ? std::string("the next page")
-                                 : std::string("the page before");
-  return c;
-}
-
 void EachLine(std::string_view text, std::size_t from, std::size_t to,
               const std::function<void(std::span<const Word>)>& f) {
   using lex::TokenClass;
