@@ -2,30 +2,80 @@
 // the worker that assembles and lists what they hold a moment after each
 // change, and the panes that show the results; the decoder's pane, which
 // shows asm-dis's source of a .bin (or of the program's bytes). The program
-// is kept in the address's fragment, so the address is a link to it.
+// is kept in the address's fragment, so the address is a link to it. Each
+// source line, its bytes and its listing rows share a colour band; the
+// menus are drawn as the machine shows them.
 import { basicSetup, EditorView } from "codemirror";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import example from "../../examples/menu.asm";
+import { StateEffect, RangeSetBuilder } from "@codemirror/state";
+import { Decoration, ViewPlugin } from "@codemirror/view";
+import examples from "menuasm:examples";
 import { change, columnOffset } from "./format.js";
 import { fromFragment, toFragment } from "./share.js";
 
-// Past this, the address would be too long for browsers to keep.
-const MAX_FRAGMENT = 1 << 20;
+// The pause after a keystroke before the program is assembled; a paste, a
+// Format or an example is assembled at once.
 const PAUSE_MS = 150;
 const STAMP = /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /;
 
 const $ = (id) => document.getElementById(id);
 
-function editor(parent, text) {
+// The colour band of each source line that has bytes (1 + its band, 0 for
+// none), and the line whose bytes the pointer is on.
+let lineBands = new Uint8Array();
+let hotLine = 0;
+const redraw = StateEffect.define();
+const lineMarks = new Map();
+const lineMark = (cls) => lineMarks.get(cls) ?? lineMarks.set(cls, Decoration.line({ class: cls })).get(cls);
+const bandsPlugin = ViewPlugin.fromClass(
+  class {
+    constructor(view) {
+      this.decorations = this.build(view);
+    }
+    update(u) {
+      if (u.docChanged || u.viewportChanged || u.transactions.some((t) => t.effects.some((e) => e.is(redraw)))) {
+        this.decorations = this.build(u.view);
+      }
+    }
+    // The lines in sight only, so a long program costs what a screen does.
+    build(view) {
+      const marks = new RangeSetBuilder();
+      for (const { from, to } of view.visibleRanges) {
+        for (let at = from; at <= to; ) {
+          const line = view.state.doc.lineAt(at);
+          const band = lineBands[line.number] ?? 0;
+          const cls = [band ? `band b${band - 1}` : "", line.number === hotLine ? "hot" : ""].join(" ").trim();
+          if (cls !== "") marks.add(line.from, line.from, lineMark(cls));
+          at = line.to + 1;
+        }
+      }
+      return marks.finish();
+    }
+  },
+  { decorations: (v) => v.decorations },
+);
+
+function editor(parent, text, label, extra = []) {
   return new EditorView({
     doc: text,
     parent,
-    extensions: [basicSetup, lintGutter(), EditorView.updateListener.of((u) => u.docChanged && changed())],
+    extensions: [
+      basicSetup,
+      lintGutter(),
+      EditorView.contentAttributes.of({ "aria-label": label }),
+      EditorView.updateListener.of((u) => {
+        if (u.docChanged) changed(u.transactions.some((t) => t.isUserEvent("input.type") || t.isUserEvent("delete")));
+        else if (u.selectionSet) picked();
+      }),
+      ...extra,
+    ],
   });
 }
 
-const initial = fromFragment(location.hash) ?? { source: example, flags: "" };
-const views = { "main.asm": editor($("source"), initial.source), "flags.csv": editor($("flags"), initial.flags) };
+const views = {
+  "main.asm": editor($("source"), "", "Source, main.asm", [bandsPlugin]),
+  "flags.csv": editor($("flags"), "", "Flag table, flags.csv"),
+};
 const program = () => ({ source: views["main.asm"].state.doc.toString(), flags: views["flags.csv"].state.doc.toString() });
 
 // One program at a time in the worker; while it works, only the newest
@@ -43,24 +93,24 @@ let edits = 0;
 let formatting = null;
 let formats = 0;
 
-function changed() {
+function changed(typed) {
   edits++;
   // What asm-fmt said is of the text before this change.
   if (formatting === null) note("", "");
   clearTimeout(timer);
   document.documentElement.dataset.state = "editing";
-  timer = setTimeout(submit, PAUSE_MS);
+  timer = setTimeout(submit, typed ? PAUSE_MS : 0);
 }
 
+// The program goes to the worker, and after it the request for its link,
+// which the worker deflates.
+let links = 0;
 function submit() {
+  clearTimeout(timer);
   const p = program();
-  // Base64 makes four characters of three bytes, and a character is at
-  // least one byte: a longer program is not encoded only to be dropped.
-  const fragment = ((p.source.length + p.flags.length) * 4) / 3 <= MAX_FRAGMENT ? toFragment(p) : "";
-  if (fragment !== "" && fragment.length <= MAX_FRAGMENT) history.replaceState(null, "", fragment);
-  else history.replaceState(null, "", location.pathname + location.search);
   waiting = { ...p, edits };
   next();
+  worker.postMessage({ kind: "fragment", id: ++links, ...p });
 }
 
 function next() {
@@ -72,6 +122,7 @@ function next() {
 }
 
 worker.onmessage = ({ data }) => {
+  if (data.kind === "fragment") return linked(data);
   if (data.kind === "format") return formatted(data);
   if (data.kind === "disassemble") return disassembled(data);
   busy = false;
@@ -79,10 +130,20 @@ worker.onmessage = ({ data }) => {
   next();
 };
 
-function fill(id, { text, lines }) {
+// The address follows the program, unless a newer link is on its way; a
+// program too long for an address leaves none.
+function linked({ id, fragment }) {
+  if (id !== links || fragment === undefined) return;
+  if (fragment !== "") history.replaceState(null, "", fragment);
+  else history.replaceState(null, "", location.pathname + location.search);
+}
+
+// A pane's text, or its HTML from the worker with the lines it shows.
+function fill(id, { text, lines, html, shown: given }) {
   const pre = $(id);
-  pre.textContent = text;
-  const shown = text === "" ? 0 : text.split("\n").length - (text.endsWith("\n") ? 1 : 0);
+  if (html !== undefined) pre.innerHTML = html;
+  else pre.textContent = text;
+  const shown = given ?? (text === "" ? 0 : text.split("\n").length - (text.endsWith("\n") ? 1 : 0));
   if (lines > shown) {
     const more = document.createElement("span");
     more.className = "more";
@@ -121,31 +182,100 @@ function show(data) {
     status.className = "failed";
     return;
   }
-  const { asm, list, ms } = data;
+  const { asm, list, linked, ms } = data;
   bytes = asm.bytes;
-  fill("bytes", asm.dump);
-  fill("listing", list.listing);
+  fill("bytes", linked.dump);
+  fill("listing", linked.listing);
   fill("diagnostics", list.diagnostics);
   fill("log", asm.log);
+  const clean = list.places.length === 0;
+  $("diagnostics").classList.toggle("clean", clean);
+  if (clean) $("diagnostics").textContent = "no problems";
+  $("menus").innerHTML = linked.menus || '<p class="more">no menu blocks</p>';
+  $("menus-note").textContent = `${linked.menuCount} menu${linked.menuCount === 1 ? "" : "s"}`;
   mark(list.places);
+  lineBands = linked.bands;
+  views["main.asm"].dispatch({ effects: redraw.of(null) });
+  hot(hotLine);
+  picked();
   $("bytes-note").textContent = `${bytes.length} bytes`;
-  const count = (severity) => {
-    const n = list.places.filter((p) => p.severity === severity).length;
-    return `${n} ${severity}${n === 1 ? "" : "s"}`;
-  };
-  const checked = `asm-list: ${count("error")}, ${count("warning")}`;
-  const took = `${Math.round(ms)} ms`;
-  if (asm.status === 0) {
-    status.textContent = `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;
-  } else {
-    const message = asm.log.text.split("\n").filter((l) => l !== "" && !STAMP.test(l)).pop() ?? "";
-    status.textContent = `asm: exit ${asm.status}: ${message} · ${checked} · ${took}`;
-  }
-  status.className = asm.status === 0 ? "" : "failed";
+  status.textContent = statusLine(asm, list, ms);
+  status.className = asm.status === 0 && list.status === 0 ? "" : "failed";
   const download = $("download");
   download.disabled = asm.status !== 0;
-  download.title = asm.status === 0 ? "main.bin" : "asm failed: there is no .bin";
+  download.title = asm.status === 0 ? "main.bin (Ctrl+S)" : "asm failed: there is no .bin";
   $("decode-bytes").disabled = asm.status !== 0;
+}
+
+// What asm and asm-list said, in asm-list's words: its first error when
+// asm failed (asm's own message when asm-list has none), its count of
+// errors and warnings, or "no problems".
+function statusLine(asm, list, ms) {
+  const count = (severity) => {
+    const n = list.places.filter((p) => p.severity === severity).length;
+    return n === 0 ? "" : `${n} ${severity}${n === 1 ? "" : "s"}`;
+  };
+  const counted = [count("error"), count("warning")].filter((c) => c !== "").join(", ");
+  const checked = `asm-list: ${counted || "no problems"}`;
+  const took = `${Math.round(ms)} ms`;
+  if (asm.status === 0) return `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;
+  const first = list.places.find((p) => p.severity === "error");
+  const said = first
+    ? `${first.path}${first.line ? `:${first.line}:${first.column}` : ""}: error: ${first.message.split("\n")[0]}`
+    : asm.log.text.split("\n").filter((l) => l !== "" && !STAMP.test(l)).pop() ?? "";
+  return `asm: exit ${asm.status} · ${said} · ${checked} · ${took}`;
+}
+
+// A line and its bytes: the line the pointer is on (in the editor or in a
+// pane) is hot everywhere; the cursor's line is picked in the panes, which
+// scroll to it.
+const linkedPanes = ["bytes", "listing", "menus"].map($);
+function hot(line) {
+  const changedLine = line !== hotLine;
+  for (const pane of linkedPanes) for (const el of pane.querySelectorAll(".hot")) el.classList.remove("hot");
+  hotLine = line;
+  if (line > 0) for (const pane of linkedPanes) for (const el of pane.querySelectorAll(`[data-l="${line}"]`)) el.classList.add("hot");
+  if (changedLine) views["main.asm"].dispatch({ effects: redraw.of(null) });
+}
+
+function picked() {
+  const view = views["main.asm"];
+  const line = view.state.doc.lineAt(view.state.selection.main.head).number;
+  for (const pane of linkedPanes) {
+    for (const el of pane.querySelectorAll(".picked")) el.classList.remove("picked");
+    const found = pane.querySelectorAll(`[data-l="${line}"]`);
+    for (const el of found) el.classList.add("picked");
+    if (found.length > 0) inSight(pane, found[0]);
+  }
+}
+
+// Scrolls `pane` (not the page) so that `el` is in it.
+function inSight(pane, el) {
+  const box = pane.getBoundingClientRect();
+  const at = el.getBoundingClientRect();
+  if (at.top < box.top || at.bottom > box.bottom) pane.scrollTop += at.top - box.top - pane.clientHeight / 3;
+}
+
+function toLine(line) {
+  const view = views["main.asm"];
+  const at = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
+  view.dispatch({ selection: { anchor: at.from }, scrollIntoView: true });
+  view.focus();
+}
+
+views["main.asm"].contentDOM.addEventListener("mousemove", (e) => {
+  const view = views["main.asm"];
+  const at = view.posAtCoords({ x: e.clientX, y: e.clientY });
+  hot(at === null ? 0 : view.state.doc.lineAt(at).number);
+});
+views["main.asm"].contentDOM.addEventListener("mouseleave", () => hot(0));
+for (const pane of linkedPanes) {
+  pane.addEventListener("mouseover", (e) => hot(Number(e.target.closest?.("[data-l]")?.dataset.l ?? 0)));
+  pane.addEventListener("mouseleave", () => hot(0));
+  pane.addEventListener("click", (e) => {
+    const to = e.target.closest?.("[data-line]") ?? e.target.closest?.("[data-l]");
+    if (to) toLine(Number(to.dataset.line ?? to.dataset.l));
+  });
 }
 
 $("download").addEventListener("click", () => {
@@ -278,16 +408,95 @@ $("load-source").addEventListener("click", () => {
   disNote(`${decoded.name} is in the editor${emptied ? "; the flag table was emptied, as the decoded flags are numbers" : ""}`, "ok");
 });
 
-// A link opened in this tab, or a fragment edited by hand.
-window.addEventListener("hashchange", () => {
-  const p = fromFragment(location.hash);
-  if (p === null) return;
-  for (const [path, text] of [["main.asm", p.source], ["flags.csv", p.flags]]) {
+// Puts a program in the editors, each changed only where it differs.
+function load({ source, flags }) {
+  for (const [path, text] of [["main.asm", source], ["flags.csv", flags]]) {
     const view = views[path];
     if (view.state.doc.toString() !== text) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     }
   }
+}
+
+// A link opened in this tab, or a fragment edited by hand.
+window.addEventListener("hashchange", async () => {
+  const p = await fromFragment(location.hash);
+  if (p !== null) load(p);
 });
 
-submit();
+// The shipped examples, each with its table.
+const picker = $("example");
+for (const [i, e] of examples.entries()) picker.add(new Option(e.flags === "" ? e.name : `${e.name} (with ${e.table})`, String(i)));
+picker.addEventListener("change", () => {
+  const e = examples[Number(picker.value)];
+  if (e) load(e);
+});
+
+// Share: the link of the program as it stands, in the address and on the
+// clipboard; where the clipboard is refused, the link is shown to copy.
+$("share").addEventListener("click", async () => {
+  const fragment = await toFragment(program());
+  const shareNote = $("share-note");
+  if (fragment.length > 1 << 20) {
+    shareNote.textContent = "the program is too long for a link";
+    return;
+  }
+  history.replaceState(null, "", fragment);
+  links++;
+  try {
+    await navigator.clipboard.writeText(location.href);
+    shareNote.textContent = "link copied";
+  } catch {
+    shareNote.textContent = "copy the link from the address bar";
+  }
+});
+
+// Keys: Ctrl+Enter assembles now, Ctrl+S downloads the .bin, Shift+Alt+F
+// formats; taken before the editors see them.
+document.addEventListener(
+  "keydown",
+  (e) => {
+    const ctrl = e.ctrlKey || e.metaKey;
+    let act = null;
+    if (ctrl && !e.altKey && !e.shiftKey && e.key === "Enter") act = submit;
+    else if (ctrl && !e.altKey && !e.shiftKey && e.key.toLowerCase() === "s") act = () => $("download").disabled || $("download").click();
+    else if (e.shiftKey && e.altKey && !ctrl && e.code === "KeyF") act = () => $("format").click();
+    if (act === null) return;
+    e.preventDefault();
+    e.stopPropagation();
+    act();
+  },
+  { capture: true },
+);
+
+// The bar between the editors and the results: dragged, or moved with the
+// arrow keys, it gives one side more room.
+const split = $("split");
+function splitAt(percent) {
+  const p = Math.min(80, Math.max(20, Math.round(percent)));
+  document.querySelector("main").style.setProperty("--left", `${p}fr`);
+  document.querySelector("main").style.setProperty("--right", `${100 - p}fr`);
+  split.setAttribute("aria-valuenow", String(p));
+}
+split.addEventListener("keydown", (e) => {
+  const now = Number(split.getAttribute("aria-valuenow"));
+  const to = { ArrowLeft: now - 5, ArrowRight: now + 5, Home: 20, End: 80 }[e.key];
+  if (to === undefined) return;
+  e.preventDefault();
+  splitAt(to);
+});
+split.addEventListener("pointerdown", (e) => {
+  split.setPointerCapture(e.pointerId);
+  const box = document.querySelector("main").getBoundingClientRect();
+  const move = (m) => splitAt(((m.clientX - box.left) / box.width) * 100);
+  split.addEventListener("pointermove", move);
+  split.addEventListener("pointerup", () => split.removeEventListener("pointermove", move), { once: true });
+});
+
+// The program of the link, else the first example.
+(async () => {
+  const p = (await fromFragment(location.hash)) ?? examples[0];
+  if (p === examples[0]) picker.value = "0";
+  load(p);
+  submit();
+})();

@@ -5,6 +5,8 @@
 // read here, or the program's bytes). A module that failed (memory ran
 // out) is made anew for the next message.
 import { dump, head, places } from "./format.js";
+import { bands, linkedDump, linkedListing, menusHtml } from "./link.js";
+import { toFragment } from "./share.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
 // which no one reads in a page and which would take seconds to draw.
@@ -14,6 +16,8 @@ const MAX_PLACES = 1000;
 // bytes, and a 100 MB file's would fill the module's 2 GB and pass the
 // longest string a browser makes. asm-dis itself has no such limit.
 const MAX_BYTECODE = 16 << 20;
+// Past this, the address would be too long for browsers to keep.
+const MAX_FRAGMENT = 1 << 20;
 
 let instance = null;
 
@@ -29,7 +33,17 @@ async function run({ source, flags }) {
   const started = performance.now();
   const r = m.check(source, flags);
   const ms = performance.now() - started;
+  const lines = lineCount(source);
   return {
+    // Each line's bytes and rows, and its colour band, for the panes that
+    // link them; the menus as the machine shows them.
+    linked: {
+      dump: linkedDump(r.bytes, r.rows, MAX_LINES),
+      listing: linkedListing(r.listing, r.rows, MAX_LINES),
+      bands: bands(r.rows, lines),
+      menus: menusHtml(r.menus, r.moreMenus),
+      menuCount: r.menus.length + r.moreMenus,
+    },
     asm: { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: head(r.log, MAX_LINES), status: r.status },
     list: {
       listing: head(r.listing, MAX_LINES),
@@ -39,6 +53,19 @@ async function run({ source, flags }) {
     },
     ms,
   };
+}
+
+function lineCount(text) {
+  let n = 1;
+  for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1)) n++;
+  return n;
+}
+
+// The program's link, deflated here rather than on the page's thread: none
+// for a program whose link would be too long.
+async function fragment({ source, flags }) {
+  const made = await toFragment({ source, flags });
+  return { fragment: made.length <= MAX_FRAGMENT ? made : "" };
 }
 
 async function format({ source }) {
@@ -60,7 +87,7 @@ async function disassemble({ input, name, raw }) {
   return { name, size: bytes.length, text, shown: head(text, MAX_LINES), messages: head(messages, MAX_LINES), status, ms };
 }
 
-const tasks = { format, disassemble };
+const tasks = { format, disassemble, fragment };
 
 self.onmessage = async ({ data }) => {
   const task = tasks[data.kind];
@@ -75,7 +102,7 @@ self.onmessage = async ({ data }) => {
   }
   try {
     const result = await run(data);
-    self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer]);
+    self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer, result.linked.bands.buffer]);
   } catch (e) {
     instance = null;
     self.postMessage({ id: data.id, edits: data.edits, failed: String(e?.message ?? e) });

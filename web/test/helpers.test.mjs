@@ -3,21 +3,30 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { change, columnOffset, dump, head, places } from "../src/format.js";
-import { fromFragment, toFragment } from "../src/share.js";
+import { fromFragment, toFragment, toPlainFragment } from "../src/share.js";
 
-test("a link gives back the same texts", () => {
+test("a link, compressed or of the plain first form, gives back the same texts", async () => {
   const programs = [
     { source: "LOAD foo 32\nHALT\n", flags: "" },
     { source: "MOVE bar  # café, 東京, 🙂\n", flags: "flag,blocked,9,déjà\n" },
     { source: "", flags: "flag,retry,10" },
     { source: "HALT\n".repeat(20000), flags: "" },
   ];
-  for (const p of programs) assert.deepEqual(fromFragment(toFragment(p)), p);
-  assert.equal(fromFragment(""), null);
-  assert.equal(fromFragment("#flags=Zm9v"), null);
-  assert.equal(fromFragment("#source=%%%"), null);
+  for (const p of programs) {
+    assert.deepEqual(await fromFragment(await toFragment(p)), p);
+    assert.deepEqual(await fromFragment(toPlainFragment(p)), p);
+  }
+  // Deflated, a repetitive program is a short link.
+  const long = await toFragment(programs[3]);
+  assert.match(long, /^#z=[\w-]+$/);
+  assert.ok(long.length < 400, long.length);
+  assert.equal(await fromFragment(""), null);
+  assert.equal(await fromFragment("#flags=Zm9v"), null);
+  assert.equal(await fromFragment("#source=%%%"), null);
+  assert.equal(await fromFragment("#z=TU9WRSBtYWluCkhBTFQK"), null); // not deflated
   // The shell recipe of docs/playground.md makes the same link.
-  assert.equal(toFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
+  assert.equal(toPlainFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
+  assert.deepEqual(await fromFragment("#source=TU9WRSBtYWluCkhBTFQK"), { source: "MOVE main\nHALT\n", flags: "" });
 });
 
 test("a column, counted in characters as asm-list counts them, becomes the offset of its character", () => {
