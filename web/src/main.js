@@ -62,6 +62,8 @@ function editor(parent, text, label, extra = []) {
     extensions: [
       basicSetup,
       lintGutter(),
+      // Long lines wrap, so a narrow screen shows them whole.
+      EditorView.lineWrapping,
       EditorView.contentAttributes.of({ "aria-label": label }),
       EditorView.updateListener.of((u) => {
         if (u.docChanged) changed(u.transactions.some((t) => t.isUserEvent("input.type") || t.isUserEvent("delete")));
