@@ -49,11 +49,17 @@ let bin;
   }
 }
 
-// From watch on, a 10 ms timer that fires late tells how long the page's
-// thread was held; longest says the most, and stops the timer.
+// From watch on, the browser's long tasks (those that held the page's
+// thread more than 50 ms) and a 10 ms timer that fires late tell how long
+// the thread was held; longest says the most of either, and stops both.
 function watch(page) {
   return page.evaluate(() => {
     window.longest = 0;
+    window.longTask = 0;
+    window.tasks = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTask = Math.max(window.longTask, e.duration);
+    });
+    window.tasks.observe({ type: "longtask" });
     let last = performance.now();
     window.beat = setInterval(() => {
       const now = performance.now();
@@ -62,11 +68,15 @@ function watch(page) {
     }, 10);
   });
 }
-function longest(page) {
-  return page.evaluate(() => {
+async function longest(page) {
+  const [timer, task] = await page.evaluate(async () => {
+    // Long tasks are reported after they end.
+    await new Promise((r) => setTimeout(r, 20));
     clearInterval(window.beat);
-    return window.longest;
+    window.tasks.disconnect();
+    return [window.longest, window.longTask];
   });
+  return Math.max(timer, task);
 }
 
 const server = await serve();
@@ -99,6 +109,21 @@ for (let round = 0; round < 3; round++) {
   const status = await page.textContent("#status");
   console.log(`chromium: paste ${ms(pasted - t)}, then results in ${ms(done - pasted)} ` +
     `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+
+  // A keystroke in the middle of it, to its results drawn (after the pause
+  // that typing waits).
+  await page.click("#source .cm-content");
+  await page.keyboard.press("Control+Home");
+  await watch(page);
+  const key = performance.now();
+  await page.keyboard.type("X");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const keyed = performance.now();
+  const worker = await page.evaluate(() => document.documentElement.dataset.took);
+  console.log(`chromium: a keystroke to its results ${ms(keyed - key)} (the worker ${worker} ms, ` +
+    `the pause 150 ms); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+  await page.keyboard.press("Backspace");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
 
   // Format, which changes every line; then the formatted program is
   // assembled and listed. The next round pastes the indented one again.

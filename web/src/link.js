@@ -98,9 +98,11 @@ export function linkedListing(listing, rows, maxLines) {
 
 // Each menu block as the machine shows it: its display lines, each with its
 // choice, and where each choice leads; a caption that takes one to its lines.
-export function menusHtml(menus, more) {
+// The first `max` only, as each is a box for the page to lay out.
+export function menusHtml(menus, more, max = menus.length) {
   let html = "";
-  for (const m of menus) {
+  more += Math.max(0, menus.length - max);
+  for (const m of menus.slice(0, max)) {
     const lines = m.line === m.close ? `line ${m.line}` : `lines ${m.line}–${m.close}`;
     html += `<figure class="menu"><figcaption><button type="button" data-line="${m.line}">` +
       `${lines}</button></figcaption><ol class="screen">`;

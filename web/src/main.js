@@ -185,6 +185,7 @@ function show(data) {
     return;
   }
   const { asm, list, linked, ms } = data;
+  document.documentElement.dataset.took = String(Math.round(ms));
   bytes = asm.bytes;
   fill("bytes", linked.dump);
   fill("listing", linked.listing);

@@ -12,6 +12,11 @@ import { toFragment } from "./share.js";
 // which no one reads in a page and which would take seconds to draw.
 const MAX_LINES = 1000;
 const MAX_PLACES = 1000;
+// The dump's rows drawn, each in spans of its lines: 4 KiB of bytes, as a
+// thousand rows took the page some 60 ms to lay out.
+const MAX_DUMP_ROWS = 256;
+// The menus the preview draws.
+const MAX_MENUS = 100;
 // The most bytecode the page decodes: the source is some seven times the
 // bytes, and a 100 MB file's would fill the module's 2 GB and pass the
 // longest string a browser makes. asm-dis itself has no such limit.
@@ -38,10 +43,10 @@ async function run({ source, flags }) {
     // Each line's bytes and rows, and its colour band, for the panes that
     // link them; the menus as the machine shows them.
     linked: {
-      dump: linkedDump(r.bytes, r.rows, MAX_LINES),
+      dump: linkedDump(r.bytes, r.rows, MAX_DUMP_ROWS),
       listing: linkedListing(r.listing, r.rows, MAX_LINES),
       bands: bands(r.rows, lines),
-      menus: menusHtml(r.menus, r.moreMenus),
+      menus: menusHtml(r.menus, r.moreMenus, MAX_MENUS),
       menuCount: r.menus.length + r.moreMenus,
     },
     asm: { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: head(r.log, MAX_LINES), status: r.status },
