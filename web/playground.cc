@@ -14,6 +14,12 @@
 // kMenus menu blocks as the machine shows them: { line, close, entries:
 // [{ line, choice, display, leads }], moreEntries }, with the line of the
 // first entry and of the line that closed the batch.
+//
+//   Module.assemble(source, table, maxLines);  // asm's part alone, and
+//   Module.list(source, table, maxLines);      // asm-list's: each text cut to
+//   // its first maxLines lines, with its count of lines in logLines,
+//   // listingLines, messagesLines; for a page that runs them side by side.
+//
 //   const f = Module.format(source);           // { text, error, status }
 //   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
 //                                              // { text, messages, status }
@@ -23,6 +29,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,22 +105,23 @@ constexpr std::size_t kEntries = 100;
 
 // The listing's rows on their way to it, kept as data: where each lands in
 // the source, the bytecode and the listing; and the menus as the machine
-// shows them. The listing is counted in the line feeds written for a row,
-// in the text so far and in its buffer.
+// shows them. Each row is counted in the lines the listing gives it.
 class Linked : public check::RowSink {
  public:
-  Linked(check::RowSink& listing, const support::StringWriter& written, check::Output& out,
-         check::Positions& positions)
-      : listing_(listing), written_(written), out_(out), positions_(positions) {}
+  // `max`: the listing's lines written at most, the rows after them only
+  // counted; 0 for all.
+  Linked(check::RowSink& listing, check::Positions& positions, std::size_t max)
+      : listing_(listing), positions_(positions), max_(max) {}
+
+  std::size_t Listed() const { return listed_; }
 
   void Take(const check::Row& row) override {
-    const std::size_t before = size();
-    listing_.Take(row);
-    const std::size_t after = size();
+    // Past `max` lines, the rows are only counted.
+    if (max_ == 0 || listed_ < max_) listing_.Take(row);
     const std::uint32_t line = static_cast<std::uint32_t>(positions_.At(row.SourceOffset).Line);
     rows.insert(rows.end(), {line, static_cast<std::uint32_t>(row.ByteOffset),
                              static_cast<std::uint32_t>(row.Bytes.size()), listed_});
-    listed_ += static_cast<std::uint32_t>(lineFeeds(before, after));
+    listed_ += static_cast<std::uint32_t>(check::TextRows::LinesOf(row));
     if (row.What == check::Row::Kind::MenuEntry) entry(row, line);
     if (row.What == check::Row::Kind::MenuBlock) close(line);
   }
@@ -123,16 +131,6 @@ class Linked : public check::RowSink {
   std::size_t moreMenus = 0;
 
  private:
-  std::size_t size() const { return written_.data.size() + out_.Buffer().size(); }
-  std::size_t lineFeeds(std::size_t from, std::size_t to) {
-    std::size_t n = 0;
-    const std::string& flushed = written_.data;
-    const std::string& buffered = out_.Buffer();
-    for (std::size_t k = from; k < to; ++k) {
-      n += (k < flushed.size() ? flushed[k] : buffered[k - flushed.size()]) == '\n';
-    }
-    return n;
-  }
   void entry(const check::Row& row, std::uint32_t line) {
     if (entries_ == 0) first_ = line;
     if (shown_ >= kMenus) {
@@ -165,9 +163,8 @@ class Linked : public check::RowSink {
   }
 
   check::RowSink& listing_;
-  const support::StringWriter& written_;
-  check::Output& out_;
   check::Positions& positions_;
+  std::size_t max_;
   std::uint32_t listed_ = 0;
   std::uint32_t first_ = 0;
   std::size_t entries_ = 0, shown_ = 0;
@@ -179,20 +176,45 @@ val uint32Array(const std::vector<std::uint32_t>& numbers) {
       .new_(emscripten::typed_memory_view(numbers.size(), numbers.data()));
 }
 
-// asm and asm-list on one program: an empty table is no -f, as for the
-// tools.
-val checkProgram(const std::string& source, const std::string& table) {
-  val result = val::object();
-  {
-    support::StringWriter bytes, log;
-    // asm writes its progress lines and its messages to one stream, in order.
-    const assemble::Table flags{
-        table.empty() ? std::string_view() : kTable,
-        table.empty() ? std::nullopt : std::optional<std::string_view>(table)};
-    result.set("status", assemble::Run(source, flags, bytes, log));
-    result.set("bytes", uint8Array(bytes.data));
-    result.set("log", text(log.data));
+// The first `max` lines of `text` as text, and how many lines it has in
+// all (a last line without its line feed counted).
+void headInto(val& result, const char* name, std::string_view text, std::size_t max) {
+  std::size_t at = 0, shown = 0;
+  while (shown < max && at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    ++shown;
   }
+  std::size_t lines =
+      shown + static_cast<std::size_t>(std::count(text.begin() + at, text.end(), '\n'));
+  if (at < text.size() && text.back() != '\n') ++lines;
+  result.set(name,
+             val::global("TextDecoder").new_().call<val>("decode", uint8Array(text.substr(0, at))));
+  result.set(std::string(name) + "Lines", static_cast<double>(lines));
+}
+
+// asm on one program, into `result`: an empty table is no -f, as for the
+// tool.
+// `max`: for a text that is cut to its first `max` lines, with its count of
+// lines beside it; 0 for the whole texts.
+void assembleInto(val& result, const std::string& source, const std::string& table,
+                  std::size_t max = 0) {
+  support::StringWriter bytes, log;
+  // asm writes its progress lines and its messages to one stream, in order.
+  const assemble::Table flags{
+      table.empty() ? std::string_view() : kTable,
+      table.empty() ? std::nullopt : std::optional<std::string_view>(table)};
+  result.set("status", assemble::Run(source, flags, bytes, log));
+  result.set("bytes", uint8Array(bytes.data));
+  if (max == 0)
+    result.set("log", text(log.data));
+  else
+    headInto(result, "log", log.data, max);
+}
+
+// asm-list on one program, into `result`, likewise.
+void listInto(val& result, const std::string& source, const std::string& table,
+              std::size_t max = 0) {
   support::StringWriter listing, messages;
   check::Checker checker;
   check::Output out(listing);
@@ -202,7 +224,7 @@ val checkProgram(const std::string& source, const std::string& table) {
   val diagnostics = val::array();
   std::vector<check::Diagnostic> found;
   check::Positions positions(source);
-  Linked linked(report.Rows(kSource, positions), listing, out, positions);
+  Linked linked(report.Rows(kSource, positions), positions, max);
   if (!checker.TableFailed()) {
     found = checker.Check(source, linked);
     const check::Places places = checker.PlacesOf(kSource, &positions);
@@ -215,13 +237,39 @@ val checkProgram(const std::string& source, const std::string& table) {
   for (const check::Diagnostic& d : checker.TableDiagnostics()) {
     diagnostics.call<void>("push", diagnostic(d, places));
   }
-  result.set("listing", text(listing.data));
-  result.set("messages", text(messages.data));
+  if (max == 0) {
+    result.set("listing", text(listing.data));
+    result.set("messages", text(messages.data));
+  } else {
+    headInto(result, "listing", listing.data, max);
+    result.set("listingLines", static_cast<double>(linked.Listed()));
+    headInto(result, "messages", messages.data, max);
+  }
   result.set("diagnostics", diagnostics);
   result.set("listStatus", checker.Errors() > 0 ? 1 : 0);
   result.set("rows", uint32Array(linked.rows));
   result.set("menus", linked.menus);
   result.set("moreMenus", static_cast<double>(linked.moreMenus));
+}
+
+// asm and asm-list on one program; or either alone, for a page that runs
+// them side by side.
+val checkProgram(const std::string& source, const std::string& table) {
+  val result = val::object();
+  assembleInto(result, source, table);
+  listInto(result, source, table);
+  return result;
+}
+
+val assembleProgram(const std::string& source, const std::string& table, double maxLines) {
+  val result = val::object();
+  assembleInto(result, source, table, static_cast<std::size_t>(std::max(maxLines, 1.0)));
+  return result;
+}
+
+val listProgram(const std::string& source, const std::string& table, double maxLines) {
+  val result = val::object();
+  listInto(result, source, table, static_cast<std::size_t>(std::max(maxLines, 1.0)));
   return result;
 }
 
@@ -273,6 +321,8 @@ val disassemble(const std::string& bytes, const val& options) {
 
 EMSCRIPTEN_BINDINGS(menuasm) {
   emscripten::function("check", &checkProgram);
+  emscripten::function("assemble", &assembleProgram);
+  emscripten::function("list", &listProgram);
   emscripten::function("format", &format);
   emscripten::function("disassemble", &disassemble);
 }

@@ -6,6 +6,10 @@
 // that the page finds a line's bytes and rows with one query, and a byte's
 // line in its attribute. And the menu preview, from the module's menus.
 
+// The dump's rows drawn, each in spans of its lines: 4 KiB of bytes, as a
+// thousand rows took the page some 60 ms to lay out.
+export const MAX_DUMP_ROWS = 256;
+
 // The colours a band cycles through, by source line.
 export const BANDS = 6;
 export const bandOf = (line) => line % BANDS;

@@ -11,6 +11,7 @@ import { StateEffect, RangeSetBuilder } from "@codemirror/state";
 import { Decoration, ViewPlugin } from "@codemirror/view";
 import examples from "menuasm:examples";
 import { change, columnOffset } from "./format.js";
+import { linkedDump, MAX_DUMP_ROWS } from "./link.js";
 import { fromFragment, toFragment } from "./share.js";
 
 // The pause after a keystroke before the program is assembled; a paste, a
@@ -80,9 +81,14 @@ const views = {
 };
 const program = () => ({ source: views["main.asm"].state.doc.toString(), flags: views["flags.csv"].state.doc.toString() });
 
-// One program at a time in the worker; while it works, only the newest
-// change waits, and answers to older programs are not drawn.
+// One program at a time in the workers; while they work, only the newest
+// change waits, and answers to older programs are not drawn. asm-list's
+// part runs in the worker that also formats, decodes and makes links, asm's
+// in a second one beside it; a program's results are drawn when both parts
+// are in.
 const worker = new Worker("worker.js");
+const asmWorker = new Worker("worker.js");
+let parts = {};
 let timer = 0;
 let runs = 0;
 let busy = false;
@@ -119,17 +125,31 @@ function next() {
   if (busy || waiting === null) return;
   busy = true;
   document.documentElement.dataset.state = "running";
-  worker.postMessage({ id: ++runs, ...waiting });
+  parts = {};
+  const id = ++runs;
+  worker.postMessage({ id, part: "list", ...waiting });
+  asmWorker.postMessage({ id, part: "asm", ...waiting });
   waiting = null;
 }
+
+function answered(data) {
+  if (data.id !== runs) return;
+  parts[data.part] = data;
+  const { asm, list } = parts;
+  if (!asm || !list) return;
+  busy = false;
+  const failed = asm.failed ?? list.failed;
+  const both = { id: data.id, edits: data.edits, asm: asm.asm, list: list.list, linked: list.linked, ms: Math.max(asm.ms, list.ms) };
+  if (waiting === null) show(failed ? { edits: data.edits, failed } : both);
+  next();
+}
+asmWorker.onmessage = ({ data }) => answered(data);
 
 worker.onmessage = ({ data }) => {
   if (data.kind === "fragment") return linked(data);
   if (data.kind === "format") return formatted(data);
   if (data.kind === "disassemble") return disassembled(data);
-  busy = false;
-  if (waiting === null) show(data);
-  next();
+  answered(data);
 };
 
 // The address follows the program, unless a newer link is on its way; a
@@ -187,7 +207,7 @@ function show(data) {
   const { asm, list, linked, ms } = data;
   document.documentElement.dataset.took = String(Math.round(ms));
   bytes = asm.bytes;
-  fill("bytes", linked.dump);
+  fill("bytes", linkedDump(bytes, linked.dumpRows, MAX_DUMP_ROWS));
   fill("listing", linked.listing);
   fill("diagnostics", list.diagnostics);
   fill("log", asm.log);

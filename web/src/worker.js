@@ -5,16 +5,13 @@
 // read here, or the program's bytes). A module that failed (memory ran
 // out) is made anew for the next message.
 import { dump, head, places } from "./format.js";
-import { bands, linkedDump, linkedListing, menusHtml } from "./link.js";
+import { bands, linkedListing, MAX_DUMP_ROWS, menusHtml } from "./link.js";
 import { toFragment } from "./share.js";
 
 // What a pane shows at most; a 100,000-line program's log has 300,000 lines,
 // which no one reads in a page and which would take seconds to draw.
 const MAX_LINES = 1000;
 const MAX_PLACES = 1000;
-// The dump's rows drawn, each in spans of its lines: 4 KiB of bytes, as a
-// thousand rows took the page some 60 ms to lay out.
-const MAX_DUMP_ROWS = 256;
 // The menus the preview draws.
 const MAX_MENUS = 100;
 // The most bytecode the page decodes: the source is some seven times the
@@ -33,31 +30,41 @@ function load() {
   return instance;
 }
 
-async function run({ source, flags }) {
+// With part "asm" or "list", only asm's part or asm-list's, each text cut
+// in the module: the page runs the two side by side, in two workers.
+async function run({ source, flags, part }) {
   const m = await load();
   const started = performance.now();
-  const r = m.check(source, flags);
+  const r = part === "asm" ? m.assemble(source, flags, MAX_LINES) : part === "list" ? m.list(source, flags, MAX_LINES) : m.check(source, flags);
   const ms = performance.now() - started;
-  const lines = lineCount(source);
-  return {
-    // Each line's bytes and rows, and its colour band, for the panes that
-    // link them; the menus as the machine shows them.
-    linked: {
-      dump: linkedDump(r.bytes, r.rows, MAX_DUMP_ROWS),
-      listing: linkedListing(r.listing, r.rows, MAX_LINES),
-      bands: bands(r.rows, lines),
-      menus: menusHtml(r.menus, r.moreMenus, MAX_MENUS),
-      menuCount: r.menus.length + r.moreMenus,
-    },
-    asm: { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: head(r.log, MAX_LINES), status: r.status },
-    list: {
-      listing: head(r.listing, MAX_LINES),
-      diagnostics: head(r.messages, MAX_LINES),
+  const cut = (text, lines) => (lines === undefined ? head(text, MAX_LINES) : { text, lines });
+  const result = { ms };
+  if (part !== "list") {
+    result.asm = { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: cut(r.log, r.logLines), status: r.status };
+  }
+  if (part !== "asm") {
+    const listing = cut(r.listing, r.listingLines);
+    result.list = {
+      listing,
+      diagnostics: cut(r.messages, r.messagesLines),
       places: places(r.diagnostics.slice(0, MAX_PLACES)),
       status: r.listStatus,
-    },
-    ms,
-  };
+    };
+    // Each line's bytes and rows, and its colour band, for the panes that
+    // link them; the menus as the machine shows them. The rows of the bytes
+    // the dump shows go with them, for the page to draw the dump with the
+    // bytes that the other part makes.
+    let dumped = 0;
+    while (dumped < r.rows.length && r.rows[dumped + 1] < MAX_DUMP_ROWS * 16) dumped += 4;
+    result.linked = {
+      listing: { ...linkedListing(listing.text, r.rows, MAX_LINES), lines: listing.lines },
+      dumpRows: r.rows.slice(0, dumped),
+      bands: bands(r.rows, lineCount(source)),
+      menus: menusHtml(r.menus, r.moreMenus, MAX_MENUS),
+      menuCount: r.menus.length + r.moreMenus,
+    };
+  }
+  return result;
 }
 
 function lineCount(text) {
@@ -107,9 +114,10 @@ self.onmessage = async ({ data }) => {
   }
   try {
     const result = await run(data);
-    self.postMessage({ id: data.id, edits: data.edits, ...result }, [result.asm.bytes.buffer, result.linked.bands.buffer]);
+    const moved = [result.asm?.bytes.buffer, result.linked?.bands.buffer, result.linked?.dumpRows.buffer];
+    self.postMessage({ id: data.id, edits: data.edits, part: data.part, ...result }, moved.filter(Boolean));
   } catch (e) {
     instance = null;
-    self.postMessage({ id: data.id, edits: data.edits, failed: String(e?.message ?? e) });
+    self.postMessage({ id: data.id, edits: data.edits, part: data.part, failed: String(e?.message ?? e) });
   }
 };
