@@ -110,15 +110,14 @@ function changed(typed) {
   timer = setTimeout(submit, typed ? PAUSE_MS : 0);
 }
 
-// The program goes to the worker, and after it the request for its link,
-// which the worker deflates.
+// The program goes to the workers; the one of asm-list's part then makes
+// its link, deflated there and not on the page's thread. A program still
+// waiting for the workers gets its link when it goes to them.
 let links = 0;
 function submit() {
   clearTimeout(timer);
-  const p = program();
-  waiting = { ...p, edits };
+  waiting = { ...program(), edits };
   next();
-  worker.postMessage({ kind: "fragment", id: ++links, ...p });
 }
 
 function next() {
@@ -127,7 +126,7 @@ function next() {
   document.documentElement.dataset.state = "running";
   parts = {};
   const id = ++runs;
-  worker.postMessage({ id, part: "list", ...waiting });
+  worker.postMessage({ id, part: "list", link: ++links, ...waiting });
   asmWorker.postMessage({ id, part: "asm", ...waiting });
   waiting = null;
 }

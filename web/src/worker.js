@@ -116,6 +116,10 @@ self.onmessage = async ({ data }) => {
     const result = await run(data);
     const moved = [result.asm?.bytes.buffer, result.linked?.bands.buffer, result.linked?.dumpRows.buffer];
     self.postMessage({ id: data.id, edits: data.edits, part: data.part, ...result }, moved.filter(Boolean));
+    // The program's link, when asked for with the program.
+    if (data.link !== undefined) {
+      self.postMessage({ kind: "fragment", id: data.link, ...(await fragment(data).catch(() => ({ fragment: "" }))) });
+    }
   } catch (e) {
     instance = null;
     self.postMessage({ id: data.id, edits: data.edits, part: data.part, failed: String(e?.message ?? e) });
