@@ -1,6 +1,7 @@
 // How long the playground takes on a 100,000-line program (menu.asm's five
 // lines, indented, 20,000 times over): the module alone in Node.js, and the page in
-// headless Chromium from the end of the paste to the results drawn, and
+// headless Chromium from the end of the paste to the results drawn, from a
+// keystroke in it to its results drawn, and
 // from a click on Format to the formatted text's results drawn, and from
 // opening the program's .bin to asm-dis's source drawn, and from Load to the
 // decoded source's results drawn, with the longest time the page's thread
@@ -41,8 +42,15 @@ let bin;
     t = performance.now();
     const raw = m.disassemble(asm.bytes, { name: "big.bin", raw: true });
     const rawMs = performance.now() - t;
+    t = performance.now();
+    m.assemble(source, "", 1000);
+    const asmMs = performance.now() - t;
+    t = performance.now();
+    m.list(source, "", 1000);
+    const listMs = performance.now() - t;
     bin = asm.bytes;
-    console.log(`node: check ${ms(checkMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars, ` +
+    console.log(`node: assemble ${ms(asmMs)} and list ${ms(listMs)}, as the page's two workers call them; ` +
+      `check ${ms(checkMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars, ` +
       `${asm.listing.length} listing chars), format ${ms(formatMs)} ` +
       `(status ${formatted.status}), disassemble ${ms(disMs)} (${decoded.text.length} chars, ` +
       `status ${decoded.status}), --raw ${ms(rawMs)}`);
