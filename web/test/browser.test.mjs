@@ -349,6 +349,18 @@ describe("playground around the editor", () => {
     await page.close();
   });
 
+  test("the header gives the project's version and opens the language reference", async () => {
+    const { page, errors } = await open();
+    const version = /project\(menuasm VERSION ([\d.]+)/.exec(readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"))[1];
+    assert.equal(await text(page, "#version"), version);
+    await page.click("#reference");
+    await page.waitForLoadState();
+    assert.match(new URL(page.url()).pathname, /\/docs\/language\.html$/);
+    assert.match(await page.textContent("h1"), /\S/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("Share copies a deflated link that opens the program; a link of the first, plain form still opens", async () => {
     const context = await browser.newContext();
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
