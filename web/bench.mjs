@@ -104,18 +104,20 @@ for (let round = 0; round < 3; round++) {
   const t = performance.now();
   // A paste, as an author would bring a long program in (typing it through
   // the browser's input events would take minutes).
-  await page.evaluate((text) => {
+  const inEditor = await page.evaluate((text) => {
     const data = new DataTransfer();
     data.setData("text/plain", text);
+    const started = performance.now();
     document.querySelector("#source .cm-content").dispatchEvent(
       new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    return performance.now() - started;
   }, source);
   const pasted = performance.now();
   await watch(page);
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const done = performance.now();
   const status = await page.textContent("#status");
-  console.log(`chromium: paste ${ms(pasted - t)}, then results in ${ms(done - pasted)} ` +
+  console.log(`chromium: paste ${ms(pasted - t)} (the editor's share ${ms(inEditor)}), then results in ${ms(done - pasted)} ` +
     `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
 
   // A keystroke in the middle of it, to its results drawn (after the pause

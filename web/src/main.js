@@ -195,10 +195,29 @@ function mark(places) {
   }
 }
 
+// The panes are drawn one a task, each laid out before the next, so that
+// no drawing holds the page's thread long; a newer answer drops the steps
+// left of an older one. The page is "done" when the last step is.
+const steps = new MessageChannel();
+let queued = [];
+steps.port1.onmessage = () => {
+  const step = queued.shift();
+  if (step === undefined) return;
+  step();
+  // Laid out now, in this task, and not with the next step's pane.
+  void document.body.offsetHeight;
+  if (queued.length > 0) steps.port2.postMessage(null);
+};
+function draw(...next) {
+  const wasIdle = queued.length === 0;
+  queued = next;
+  if (wasIdle) steps.port2.postMessage(null);
+}
+
 function show(data) {
   const status = $("status");
-  if (data.edits === edits) document.documentElement.dataset.state = "done";
   if (data.failed) {
+    if (data.edits === edits) document.documentElement.dataset.state = "done";
     status.textContent = `the assembler stopped: ${data.failed}`;
     status.className = "failed";
     return;
@@ -206,27 +225,35 @@ function show(data) {
   const { asm, list, linked, ms } = data;
   document.documentElement.dataset.took = String(Math.round(ms));
   bytes = asm.bytes;
-  fill("bytes", linkedDump(bytes, linked.dumpRows, MAX_DUMP_ROWS));
-  fill("listing", linked.listing);
-  fill("diagnostics", list.diagnostics);
-  fill("log", asm.log);
-  const clean = list.places.length === 0;
-  $("diagnostics").classList.toggle("clean", clean);
-  if (clean) $("diagnostics").textContent = "no problems";
-  $("menus").innerHTML = linked.menus || '<p class="more">no menu blocks</p>';
-  $("menus-note").textContent = `${linked.menuCount} menu${linked.menuCount === 1 ? "" : "s"}`;
   mark(list.places);
   lineBands = linked.bands;
   views["main.asm"].dispatch({ effects: redraw.of(null) });
-  hot(hotLine);
-  picked();
   $("bytes-note").textContent = `${bytes.length} bytes`;
+  $("menus-note").textContent = `${linked.menuCount} menu${linked.menuCount === 1 ? "" : "s"}`;
   status.textContent = statusLine(asm, list, ms);
   status.className = asm.status === 0 && list.status === 0 ? "" : "failed";
   const download = $("download");
   download.disabled = asm.status !== 0;
   download.title = asm.status === 0 ? "main.bin (Ctrl+S)" : "asm failed: there is no .bin";
   $("decode-bytes").disabled = asm.status !== 0;
+  const shown = asm.bytes;
+  draw(
+    () => fill("bytes", linkedDump(shown, linked.dumpRows, MAX_DUMP_ROWS)),
+    () => fill("listing", linked.listing),
+    () => {
+      fill("diagnostics", list.diagnostics);
+      const clean = list.places.length === 0;
+      $("diagnostics").classList.toggle("clean", clean);
+      if (clean) $("diagnostics").textContent = "no problems";
+      fill("log", asm.log);
+    },
+    () => ($("menus").innerHTML = linked.menus || '<p class="more">no menu blocks</p>'),
+    () => {
+      hot(hotLine);
+      picked();
+      if (data.edits === edits) document.documentElement.dataset.state = "done";
+    },
+  );
 }
 
 // What asm and asm-list said, in asm-list's words: its first error when
