@@ -58,8 +58,9 @@ let bin;
 }
 
 // From watch on, the browser's long tasks (those that held the page's
-// thread more than 50 ms) and a 10 ms timer that fires late tell how long
-// the thread was held; longest says the most of either, and stops both.
+// thread more than 50 ms, each task on its own) and a 10 ms timer that
+// fires late (which also counts tasks run back to back before it) tell how
+// long the thread was held; longest says both, and stops them.
 function watch(page) {
   return page.evaluate(() => {
     window.longest = 0;
@@ -84,7 +85,7 @@ async function longest(page) {
     window.tasks.disconnect();
     return [window.longest, window.longTask];
   });
-  return Math.max(timer, task);
+  return `${task.toFixed(0)} ms (a late timer: ${timer.toFixed(0)} ms)`;
 }
 
 const server = await serve();
@@ -118,7 +119,7 @@ for (let round = 0; round < 3; round++) {
   const done = performance.now();
   const status = await page.textContent("#status");
   console.log(`chromium: paste ${ms(pasted - t)} (the editor's share ${ms(inEditor)}), then results in ${ms(done - pasted)} ` +
-    `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+    `(status: ${status}); the page's thread held at most ${await longest(page)} at a time meanwhile`);
 
   // A keystroke in the middle of it, to its results drawn (after the pause
   // that typing waits).
@@ -131,7 +132,7 @@ for (let round = 0; round < 3; round++) {
   const keyed = performance.now();
   const worker = await page.evaluate(() => document.documentElement.dataset.took);
   console.log(`chromium: a keystroke to its results ${ms(keyed - key)} (the worker ${worker} ms, ` +
-    `the pause 150 ms); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+    `the pause 150 ms); the page's thread held at most ${await longest(page)} at a time meanwhile`);
   await page.keyboard.press("Backspace");
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
 
@@ -146,7 +147,7 @@ for (let round = 0; round < 3; round++) {
   const relisted = performance.now();
   console.log(`chromium: Format to the formatted text ${ms(formatted - clicked)} ` +
     `(${await page.textContent("#format-note")}), then its results in ${ms(relisted - formatted)}; ` +
-    `the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+    `the page's thread held at most ${await longest(page)} at a time meanwhile`);
 }
 
 // The program's .bin opened in the decoder, then its source loaded into the
@@ -174,8 +175,8 @@ for (let round = 0; round < 3; round++) {
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const done = performance.now();
   console.log(`chromium: .bin opened to asm-dis's source shown ${ms(opened)} (${note}), the page's thread held ` +
-    `at most ${ms(decodeHeld)}; Load ${ms(loaded - t)}, then its results in ${ms(done - loaded)} ` +
-    `(${await page.textContent("#status")}), the page's thread held at most ${ms(await longest(page))} at a time`);
+    `at most ${decodeHeld}; Load ${ms(loaded - t)}, then its results in ${ms(done - loaded)} ` +
+    `(${await page.textContent("#status")}), the page's thread held at most ${await longest(page)} at a time`);
 }
 await browser.close();
 await server.close();
