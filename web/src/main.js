@@ -542,6 +542,42 @@ split.addEventListener("pointerdown", (e) => {
   split.addEventListener("pointerup", () => split.removeEventListener("pointermove", move), { once: true });
 });
 
+// Under each result pane, a bar that makes it taller or shorter: dragged,
+// or with the arrow keys when focused (Home and End for the least and the
+// most), in ems.
+for (const section of document.querySelectorAll(".results section")) {
+  const grip = document.createElement("div");
+  const title = section.querySelector("h2").firstChild.textContent.trim();
+  Object.assign(grip, { className: "grip", tabIndex: 0 });
+  grip.setAttribute("role", "separator");
+  grip.setAttribute("aria-orientation", "horizontal");
+  grip.setAttribute("aria-label", `Resize the ${title} pane`);
+  grip.setAttribute("aria-valuemin", "4");
+  grip.setAttribute("aria-valuemax", "80");
+  const em = () => parseFloat(getComputedStyle(section).fontSize);
+  const sizeTo = (ems) => {
+    const to = Math.min(80, Math.max(4, Math.round(ems)));
+    section.style.height = `${to}em`;
+    grip.setAttribute("aria-valuenow", String(to));
+  };
+  grip.setAttribute("aria-valuenow", String(Math.round(section.getBoundingClientRect().height / em())));
+  grip.addEventListener("keydown", (e) => {
+    const now = Number(grip.getAttribute("aria-valuenow"));
+    const to = { ArrowUp: now - 2, ArrowDown: now + 2, Home: 4, End: 80 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    sizeTo(to);
+  });
+  grip.addEventListener("pointerdown", (e) => {
+    grip.setPointerCapture(e.pointerId);
+    const top = section.getBoundingClientRect().top;
+    const move = (m) => sizeTo((m.clientY - top) / em());
+    grip.addEventListener("pointermove", move);
+    grip.addEventListener("pointerup", () => grip.removeEventListener("pointermove", move), { once: true });
+  });
+  section.after(grip);
+}
+
 // The program of the link, else the first example.
 (async () => {
   const p = (await fromFragment(location.hash)) ?? examples[0];

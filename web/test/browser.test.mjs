@@ -466,7 +466,7 @@ describe("playground around the editor", () => {
         });
         reached.add(at);
       }
-      for (const id of ["example", "share", "download", "reference", "docs", "format", "source", "flags", "split",
+      for (const id of ["example", "share", "download", "reference", "docs", "format", "source", "flags", "split", "DIV:",
         "bytes", "listing", "menus", "BUTTON:lines 3–5", "open-bin", "decode-bytes", "raw"]) {
         assert.ok(reached.has(id), `${id} not reached: ${[...reached].join(", ")}`);
       }
@@ -476,6 +476,14 @@ describe("playground around the editor", () => {
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.getAttribute("#split", "aria-valuenow"), "55");
       assert.ok((await page.$eval(".inputs", (e) => e.getBoundingClientRect().width)) > before);
+      // So does the bar under a result pane, up and down.
+      const listing = () => page.$eval("#listing", (e) => e.closest("section").getBoundingClientRect().height);
+      const tall = await listing();
+      await page.focus('[role=separator][aria-label="Resize the Listing pane"]');
+      await page.keyboard.press("ArrowDown");
+      assert.ok((await listing()) > tall);
+      await page.keyboard.press("Home");
+      assert.ok((await listing()) < tall);
       assert.deepEqual(errors, []);
       await page.close();
     }
