@@ -10,6 +10,16 @@
 // thousand rows took the page some 60 ms to lay out.
 export const MAX_DUMP_ROWS = 256;
 
+// A long pane's lines go in blocks of this many, each laid out only when
+// in sight (style.css: .chunk); for panes whose lines wrap.
+export const CHUNK = 64;
+export function chunked(pieces) {
+  if (pieces.length <= CHUNK) return pieces.join("");
+  let html = "";
+  for (let i = 0; i < pieces.length; i += CHUNK) html += `<div class="chunk">${pieces.slice(i, i + CHUNK).join("")}</div>`;
+  return html;
+}
+
 // The colours a band cycles through, by source line.
 export const BANDS = 6;
 export const bandOf = (line) => line % BANDS;
@@ -54,7 +64,7 @@ const span = (line, inner) =>
 // characters in spans of their lines. Only the first `maxRows` rows; its
 // text is dump()'s.
 export function linkedDump(bytes, rows, maxRows) {
-  let html = "";
+  const html = [];
   const count = Math.min(bytes.length, maxRows * 16);
   for (let at = 0; at < count; at += 16) {
     const end = Math.min(at + 16, bytes.length);
@@ -73,15 +83,17 @@ export function linkedDump(bytes, rows, maxRows) {
       chars += span(line, c);
     }
     for (let i = end - at; i < 16; i++) hexes += i === 7 ? "    " : "   ";
-    html += `${at.toString(16).padStart(8, "0")}  ${hexes} |${chars}|\n`;
+    html.push(`${at.toString(16).padStart(8, "0")}  ${hexes} |${chars}|\n`);
   }
-  return { html, lines: Math.ceil(bytes.length / 16), shown: Math.ceil(count / 16) };
+  // Not in blocks: a block clips what passes its width, and the dump's rows
+  // keep their columns and scroll sideways.
+  return { html: html.join(""), lines: Math.ceil(bytes.length / 16), shown: Math.ceil(count / 16) };
 }
 
 // The listing's first `maxLines` lines, each row's lines in a span of its
 // source line.
 export function linkedListing(listing, rows, maxLines) {
-  let html = "";
+  const html = [];
   let at = 0;
   let shown = 0;
   let r = 0;
@@ -90,14 +102,14 @@ export function linkedListing(listing, rows, maxLines) {
     end = end < 0 ? listing.length : end + 1;
     while (r + 4 < rows.length && rows[r + 7] <= shown) r += 4;
     const text = escape(listing.slice(at, end));
-    html += r < rows.length ? span(rows[r], text) : text;
+    html.push(r < rows.length ? span(rows[r], text) : text);
     at = end;
     shown++;
   }
   let lines = shown;
   for (let i = listing.indexOf("\n", at); i >= 0; i = listing.indexOf("\n", i + 1)) lines++;
   if (at < listing.length && !listing.endsWith("\n")) lines++;
-  return { html, lines, shown };
+  return { html: chunked(html), lines, shown };
 }
 
 // Each menu block as the machine shows it: its display lines, each with its

@@ -11,7 +11,7 @@ import { StateEffect, RangeSetBuilder } from "@codemirror/state";
 import { Decoration, ViewPlugin } from "@codemirror/view";
 import examples from "menuasm:examples";
 import { change, columnOffset } from "./format.js";
-import { linkedDump, MAX_DUMP_ROWS } from "./link.js";
+import { chunked, escape, linkedDump, MAX_DUMP_ROWS } from "./link.js";
 import { fromFragment, toFragment } from "./share.js";
 
 // The pause after a keystroke before the program is assembled; a paste, a
@@ -163,7 +163,8 @@ function linked({ id, fragment }) {
 function fill(id, { text, lines, html, shown: given }) {
   const pre = $(id);
   if (html !== undefined) pre.innerHTML = html;
-  else pre.textContent = text;
+  else if (text.length < 4096) pre.textContent = text;
+  else pre.innerHTML = chunked(escape(text).split(/(?<=\n)/));
   const shown = given ?? (text === "" ? 0 : text.split("\n").length - (text.endsWith("\n") ? 1 : 0));
   if (lines > shown) {
     const more = document.createElement("span");
@@ -298,11 +299,16 @@ function picked() {
   }
 }
 
-// Scrolls `pane` (not the page) so that `el` is in it.
-function inSight(pane, el) {
+// Scrolls `pane` (not the page) so that `el` is in it. Inside a block of
+// lines not yet laid out, first to the block, then, once it is drawn, to
+// the element.
+function inSight(pane, el, again = true) {
+  const block = el.closest(".chunk");
+  const target = block && el.getClientRects().length === 0 ? block : el;
   const box = pane.getBoundingClientRect();
-  const at = el.getBoundingClientRect();
+  const at = target.getBoundingClientRect();
   if (at.top < box.top || at.bottom > box.bottom) pane.scrollTop += at.top - box.top - pane.clientHeight / 3;
+  if (target !== el && again) requestAnimationFrame(() => requestAnimationFrame(() => inSight(pane, el, false)));
 }
 
 function toLine(line) {

@@ -308,6 +308,24 @@ describe("playground around the editor", () => {
     await page.close();
   });
 
+  test("in a long program, the cursor's line brings its bytes and its listing row into sight", async () => {
+    const { page, errors } = await open();
+    await paste(page, "#source", "LOAD foo 32\n".repeat(600));
+    await page.keyboard.press("Control+Home");
+    for (let i = 0; i < 299; i++) await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(() => {
+      const inPane = (pane) => {
+        const e = document.querySelector(`${pane} .picked`);
+        const a = e?.getBoundingClientRect();
+        const b = document.querySelector(pane).getBoundingClientRect();
+        return e?.dataset.l === "300" && a.height > 0 && a.top >= b.top && a.bottom <= b.bottom;
+      };
+      return inPane("#listing") && inPane("#bytes");
+    });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("the menu preview shows each block's choices and where they lead, as one types", async () => {
     const { page, errors } = await open();
     const menus = () => page.$$eval("#menus figure", (fs) => fs.map((f) =>
