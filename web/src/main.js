@@ -1,5 +1,5 @@
 // The playground page: two editors (the source and the optional flag table),
-// the worker that assembles and lists what they hold a moment after each
+// the workers that assemble and list what they hold a moment after each
 // change, and the panes that show the results; the decoder's pane, which
 // shows asm-dis's source of a .bin (or of the program's bytes). The program
 // is kept in the address's fragment, so the address is a link to it. Each
