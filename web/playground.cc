@@ -18,7 +18,10 @@
 //   Module.assemble(source, table, maxLines);  // asm's part alone, and
 //   Module.list(source, table, maxLines);      // asm-list's: each text cut to
 //   // its first maxLines lines, with its count of lines in logLines,
-//   // listingLines, messagesLines; for a page that runs them side by side.
+//   // listingLines, messagesLines, and the first maxLines diagnostics as
+//   // data; for a page that runs them side by side.
+//
+// list and check also give asm-list's count of errors and of warnings.
 //
 //   const f = Module.format(source);           // { text, error, status }
 //   const d = Module.disassemble(bytes, { name: "menu.bin", raw, strict, json });
@@ -64,7 +67,8 @@ val uint8Array(std::string_view bytes) {
 // Text as a browser reads bytes: TextDecoder, so that a byte that is not
 // UTF-8 shows as the same replacement character wherever it is decoded.
 val text(std::string_view bytes) {
-  return val::global("TextDecoder").new_().call<val>("decode", uint8Array(bytes));
+  static const val decoder = val::global("TextDecoder").new_();
+  return decoder.call<val>("decode", uint8Array(bytes));
 }
 
 // A place as data: the file's name, and its line and column (from 1) when
@@ -100,7 +104,7 @@ val diagnostic(const check::Diagnostic& d, const check::Places& places) {
 }
 
 // The menus the preview shows at most, and the entries of each.
-constexpr std::size_t kMenus = 500;
+constexpr std::size_t kMenus = 100;
 constexpr std::size_t kEntries = 100;
 
 // The listing's rows on their way to it, kept as data: where each lands in
@@ -221,7 +225,12 @@ void listInto(val& result, const std::string& source, const std::string& table,
   check::TextReport report(out, messages, check::Style{}, true);
   if (!table.empty()) checker.UseTable(kTable, table);
   report.Begin(checker);
+  // With `max`, the first `max` diagnostics as data; the rest are counted.
   val diagnostics = val::array();
+  std::size_t kept = 0;
+  auto keep = [&](const check::Diagnostic& d, const check::Places& places) {
+    if (max == 0 || kept++ < max) diagnostics.call<void>("push", diagnostic(d, places));
+  };
   std::vector<check::Diagnostic> found;
   check::Positions positions(source);
   Linked linked(report.Rows(kSource, positions), positions, max);
@@ -229,14 +238,12 @@ void listInto(val& result, const std::string& source, const std::string& table,
     found = checker.Check(source, linked);
     const check::Places places = checker.PlacesOf(kSource, &positions);
     report.Diagnostics(found, places);
-    for (const check::Diagnostic& d : found) diagnostics.call<void>("push", diagnostic(d, places));
+    for (const check::Diagnostic& d : found) keep(d, places);
   }
   report.End(checker);
   out.Flush();
   const check::Places places = checker.PlacesOf(kSource, &positions);
-  for (const check::Diagnostic& d : checker.TableDiagnostics()) {
-    diagnostics.call<void>("push", diagnostic(d, places));
-  }
+  for (const check::Diagnostic& d : checker.TableDiagnostics()) keep(d, places);
   if (max == 0) {
     result.set("listing", text(listing.data));
     result.set("messages", text(messages.data));
@@ -247,6 +254,8 @@ void listInto(val& result, const std::string& source, const std::string& table,
   }
   result.set("diagnostics", diagnostics);
   result.set("listStatus", checker.Errors() > 0 ? 1 : 0);
+  result.set("errors", static_cast<double>(checker.Errors()));
+  result.set("warnings", static_cast<double>(checker.Warnings()));
   result.set("rows", uint32Array(linked.rows));
   result.set("menus", linked.menus);
   result.set("moreMenus", static_cast<double>(linked.moreMenus));

@@ -259,13 +259,11 @@ function show(data) {
 
 // What asm and asm-list said, in asm-list's words: its first error when
 // asm failed (asm's own message when asm-list has none), its count of
-// errors and warnings, or "no problems".
+// errors and warnings (all of them, not only those marked), or "no
+// problems".
 function statusLine(asm, list, ms) {
-  const count = (severity) => {
-    const n = list.places.filter((p) => p.severity === severity).length;
-    return n === 0 ? "" : `${n} ${severity}${n === 1 ? "" : "s"}`;
-  };
-  const counted = [count("error"), count("warning")].filter((c) => c !== "").join(", ");
+  const count = (n, severity) => (n === 0 ? "" : `${n} ${severity}${n === 1 ? "" : "s"}`);
+  const counted = [count(list.errors, "error"), count(list.warnings, "warning")].filter((c) => c !== "").join(", ");
   const checked = `asm-list: ${counted || "no problems"}`;
   const took = `${Math.round(ms)} ms`;
   if (asm.status === 0) return `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;

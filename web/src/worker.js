@@ -49,6 +49,8 @@ async function run({ source, flags, part }) {
       diagnostics: cut(r.messages, r.messagesLines),
       places: places(r.diagnostics.slice(0, MAX_PLACES)),
       status: r.listStatus,
+      errors: r.errors,
+      warnings: r.warnings,
     };
     // Each line's bytes and rows, and its colour band, for the panes that
     // link them; the menus as the machine shows them. The rows of the bytes

@@ -43,7 +43,9 @@ test("asm's part and asm-list's, cut to their first lines, are the whole check's
       assert.deepEqual({ text: a.log, lines: a.logLines }, head(whole.log, max), `${name} log ${max}`);
       assert.deepEqual({ text: l.listing, lines: l.listingLines }, head(whole.listing, max), `${name} listing ${max}`);
       assert.deepEqual({ text: l.messages, lines: l.messagesLines }, head(whole.messages, max), `${name} messages ${max}`);
-      assert.deepEqual(l.diagnostics, whole.diagnostics, name);
+      assert.deepEqual(l.diagnostics, whole.diagnostics.slice(0, max), name);
+      const counted = (severity) => whole.diagnostics.filter((d) => d.severity === severity).length;
+      assert.deepEqual([l.errors, l.warnings], [counted("error"), counted("warning")], name);
       assert.deepEqual([...l.rows], [...whole.rows], name);
       assert.deepEqual(l.menus, whole.menus, name);
     }
