@@ -30,43 +30,58 @@ function load() {
   return instance;
 }
 
-// With part "asm" or "list", only asm's part or asm-list's, each text cut
-// in the module: the page runs the two side by side, in two workers.
-async function run({ source, flags, part }) {
+async function run({ source, flags }) {
   const m = await load();
   const started = performance.now();
-  const r = part === "asm" ? m.assemble(source, flags, MAX_LINES) : part === "list" ? m.list(source, flags, MAX_LINES) : m.check(source, flags);
+  const r = m.check(source, flags);
   const ms = performance.now() - started;
-  const cut = (text, lines) => (lines === undefined ? head(text, MAX_LINES) : { text, lines });
-  const result = { ms };
-  if (part !== "list") {
-    result.asm = { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: cut(r.log, r.logLines), status: r.status };
+  return {
+    asm: { bytes: r.bytes, dump: dump(r.bytes, MAX_LINES), log: head(r.log, MAX_LINES), status: r.status },
+    list: {
+      listing: head(r.listing, MAX_LINES),
+      diagnostics: head(r.messages, MAX_LINES),
+      places: places(r.diagnostics.slice(0, MAX_PLACES)),
+      status: r.listStatus,
+    },
+    ms,
+  };
+}
+
+// Part "asm" or "list": only asm's part or asm-list's, each text cut in the
+// module; the page runs the two side by side, in two workers. asm-list's
+// part also brings each line's bytes and rows and its colour band, for the
+// panes that link them, and the menus as the machine shows them; and the
+// rows of the bytes the dump shows, for the page to draw the dump with the
+// bytes that the other part makes.
+async function runPart({ source, flags, part }) {
+  const m = await load();
+  const started = performance.now();
+  const r = part === "asm" ? m.assemble(source, flags, MAX_LINES) : m.list(source, flags, MAX_LINES);
+  const ms = performance.now() - started;
+  if (part === "asm") {
+    return { asm: { bytes: r.bytes, log: { text: r.log, lines: r.logLines }, status: r.status }, ms };
   }
-  if (part !== "asm") {
-    const listing = cut(r.listing, r.listingLines);
-    result.list = {
+  const listing = { text: r.listing, lines: r.listingLines };
+  let dumped = 0;
+  while (dumped < r.rows.length && r.rows[dumped + 1] < MAX_DUMP_ROWS * 16) dumped += 4;
+  return {
+    list: {
       listing,
-      diagnostics: cut(r.messages, r.messagesLines),
+      diagnostics: { text: r.messages, lines: r.messagesLines },
       places: places(r.diagnostics.slice(0, MAX_PLACES)),
       status: r.listStatus,
       errors: r.errors,
       warnings: r.warnings,
-    };
-    // Each line's bytes and rows, and its colour band, for the panes that
-    // link them; the menus as the machine shows them. The rows of the bytes
-    // the dump shows go with them, for the page to draw the dump with the
-    // bytes that the other part makes.
-    let dumped = 0;
-    while (dumped < r.rows.length && r.rows[dumped + 1] < MAX_DUMP_ROWS * 16) dumped += 4;
-    result.linked = {
+    },
+    linked: {
       listing: { ...linkedListing(listing.text, r.rows, MAX_LINES), lines: listing.lines },
       dumpRows: r.rows.slice(0, dumped),
       bands: bands(r.rows, lineCount(source)),
       menus: menusHtml(r.menus, r.moreMenus, MAX_MENUS),
       menuCount: r.menus.length + r.moreMenus,
-    };
-  }
-  return result;
+    },
+    ms,
+  };
 }
 
 function lineCount(text) {
@@ -115,7 +130,7 @@ self.onmessage = async ({ data }) => {
     return;
   }
   try {
-    const result = await run(data);
+    const result = data.part === undefined ? await run(data) : await runPart(data);
     const moved = [result.asm?.bytes.buffer, result.linked?.bands.buffer, result.linked?.dumpRows.buffer];
     self.postMessage({ id: data.id, edits: data.edits, part: data.part, ...result }, moved.filter(Boolean));
     // The program's link, when asked for with the program.

@@ -21,6 +21,8 @@ before(async () => {
   m = await createMenuasm({ wasmBinary: readFileSync(join(wasmDir, "menuasm.wasm")) });
 });
 
+const mask = (text) => text.replace(/^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /gm, "YYYY/MM/DD HH:MM:SS ");
+
 const examples = () => {
   const dir = join(root, "examples");
   return readdirSync(dir).filter((f) => f.endsWith(".asm")).map((f) => {
@@ -40,7 +42,8 @@ test("asm's part and asm-list's, cut to their first lines, are the whole check's
       const l = m.list(source, table, max);
       assert.deepEqual([...a.bytes], [...whole.bytes], name);
       assert.equal(a.status, whole.status, name);
-      assert.deepEqual({ text: a.log, lines: a.logLines }, head(whole.log, max), `${name} log ${max}`);
+      // The log's lines are stamped with the time, which may tick between the calls.
+      assert.deepEqual({ text: mask(a.log), lines: a.logLines }, head(mask(whole.log), max), `${name} log ${max}`);
       assert.deepEqual({ text: l.listing, lines: l.listingLines }, head(whole.listing, max), `${name} listing ${max}`);
       assert.deepEqual({ text: l.messages, lines: l.messagesLines }, head(whole.messages, max), `${name} messages ${max}`);
       assert.deepEqual(l.diagnostics, whole.diagnostics.slice(0, max), name);
