@@ -1,6 +1,7 @@
 // How long the playground takes on a 100,000-line program (menu.asm's five
 // lines, indented, 20,000 times over): the module alone in Node.js, and the page in
-// headless Chromium from the end of the paste to the results drawn, and
+// headless Chromium from the end of the paste to the results drawn, from a
+// keystroke in it to its results drawn, and
 // from a click on Format to the formatted text's results drawn, and from
 // opening the program's .bin to asm-dis's source drawn, and from Load to the
 // decoded source's results drawn, with the longest time the page's thread
@@ -41,19 +42,33 @@ let bin;
     t = performance.now();
     const raw = m.disassemble(asm.bytes, { name: "big.bin", raw: true });
     const rawMs = performance.now() - t;
+    t = performance.now();
+    m.assemble(source, "", 1000);
+    const asmMs = performance.now() - t;
+    t = performance.now();
+    m.list(source, "", 1000);
+    const listMs = performance.now() - t;
     bin = asm.bytes;
-    console.log(`node: check ${ms(checkMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars, ` +
+    console.log(`node: assemble ${ms(asmMs)} and list ${ms(listMs)}, as the page's two workers call them; ` +
+      `check ${ms(checkMs)} (${asm.bytes.length} bytes, ${asm.log.length} log chars, ` +
       `${asm.listing.length} listing chars), format ${ms(formatMs)} ` +
       `(status ${formatted.status}), disassemble ${ms(disMs)} (${decoded.text.length} chars, ` +
       `status ${decoded.status}), --raw ${ms(rawMs)}`);
   }
 }
 
-// From watch on, a 10 ms timer that fires late tells how long the page's
-// thread was held; longest says the most, and stops the timer.
+// From watch on, the browser's long tasks (those that held the page's
+// thread more than 50 ms, each task on its own) and a 10 ms timer that
+// fires late (which also counts tasks run back to back before it) tell how
+// long the thread was held; longest says both, and stops them.
 function watch(page) {
   return page.evaluate(() => {
     window.longest = 0;
+    window.longTask = 0;
+    window.tasks = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTask = Math.max(window.longTask, e.duration);
+    });
+    window.tasks.observe({ type: "longtask" });
     let last = performance.now();
     window.beat = setInterval(() => {
       const now = performance.now();
@@ -62,11 +77,15 @@ function watch(page) {
     }, 10);
   });
 }
-function longest(page) {
-  return page.evaluate(() => {
+async function longest(page) {
+  const [timer, task] = await page.evaluate(async () => {
+    // Long tasks are reported after they end.
+    await new Promise((r) => setTimeout(r, 20));
     clearInterval(window.beat);
-    return window.longest;
+    window.tasks.disconnect();
+    return [window.longest, window.longTask];
   });
+  return `${task.toFixed(0)} ms (a late timer: ${timer.toFixed(0)} ms)`;
 }
 
 const server = await serve();
@@ -86,19 +105,36 @@ for (let round = 0; round < 3; round++) {
   const t = performance.now();
   // A paste, as an author would bring a long program in (typing it through
   // the browser's input events would take minutes).
-  await page.evaluate((text) => {
+  const inEditor = await page.evaluate((text) => {
     const data = new DataTransfer();
     data.setData("text/plain", text);
+    const started = performance.now();
     document.querySelector("#source .cm-content").dispatchEvent(
       new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    return performance.now() - started;
   }, source);
   const pasted = performance.now();
   await watch(page);
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const done = performance.now();
   const status = await page.textContent("#status");
-  console.log(`chromium: paste ${ms(pasted - t)}, then results in ${ms(done - pasted)} ` +
-    `(status: ${status}); the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+  console.log(`chromium: paste ${ms(pasted - t)} (the editor's share ${ms(inEditor)}), then results in ${ms(done - pasted)} ` +
+    `(status: ${status}); the page's thread held at most ${await longest(page)} at a time meanwhile`);
+
+  // A keystroke in the middle of it, to its results drawn (after the pause
+  // that typing waits).
+  await page.click("#source .cm-content");
+  await page.keyboard.press("Control+Home");
+  await watch(page);
+  const key = performance.now();
+  await page.keyboard.type("X");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
+  const keyed = performance.now();
+  const worker = await page.evaluate(() => document.documentElement.dataset.took);
+  console.log(`chromium: a keystroke to its results ${ms(keyed - key)} (the worker ${worker} ms, ` +
+    `the pause 150 ms); the page's thread held at most ${await longest(page)} at a time meanwhile`);
+  await page.keyboard.press("Backspace");
+  await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
 
   // Format, which changes every line; then the formatted program is
   // assembled and listed. The next round pastes the indented one again.
@@ -111,7 +147,7 @@ for (let round = 0; round < 3; round++) {
   const relisted = performance.now();
   console.log(`chromium: Format to the formatted text ${ms(formatted - clicked)} ` +
     `(${await page.textContent("#format-note")}), then its results in ${ms(relisted - formatted)}; ` +
-    `the page's thread held at most ${ms(await longest(page))} at a time meanwhile`);
+    `the page's thread held at most ${await longest(page)} at a time meanwhile`);
 }
 
 // The program's .bin opened in the decoder, then its source loaded into the
@@ -139,8 +175,8 @@ for (let round = 0; round < 3; round++) {
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const done = performance.now();
   console.log(`chromium: .bin opened to asm-dis's source shown ${ms(opened)} (${note}), the page's thread held ` +
-    `at most ${ms(decodeHeld)}; Load ${ms(loaded - t)}, then its results in ${ms(done - loaded)} ` +
-    `(${await page.textContent("#status")}), the page's thread held at most ${ms(await longest(page))} at a time`);
+    `at most ${decodeHeld}; Load ${ms(loaded - t)}, then its results in ${ms(done - loaded)} ` +
+    `(${await page.textContent("#status")}), the page's thread held at most ${await longest(page)} at a time`);
 }
 await browser.close();
 await server.close();

@@ -42,4 +42,18 @@ std::optional<std::string_view> DisplayTextAt(std::string_view line, std::size_t
   return line.substr(begin, end - begin);
 }
 
+MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands) {
+  auto operand = [&](std::size_t k) {
+    return k < operands.size() ? operands[k] : std::string_view();
+  };
+  const bool down = mnemonic == "DOWN";
+  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}, {}};
+  c.Leads = down                 ? "down to "
+            : mnemonic == "UP"   ? "up"
+            : mnemonic == "NEXT" ? "the next page"
+                                 : "the page before";
+  if (down) c.Target = operand(0);
+  return c;
+}
+
 }  // namespace check

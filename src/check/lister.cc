@@ -5,6 +5,7 @@
 #include "check/lister.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "asm/encoder.h"
@@ -153,12 +154,33 @@ void Lister::entry(const Instruction& line, const Operands& where) {
     return;
   }
   entryAt_.push_back(where.Mnemonic);
+  // The operands in their line's order: the fields are kept by kind.
+  const assembler::Arg& arg = line.OpArg;
+  std::array<std::size_t, 5> at{};
+  std::array<std::string_view, 5> operands;
+  std::size_t n = 0;
+  auto add = [&](std::size_t offset, std::string_view word) {
+    std::size_t k = n++;
+    for (; k > 0 && at[k - 1] > offset; --k) {
+      at[k] = at[k - 1];
+      operands[k] = operands[k - 1];
+    }
+    at[k] = offset;
+    operands[k] = word;
+  };
+  if (arg.Sym) add(where.Sym, *arg.Sym);
+  if (arg.Size) add(where.Size, where.SizeText);
+  if (arg.Flag) add(where.Flag, where.FlagText);
+  if (arg.Selector) add(where.Selector, *arg.Selector);
+  if (arg.Desc) add(where.Desc, *arg.Desc);
   Row row;
   row.What = Row::Kind::MenuEntry;
   row.SourceOffset = where.Mnemonic;
   row.ByteOffset = total_;
   row.Text = text_;
   row.Translated = where.Translated;
+  row.Mnemonic = line.OpCode;
+  row.Operands = std::span<const std::string_view>(operands.data(), n);
   rows_.Take(row);
   warnEntry(line, where);
   warnNumbers(line, where, true);

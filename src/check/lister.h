@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +55,10 @@ struct Row {
   std::string_view Bytes;
   std::string_view Text;  // the line as source, or the block's summary
   std::optional<Translation> Translated;
+  // For a menu entry: its mnemonic and its operands in the order they stand
+  // in its line, as ChoiceOf (check/display.h) takes them.
+  std::string_view Mnemonic;
+  std::span<const std::string_view> Operands;
 };
 
 class RowSink {

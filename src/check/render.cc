@@ -91,6 +91,10 @@ TextRows::TextRows(Output& out, std::string_view path, Positions& positions)
   locationWidth_ = path.size() + 2 + support::UintText(positions.LineCount()).size() + 3;
 }
 
+std::size_t TextRows::LinesOf(const Row& row) {
+  return row.Bytes.size() <= kBytesPerLine ? 1 : 1 + (row.Bytes.size() - 1) / kBytesPerLine;
+}
+
 void TextRows::Take(const Row& row) {
   std::string& out = out_.Buffer();
   std::size_t start = out.size();

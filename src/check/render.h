@@ -41,6 +41,8 @@ class TextRows : public RowSink {
  public:
   TextRows(Output& out, std::string_view path, Positions& positions);
   void Take(const Row& row) override;
+  // How many lines Take writes for `row`.
+  static std::size_t LinesOf(const Row& row);
 
  private:
   Output& out_;

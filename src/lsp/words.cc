@@ -33,20 +33,6 @@ bool InFlagSlot(std::string_view text, std::size_t at) {
   return slot;
 }
 
-MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands) {
-  auto operand = [&](std::size_t k) {
-    return k < operands.size() ? operands[k] : std::string_view();
-  };
-  const bool down = mnemonic == "DOWN";
-  MenuChoice c{operand(down ? 1 : 0), operand(down ? 2 : 1), {}, {}};
-  c.Leads = down                 ? "down to "
-            : mnemonic == "UP"   ? "up"
-            : mnemonic == "NEXT" ? "the next page"
-                                 : "the page before";
-  if (down) c.Target = operand(0);
-  return c;
-}
-
 void EachLine(std::string_view text, std::size_t from, std::size_t to,
               const std::function<void(std::span<const Word>)>& f) {
   using lex::TokenClass;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/display.h"
 #include "lex/classes.h"
 
 namespace lsp {
@@ -34,14 +35,9 @@ bool InFlagSlot(std::string_view text, std::size_t at);
 // The class of a run of capitals.
 lex::TokenClass IdentClass(std::string_view word);
 
-// A menu entry as the machine shows it: its choice, its display text and
-// where choosing it leads (Leads followed by Target: "down to " and a
-// node, or "up" and nothing), from the entry's mnemonic and operands.
-struct MenuChoice {
-  std::string_view Choice, Display;
-  std::string_view Leads, Target;
-};
-MenuChoice ChoiceOf(std::string_view mnemonic, std::span<const std::string_view> operands);
+// A menu entry as the machine shows it.
+using check::ChoiceOf;
+using check::MenuChoice;
 
 // What the encoder makes of the instruction line `words` of `text`: its
 // opcode, the operands it writes in their order and as what, and those it

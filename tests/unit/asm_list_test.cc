@@ -17,6 +17,7 @@
 
 #include "check/check.h"
 #include "check/diagnostic.h"
+#include "check/display.h"
 #include "check/positions.h"
 #include "check/report.h"
 #include "check/suggest.h"
@@ -309,6 +310,31 @@ TEST_F(AsmListRun, BadLineLeavesTheBatchAsItWas) {
     EXPECT_EQ(nlohmann::json::parse(out_.data)["sources"][0]["diagnostics"],
               nlohmann::json::array({diagnostic}));
   }
+}
+
+// Each menu entry's row hands on its operands in its line's order, which
+// is not the order the assembler keeps them in (UP's number is read before
+// its symbol), so the choice, the display text and where it leads read as
+// the machine shows the menu.
+TEST(AsmListRows, MenuEntriesAsTheMachineShowsThem) {
+  struct Recorded : check::RowSink {
+    void Take(const check::Row& row) override {
+      if (row.What != check::Row::Kind::MenuEntry) return;
+      const check::MenuChoice c = check::ChoiceOf(row.Mnemonic, row.Operands);
+      shown.push_back(std::string(c.Choice) + " " + std::string(c.Display) + " -> " +
+                      std::string(c.Leads) + std::string(c.Target));
+    }
+    std::vector<std::string> shown;
+  } rows;
+  check::Checker checker;
+  const std::string source =
+      "DOWN account 1 my_account\nUP 0 back\nNEXT 11 more\nPREVIOUS x less\n"
+      "DOWN shop x9 to_shop\nHALT\n";
+  EXPECT_TRUE(checker.Check(source, rows).empty());
+  EXPECT_EQ(rows.shown,
+            (std::vector<std::string>{"1 my_account -> down to account", "0 back -> up",
+                                      "11 more -> the next page", "x less -> the page before",
+                                      "x9 to_shop -> down to shop"}));
 }
 
 }  // namespace

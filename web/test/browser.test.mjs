@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 import { hexBytes } from "./golden.mjs";
 import { serve } from "./serve.mjs";
@@ -37,8 +38,8 @@ after(async () => {
   await server?.close();
 });
 
-async function open(fragment = "") {
-  const page = await browser.newPage();
+async function open(fragment = "", options = {}) {
+  const page = await browser.newPage(options);
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
@@ -93,7 +94,8 @@ describe("playground", () => {
     assert.match(await text(page, "#log"), /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d preprocessor done\n/);
     assert.match(await text(page, "#log"), / parsed total 16 bytes\n$/);
     assert.match(await text(page, "#listing"), /^main\.asm:2:1 +0x0008 +00 06 03 62 61 72 +MOVE/m);
-    assert.match(await text(page, "#status"), /asm: 16 bytes, exit 0/);
+    assert.match(await text(page, "#status"), /^asm: 16 bytes, exit 0 · asm-list: no problems · \d+ ms$/);
+    assert.equal(await text(page, "#diagnostics"), "no problems");
     assert.equal(await page.isEnabled("#download"), true);
     assert.deepEqual(errors, []);
     await page.close();
@@ -103,7 +105,9 @@ describe("playground", () => {
     const { page, errors } = await open();
     await type(page, "#source", "LOAD foo 32\nMOVE bar\nload x\nMOVE baz 7\nHALT\n");
     assert.match(await text(page, "#diagnostics"), /^main\.asm:3:1: error: mnemonics are written in capitals: 'LOAD'\nload x\n\^\n/);
-    assert.match(await text(page, "#status"), /asm: exit 1: parse error: file:3:1: unexpected token "load"/);
+    // The status says what went wrong in asm-list's words.
+    assert.match(await text(page, "#status"),
+      /^asm: exit 1 · main\.asm:3:1: error: mnemonics are written in capitals: 'LOAD' · asm-list: 1 error, 1 warning · \d+ ms$/);
     assert.equal(await text(page, "#bytes"), "");
     assert.equal(await page.isEnabled("#download"), false);
     // The line of each marked range, counted from 1, and its severity.
@@ -136,7 +140,7 @@ describe("playground", () => {
   test("a flag table is applied with -f, the .bin downloads, and a link gives the program back", async () => {
     const { page, errors } = await open();
     await type(page, "#source", "CATCH x blocked 1\nHALT\n");
-    assert.match(await text(page, "#status"), /asm: exit 1: parse error: file:1:17: unexpected token "1"/);
+    assert.match(await text(page, "#status"), /^asm: exit 1 · main\.asm:1:9: error: 'blocked' stands where a flag number goes; was '-f TABLE' forgotten\? · asm-list: 1 error · \d+ ms$/);
     await type(page, "#flags", "flag,blocked,9,user is blocked\n");
     assert.equal(hexOf(await text(page, "#bytes")), "00 01 01 78 01 09 01 00 07");
     assert.match(await text(page, "#log"), / translated flag blocked to 9\n/);
@@ -261,5 +265,245 @@ describe("playground", () => {
     assert.equal(await page.isEnabled("#load-source"), false);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+// The page as a user meets its links between lines and bytes, its menus,
+// examples, links, keys, small screens, dark colours and keyboard.
+describe("playground around the editor", () => {
+  // The parts of a pane that belong to source line `line`.
+  const partsOf = (page, pane, line) => page.$$eval(`${pane} [data-l="${line}"]`, (els) => els.map((e) => e.textContent));
+  const classOf = (page, selector) => page.$eval(selector, (e) => e.className);
+  const activeLine = (page) => page.$eval("#source .cm-activeLine", (l) => l.textContent);
+
+  test("a byte leads to its line, and a line to its bytes and listing rows, in one colour band", async () => {
+    const { page, errors } = await open();
+    await type(page, "#source", "LOAD foo 32\nMOVE bar\nDOWN shop 1 to_shop\nHALT\n");
+    // Line 2's bytes in the dump and its row in the listing.
+    assert.deepEqual(await partsOf(page, "#bytes", 2), ["00 06 03 62 61 72 ", "...bar"]);
+    assert.match((await partsOf(page, "#listing", 2)).join(""), /^main\.asm:2:1 +0x0008 +00 06 03 62 61 72 +MOVE bar\n$/);
+    // The entry on line 3 owns its display and its match line in the block.
+    assert.match((await partsOf(page, "#listing", 3)).join(""), /DOWN shop 1 to_shop\n.*MOUT to_shop 1\n.*INCMP shop 1\n/s);
+    const band = /\bb\d\b/.exec(await classOf(page, "#source .cm-line:nth-child(2)"))[0];
+    assert.match(await classOf(page, '#bytes [data-l="2"]'), new RegExp(`\\b${band}\\b`));
+    assert.match(await classOf(page, '#listing [data-l="2"]'), new RegExp(`\\b${band}\\b`));
+
+    // The pointer on a byte marks its line in the editor and its rows.
+    await page.hover('#bytes [data-l="2"]');
+    assert.match(await classOf(page, "#source .cm-line:nth-child(2)"), /\bhot\b/);
+    assert.equal(await page.$$eval("#source .cm-line.hot", (l) => l.length), 1);
+    assert.ok((await page.$$eval('#listing [data-l="2"]', (els) => els.every((e) => e.classList.contains("hot")))));
+    // On a source line, it marks that line's bytes.
+    await page.hover("#source .cm-line:nth-child(3)");
+    assert.deepEqual(await page.$$eval("#bytes .hot", (els) => [...new Set(els.map((e) => e.dataset.l))]), ["3"]);
+
+    // A click on a byte puts the cursor on its line; the line's bytes are picked.
+    await page.click('#bytes [data-l="3"]');
+    assert.equal(await activeLine(page), "DOWN shop 1 to_shop");
+    assert.ok(await page.$$eval('#bytes [data-l="3"]', (els) => els.every((e) => e.classList.contains("picked"))));
+    // Moving the cursor picks the next line's bytes.
+    await page.keyboard.press("ArrowDown");
+    assert.deepEqual(await page.$$eval("#bytes .picked", (els) => [...new Set(els.map((e) => e.dataset.l))]), ["4"]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("in a long program, the cursor's line brings its bytes and its listing row into sight", async () => {
+    const { page, errors } = await open();
+    await paste(page, "#source", "LOAD foo 32\n".repeat(600));
+    await page.keyboard.press("Control+Home");
+    for (let i = 0; i < 299; i++) await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(() => {
+      const inPane = (pane) => {
+        const e = document.querySelector(`${pane} .picked`);
+        const a = e?.getBoundingClientRect();
+        const b = document.querySelector(pane).getBoundingClientRect();
+        return e?.dataset.l === "300" && a.height > 0 && a.top >= b.top && a.bottom <= b.bottom;
+      };
+      return inPane("#listing") && inPane("#bytes");
+    });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("the menu preview shows each block's choices and where they lead, as one types", async () => {
+    const { page, errors } = await open();
+    const menus = () => page.$$eval("#menus figure", (fs) => fs.map((f) =>
+      [f.querySelector("figcaption").textContent, ...[...f.querySelectorAll("li")].map((l) => l.textContent)]));
+    // The first example's menu.
+    assert.deepEqual(await menus(), [["lines 3–5", "1 my_account→ down to account", "0 back→ up"]]);
+    await type(page, "#source", "MOVE main\nDOWN shop 1 to_shop\nNEXT 9 more\nHALT\nMOVE shop\nUP 0 back\nPREVIOUS 8 less\nHALT\n");
+    assert.deepEqual(await menus(), [
+      ["lines 2–4", "1 to_shop→ down to shop", "9 more→ the next page"],
+      ["lines 6–8", "0 back→ up", "8 less→ the page before"],
+    ]);
+    assert.equal(await text(page, "#menus-note"), "2 menus");
+    // An edit shows at once in the menu.
+    await page.click("#source .cm-line:nth-child(2)");
+    await page.keyboard.press("End");
+    await page.keyboard.type("_now");
+    await settled(page);
+    assert.deepEqual((await menus())[0], ["lines 2–4", "1 to_shop_now→ down to shop", "9 more→ the next page"]);
+    // Its caption takes the cursor to the menu's lines.
+    await page.click("#menus figure:nth-child(2) button");
+    assert.equal(await activeLine(page), "UP 0 back");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("an example opens with its table and assembles to its bytes", async () => {
+    const { page, errors } = await open();
+    assert.equal(await page.inputValue("#example"), "0");
+    const options = await page.$$eval("#example option", (os) => os.map((o) => o.textContent));
+    assert.ok(options.includes("account.asm (with account.csv)"), options.join(", "));
+    await page.selectOption("#example", { label: "account.asm (with account.csv)" });
+    await settled(page);
+    const file = (name) => readFileSync(new URL(`../../examples/${name}`, import.meta.url), "utf8");
+    assert.equal(await editorText(page, "#source"), file("account.asm"));
+    assert.equal(await editorText(page, "#flags"), file("account.csv"));
+    assert.equal(hexOf(await text(page, "#bytes")), [...Buffer.from(hexBytes(file("account.hex")))].map((b) => b.toString(16).padStart(2, "0")).join(" "));
+    assert.match(await text(page, "#status"), /^asm: \d+ bytes, exit 0 · asm-list: no problems/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("the header gives the project's version and opens the language reference", async () => {
+    const { page, errors } = await open();
+    const version = /project\(menuasm VERSION ([\d.]+)/.exec(readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"))[1];
+    assert.equal(await text(page, "#version"), version);
+    await page.click("#reference");
+    await page.waitForLoadState();
+    assert.match(new URL(page.url()).pathname, /\/docs\/language\.html$/);
+    assert.match(await page.textContent("h1"), /\S/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("Share copies a deflated link that opens the program; a link of the first, plain form still opens", async () => {
+    const context = await browser.newContext();
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await settled(page);
+    await type(page, "#source", "CATCH x blocked 1\nHALT\n");
+    await type(page, "#flags", "flag,blocked,9,déjà vu\n");
+    await page.click("#share");
+    await page.waitForFunction(() => document.querySelector("#share-note").textContent !== "");
+    assert.equal(await text(page, "#share-note"), "link copied");
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, page.url());
+    assert.match(new URL(copied).hash, /^#z=[\w-]+&zflags=[\w-]+$/);
+    const shared = await open(new URL(copied).hash);
+    assert.equal(await editorText(shared.page, "#source"), "CATCH x blocked 1\nHALT\n");
+    assert.equal(await editorText(shared.page, "#flags"), "flag,blocked,9,déjà vu\n");
+    assert.equal(await text(shared.page, "#bytes"), await text(page, "#bytes"));
+
+    const base64url = (t) => Buffer.from(t).toString("base64url");
+    const old = await open(`#source=${base64url("MOVE main  # café\nHALT\n")}&flags=${base64url("flag,x,9\n")}`);
+    assert.equal(await editorText(old.page, "#source"), "MOVE main  # café\nHALT\n");
+    assert.equal(await editorText(old.page, "#flags"), "flag,x,9\n");
+    assert.match(await text(old.page, "#status"), /^asm: \d+ bytes, exit 0/);
+    assert.deepEqual([...shared.errors, ...old.errors], []);
+    await old.page.close();
+    await shared.page.close();
+    await context.close();
+  });
+
+  test("the keys: Ctrl+Enter assembles now, Ctrl+S downloads, Shift+Alt+F formats", async () => {
+    const { page, errors } = await open();
+    await page.click("#source .cm-content");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("MOVE   bar\nHALT\n");
+    await page.keyboard.press("Control+Enter");
+    await settled(page);
+    // Assembled, and no line added to the source.
+    assert.equal(await editorText(page, "#source"), "MOVE   bar\nHALT\n");
+    assert.equal(hexOf(await text(page, "#bytes")), "00 06 03 62 61 72 00 07", await text(page, "#status"));
+    const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+S")]);
+    assert.equal(download.suggestedFilename(), "main.bin");
+    await page.keyboard.press("Shift+Alt+F");
+    await page.waitForFunction(() => document.documentElement.dataset.format === "done");
+    assert.equal(await editorText(page, "#source"), "MOVE bar\nHALT\n");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a phone-sized screen scrolls only down, and long lines stay in sight", async () => {
+    const { page, errors } = await open("", { viewport: { width: 390, height: 844 } });
+    const long = `LOAD ${"a".repeat(200)} 32\nDOWN shop 1 ${"very_long_display_text_".repeat(8)}\nHALT\n`;
+    await paste(page, "#source", long);
+    assert.ok(await page.evaluate(() => document.scrollingElement.scrollWidth) <= 390);
+    // The listing's long rows wrap: nothing of them is out of sight.
+    assert.ok(await page.$eval("#listing", (p) => p.scrollWidth <= p.clientWidth));
+    assert.match(await text(page, "#listing"), /very_long_display_text_/);
+    // Every pane fits in the screen's width.
+    const widest = await page.$$eval("section, header", (els) => Math.max(...els.map((e) => e.getBoundingClientRect().right)));
+    assert.ok(widest <= 390, String(widest));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("dark colours under a dark colour scheme, light ones otherwise", async () => {
+    const dark = await open("", { colorScheme: "dark" });
+    const light = await open("", { colorScheme: "light" });
+    const luminance = (page, selector) => page.$eval(selector, (e) => {
+      const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\d+/g).map(Number);
+      return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    });
+    for (const selector of ["body", "#source .cm-editor", "#source .cm-gutters", ".results section", "#bytes [data-l]"]) {
+      assert.ok(await luminance(dark.page, selector) < 0.3, `${selector} in dark`);
+      assert.ok(await luminance(light.page, selector) > 0.7, `${selector} in light`);
+    }
+    const ink = (page) => page.$eval("#source .cm-content", (e) => getComputedStyle(e).color);
+    assert.notEqual(await ink(dark.page), await ink(light.page));
+    assert.deepEqual([...dark.errors, ...light.errors], []);
+    await light.page.close();
+    await dark.page.close();
+  });
+
+  test("every control is reached with Tab and has a name; axe finds nothing serious, light or dark", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+      const { page, errors } = await open("", { colorScheme });
+      const axe = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+      await page.addScriptTag({ path: axe });
+      const found = await page.evaluate(async () => {
+        const { violations } = await axe.run(document, { resultTypes: ["violations"] });
+        return violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")) }));
+      });
+      const bad = found.filter((v) => v.impact === "serious" || v.impact === "critical");
+      assert.deepEqual(bad, [], colorScheme);
+
+      // Tab through the page: each enabled control in turn, each with a name.
+      await page.focus("body");
+      const reached = new Set();
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press("Tab");
+        const at = await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.id || (e.classList.contains("cm-content") ? e.closest(".editor").id : e.tagName + ":" + e.textContent);
+        });
+        reached.add(at);
+      }
+      for (const id of ["example", "share", "download", "reference", "docs", "format", "source", "flags", "split", "DIV:",
+        "bytes", "listing", "menus", "BUTTON:lines 3–5", "open-bin", "decode-bytes", "raw"]) {
+        assert.ok(reached.has(id), `${id} not reached: ${[...reached].join(", ")}`);
+      }
+      // The bar between the columns moves with the arrow keys.
+      await page.focus("#split");
+      const before = await page.$eval(".inputs", (e) => e.getBoundingClientRect().width);
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await page.getAttribute("#split", "aria-valuenow"), "55");
+      assert.ok((await page.$eval(".inputs", (e) => e.getBoundingClientRect().width)) > before);
+      // So does the bar under a result pane, up and down.
+      const listing = () => page.$eval("#listing", (e) => e.closest("section").getBoundingClientRect().height);
+      const tall = await listing();
+      await page.focus('[role=separator][aria-label="Resize the Listing pane"]');
+      await page.keyboard.press("ArrowDown");
+      assert.ok((await listing()) > tall);
+      await page.keyboard.press("Home");
+      assert.ok((await listing()) < tall);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
   });
 });

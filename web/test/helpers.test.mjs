@@ -3,21 +3,31 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { change, columnOffset, dump, head, places } from "../src/format.js";
-import { fromFragment, toFragment } from "../src/share.js";
+import { fromFragment, toFragment, toPlainFragment } from "../src/share.js";
+import { bands, linkedDump, linkedListing } from "../src/link.js";
 
-test("a link gives back the same texts", () => {
+test("a link, compressed or of the plain first form, gives back the same texts", async () => {
   const programs = [
     { source: "LOAD foo 32\nHALT\n", flags: "" },
     { source: "MOVE bar  # café, 東京, 🙂\n", flags: "flag,blocked,9,déjà\n" },
     { source: "", flags: "flag,retry,10" },
     { source: "HALT\n".repeat(20000), flags: "" },
   ];
-  for (const p of programs) assert.deepEqual(fromFragment(toFragment(p)), p);
-  assert.equal(fromFragment(""), null);
-  assert.equal(fromFragment("#flags=Zm9v"), null);
-  assert.equal(fromFragment("#source=%%%"), null);
+  for (const p of programs) {
+    assert.deepEqual(await fromFragment(await toFragment(p)), p);
+    assert.deepEqual(await fromFragment(toPlainFragment(p)), p);
+  }
+  // Deflated, a repetitive program is a short link.
+  const long = await toFragment(programs[3]);
+  assert.match(long, /^#z=[\w-]+$/);
+  assert.ok(long.length < 400, long.length);
+  assert.equal(await fromFragment(""), null);
+  assert.equal(await fromFragment("#flags=Zm9v"), null);
+  assert.equal(await fromFragment("#source=%%%"), null);
+  assert.equal(await fromFragment("#z=TU9WRSBtYWluCkhBTFQK"), null); // not deflated
   // The shell recipe of docs/playground.md makes the same link.
-  assert.equal(toFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
+  assert.equal(toPlainFragment({ source: "MOVE main\nHALT\n", flags: "" }), "#source=TU9WRSBtYWluCkhBTFQK");
+  assert.deepEqual(await fromFragment("#source=TU9WRSBtYWluCkhBTFQK"), { source: "MOVE main\nHALT\n", flags: "" });
 });
 
 test("a column, counted in characters as asm-list counts them, becomes the offset of its character", () => {
@@ -94,4 +104,31 @@ test("asm-list's diagnostics become the marks, notes and switches in their messa
     },
   ]);
   assert.deepEqual(places([]), []);
+});
+
+test("the linked dump reads as the dump, each byte in a span of its line", () => {
+  const strip = (html) => html.replace(/<[^>]+>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&").replace(/&quot;/g, '"');
+  const bytes = Uint8Array.from({ length: 40 }, (_, i) => (i * 37) & 0xff);
+  // Line 1: bytes 0-6, line 2: 7-29 (across rows), a row of none, line 5: 30-39.
+  const rows = Uint32Array.from([1, 0, 7, 0, 2, 7, 23, 1, 9, 30, 0, 3, 5, 30, 10, 4]);
+  const linked = linkedDump(bytes, rows, 3);
+  assert.equal(strip(linked.html), dump(bytes, 3).text);
+  assert.equal(linked.lines, 3);
+  // Each dump row: its bytes' spans, then their characters' spans.
+  const lines = [...linked.html.matchAll(/<span class="b(\d)" data-l="(\d+)">/g)].map((m) => [Number(m[1]), m[2]]);
+  assert.deepEqual(lines.map(([, l]) => l), ["1", "2", "1", "2", "2", "5", "2", "5", "5", "5"]);
+  assert.ok(lines.every(([band, l]) => band === Number(l) % 6));
+  // Only the rows asked for.
+  assert.equal(linkedDump(bytes, rows, 1).html.split("\n").length - 1, 1);
+});
+
+test("the linked listing gives each listing line to its row's source line", () => {
+  const listing = "a:1  x\n     y\na:2  z\na:<3> w\n";
+  const rows = Uint32Array.from([1, 0, 14, 0, 2, 14, 1, 2, 3, 15, 1, 3]);
+  const linked = linkedListing(listing, rows, 3);
+  assert.equal(linked.html, '<span class="b1" data-l="1">a:1  x\n</span><span class="b1" data-l="1">     y\n</span><span class="b2" data-l="2">a:2  z\n</span>');
+  assert.equal(linked.lines, 4);
+  assert.equal(linked.shown, 3);
+  assert.match(linkedListing(listing, rows, 9).html, /data-l="3">a:&lt;3&gt; w\n/);
+  assert.deepEqual([...bands(rows, 4)], [0, 2, 3, 4, 0, 0]);
 });
