@@ -176,18 +176,20 @@ class Bulb extends GutterMarker {
   }
 }
 
+// The classes' colours keep a contrast of 4.5 or more on every colour band
+// of the source lines, the cursor's line included, light or dark.
 function darkTokens(prefix) {
-  const colours = { comment: "#959da5", keyword: "#79b8ff", macro: "#b392f0", number: "#ffab70", variable: "#85e89d", enumMember: "#f97583" };
+  const colours = { comment: "#b0b8c0", keyword: "#8fc5ff", macro: "#c9b3f7", number: "#ffab70", variable: "#85e89d", enumMember: "#ff9e9e" };
   return Object.fromEntries(Object.entries(colours).map(([type, color]) => [`${prefix}.cm-tok-${type}`, { color }]));
 }
 
 const theme = EditorView.baseTheme({
-  ".cm-tok-comment": { color: "#6a737d", fontStyle: "italic" },
-  ".cm-tok-keyword": { color: "#005cc5", fontWeight: "bold" },
-  ".cm-tok-macro": { color: "#8a3ffc", fontWeight: "bold" },
-  ".cm-tok-number": { color: "#b35900" },
-  ".cm-tok-variable": { color: "#22863a" },
-  ".cm-tok-enumMember": { color: "#b31d28" },
+  ".cm-tok-comment": { color: "#50575e", fontStyle: "italic" },
+  ".cm-tok-keyword": { color: "#0049a3", fontWeight: "bold" },
+  ".cm-tok-macro": { color: "#6b21d6", fontWeight: "bold" },
+  ".cm-tok-number": { color: "#8a4300" },
+  ".cm-tok-variable": { color: "#145e27" },
+  ".cm-tok-enumMember": { color: "#a01b24" },
   ".cm-tok-invalid": { textDecoration: "underline wavy #d73a49" },
   // Dark colours under the editor's dark theme and under the system's.
   ...darkTokens("&dark "),

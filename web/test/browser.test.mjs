@@ -464,6 +464,9 @@ describe("playground around the editor", () => {
   test("every control is reached with Tab and has a name; axe finds nothing serious, light or dark", async () => {
     for (const colorScheme of ["light", "dark"]) {
       const { page, errors } = await open("", { colorScheme });
+      // Checked once the server's token classes colour the source, whose
+      // contrast on each colour band is checked too.
+      await page.waitForSelector("#source .cm-tok-keyword");
       const axe = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
       await page.addScriptTag({ path: axe });
       const found = await page.evaluate(async () => {
