@@ -59,10 +59,17 @@ const ms = (t) => `${t.toFixed(1)} ms`;
   }
 }
 
-// From watch on, a 10 ms timer that fires late tells how long the page's
-// thread was held; longest says the most, and stops the timer.
+// From watch on, the browser's long tasks (more than 50 ms, each task on
+// its own) and a 10 ms timer that fires late (which also counts tasks run
+// back to back) tell how long the page's thread was held; longest says
+// both, and stops them.
 const watch = (page) => page.evaluate(() => {
   window.longest = 0;
+  window.longTask = 0;
+  window.tasks = new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.longTask = Math.max(window.longTask, e.duration);
+  });
+  window.tasks.observe({ type: "longtask" });
   let last = performance.now();
   window.beat = setInterval(() => {
     const now = performance.now();
@@ -70,7 +77,16 @@ const watch = (page) => page.evaluate(() => {
     last = now;
   }, 10);
 });
-const longest = (page) => page.evaluate(() => (clearInterval(window.beat), window.longest));
+const longest = async (page) => {
+  const [timer, task] = await page.evaluate(async () => {
+    // Long tasks are reported after they end.
+    await new Promise((r) => setTimeout(r, 20));
+    clearInterval(window.beat);
+    window.tasks.disconnect();
+    return [window.longest, window.longTask];
+  });
+  return `${task.toFixed(0)} ms (a late timer: ${timer.toFixed(0)} ms)`;
+};
 const ready = (page) => page.waitForFunction(() => document.documentElement.dataset.ide === "ready", null, { timeout: 120000 });
 
 const server = await serve();
@@ -106,13 +122,18 @@ for (let round = 0; round < 5; round++) {
   const t = performance.now();
   await page.keyboard.type(round % 2 === 0 ? " " : "x");
   const typed = performance.now();
+  // Its diagnostics marked and counted (from the change, on the page).
+  // (A page without them has only the whole run's.)
+  await page.waitForFunction(() => document.documentElement.dataset.check !== "checking", null, { timeout: 120000 });
+  const [checkMs, markMs] = await page.evaluate(() => [document.documentElement.dataset.checkMs, document.documentElement.dataset.markMs]);
   await page.waitForFunction(() => document.documentElement.dataset.ideDrawn === "ready", null, { timeout: 120000 });
   const drawn = performance.now();
   await ready(page);
   const done = performance.now();
-  console.log(`chromium: keystroke ${ms(typed - t)}, then the tokens, fixes and hints in view drawn ${ms(drawn - typed)} ` +
+  console.log(`chromium: keystroke ${ms(typed - t)}, its diagnostics marked ${checkMs} ms from the change ` +
+    `(the editor's marking ${markMs} ms), then the tokens, fixes and hints in view drawn ${ms(drawn - typed)} ` +
     `(the 60 ms pause after typing included), the folds ${ms(done - typed)} (a 300 ms pause); ` +
-    `the page's thread held at most ${ms(await longest(page))} at a time`);
+    `the page's thread held at most ${await longest(page)} at a time`);
 }
 await browser.close();
 await server.close();

@@ -125,13 +125,24 @@ for (let round = 0; round < 3; round++) {
   // that typing waits).
   await page.click("#source .cm-content");
   await page.keyboard.press("Control+Home");
+  // Once the editor's server has taken the pasted text in (0.6 s for the
+  // 100,000 lines, with the other two workers' run).
+  await page.waitForFunction(() => document.documentElement.dataset.ide === "ready", null, { timeout: 120000 });
   await watch(page);
   const key = performance.now();
   await page.keyboard.type("X");
+  // The re-check: the server's diagnostics marked and counted (a page
+  // without them has only the whole run's).
+  await page.waitForFunction(() => document.documentElement.dataset.check !== "checking", null, { timeout: 120000 });
+  const checked = performance.now();
+  const checkStatus = await page.textContent("#status");
+  const [checkMs, markMs] = await page.evaluate(() => [document.documentElement.dataset.checkMs, document.documentElement.dataset.markMs]);
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });
   const keyed = performance.now();
   const worker = await page.evaluate(() => document.documentElement.dataset.took);
-  console.log(`chromium: a keystroke to its results ${ms(keyed - key)} (the worker ${worker} ms, ` +
+  console.log(`chromium: a keystroke to its diagnostics marked ${ms(checked - key)} (on the page, from the change ` +
+    `to the marks: ${checkMs} ms, of which the editor's marking ${markMs} ms; status: ${checkStatus}), ` +
+    `to its results ${ms(keyed - key)} (${await page.textContent("#status")}; the worker ${worker} ms, ` +
     `the pause 150 ms); the page's thread held at most ${await longest(page)} at a time meanwhile`);
   await page.keyboard.press("Backspace");
   await page.waitForFunction(() => document.documentElement.dataset.state === "done", null, { timeout: 120000 });

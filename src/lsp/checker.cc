@@ -143,18 +143,22 @@ void Checker::Edit(std::string_view text, std::size_t from, std::size_t oldTo, s
     blocks_[k].begin = blocks_[k].begin - oldTo + newTo;
     blocks_[k].end = blocks_[k].end - oldTo + newTo;
   }
-  reread(text, begin, end, first, last);
+  // A block that takes in a pasted program is cut anew, or every later
+  // keystroke in it would read it whole.
+  const auto brought =
+      static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                          text.begin() + static_cast<std::ptrdiff_t>(newTo), '\n'));
+  reread(text, begin, end, first, last, last == first + 1 && brought < blockLines_);
 }
 
 void Checker::reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
-                     std::size_t last) {
+                     std::size_t last, bool asCut) {
   // Read with the count before them, unless they lie past the limit.
   std::size_t before = 0;
   for (std::size_t k = 0; k < first; ++k) before += blocks_[k].instructions;
   // One block edited is read again as it was cut: one that holds a long
   // batch is then read once, where cutting it anew would read its first
   // lines again for each later cut tried.
-  bool asCut = last == first + 1;
   std::vector<block> fresh;
   for (std::size_t at = begin; at < end || (fresh.empty() && at == end);) {
     if (before >= lex::MAX_INSTRUCTIONS) before = 0;
@@ -191,10 +195,13 @@ void Checker::placeLimit(std::string_view text) {
   for (block& b : blocks_) {
     b.afterLimit = before >= lex::MAX_INSTRUCTIONS;
     if (b.afterLimit) continue;
-    // A block read alone says what it says in the source as long as the
-    // limit does not fall in it.
+    // A block says what it says in the source as long as the limit falls
+    // in it neither as it was read nor where it stands now: a count
+    // changed ahead of it (a line that no longer counts) leaves the blocks
+    // after it as they are.
     const bool asInSource =
-        b.before == before || (b.before == 0 && before + b.instructions < lex::MAX_INSTRUCTIONS);
+        b.before == before || (b.before + b.instructions < lex::MAX_INSTRUCTIONS &&
+                               before + b.instructions < lex::MAX_INSTRUCTIONS);
     if (!asInSource) b = read(text, b.begin, b.end, before);
     before += b.instructions;
   }

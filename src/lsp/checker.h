@@ -111,9 +111,10 @@ class Checker {
   block read(std::string_view text, std::size_t begin, std::size_t end, std::size_t before,
              check::RowSink* also = nullptr) const;
   // Re-reads [begin, end), which ends at a block's end or the text's, into
-  // blocks that replace blocks_[first, last).
+  // blocks that replace blocks_[first, last). `asCut`: one block edited
+  // without many lines brought in, read again as it was cut.
   void reread(std::string_view text, std::size_t begin, std::size_t end, std::size_t first,
-              std::size_t last);
+              std::size_t last, bool asCut = false);
   // Reads again the block where asm's limit now falls, with the count ahead
   // of it, and any block read for a limit that has moved.
   void placeLimit(std::string_view text);

@@ -322,6 +322,26 @@ TEST(LspChecker, BlocksGiveWhatTheWholeSourceGivesThroughEdits) {
   }
 }
 
+// A program pasted into an empty document is cut into blocks as one opened
+// is, so that a keystroke in it reads one block again, not the program.
+TEST(LspChecker, APastedProgramIsCutIntoBlocks) {
+  std::string program;
+  for (int k = 0; k < 40; ++k) program.append(k == 25 ? "load x\n" : "DOWN a 1 to_a\nHALT\n");
+  lsp::Checker checker(4);
+  std::string text;
+  checker.Reset(text, nullptr);
+  text = program;
+  checker.Edit(text, 0, 0, text.size());
+  lsp::Checker opened(4);
+  opened.Reset(text, nullptr);
+  EXPECT_EQ(checker.BlockCount(), opened.BlockCount());
+  EXPECT_GT(checker.BlockCount(), 10u);
+  EXPECT_EQ(checked(checker, text), whole(text, nullptr));
+  text.insert(0, "X");
+  checker.Edit(text, 0, 0, 1);
+  EXPECT_EQ(checked(checker, text), whole(text, nullptr));
+}
+
 // asm reads at most a million instructions: the blocks place the limit's
 // error where the whole reading does, say nothing after it, and follow it
 // when edits before it move it into another block or take it away.

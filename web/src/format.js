@@ -86,3 +86,30 @@ export function change(before, after) {
   }
   return { from, to, insert: after.slice(from, end) };
 }
+
+// The diagnostics that the language server published for the file `path`
+// as the same places, so that they are marked and counted as asm-list's
+// are: its line from 1, its column counted in characters, the warning's
+// switch after the message, and each note under it with its place.
+// `docs` holds each file's text (CodeMirror's), by name, for the columns.
+export function publishedPlaces(path, diagnostics, docs) {
+  const where = (name, { line, character }) => {
+    const doc = docs[name];
+    if (doc === undefined || line >= doc.lines) return { line: line + 1, column: character + 1 };
+    const text = doc.line(line + 1).text.slice(0, character);
+    let column = 1;
+    for (let i = 0; i < text.length; i += text.codePointAt(i) >= 0x10000 ? 2 : 1) column++;
+    return { line: line + 1, column };
+  };
+  const nameOf = (uri) => uri.slice(uri.lastIndexOf("/") + 1);
+  return diagnostics.map((d) => {
+    const { line, column } = where(path, d.range.start);
+    const notes = (d.relatedInformation ?? []).map(({ location, message }) => {
+      const name = nameOf(location.uri);
+      const at = where(name, location.range.start);
+      return `${name}:${at.line}:${at.column}: note: ${message}`;
+    });
+    const head = typeof d.code === "string" ? `${d.message} [-W${d.code}]` : d.message;
+    return { path, severity: d.severity === 2 ? "warning" : "error", line, column, message: [head, ...notes].join("\n") };
+  });
+}

@@ -4,7 +4,10 @@
 // open document main.asm, and the flag table's text is the file flags.csv
 // beside it, written anew on each change of the table's editor.
 //
-//   attachIde({ "main.asm": sourceView, "flags.csv": tableView });
+//   attachIde({ "main.asm": sourceView, "flags.csv": tableView }, {
+//     // The diagnostics the server published for an editor's present text.
+//     diagnostics(path, list) {},
+//   });
 //
 // What the source's editor gains: highlighting from the server's semantic
 // tokens (of the lines in view), hovers (the menu preview on an entry),
@@ -36,8 +39,14 @@ class Client {
       for (const done of this.pending.values()) done({ error: { message: this.failure } });
       this.pending.clear();
     };
+    // The server's notifications that the page takes: its diagnostics.
+    this.notified = () => {};
     this.worker.onmessage = ({ data }) => {
       for (const m of data) {
+        if (m.method !== undefined && m.id === undefined) {
+          this.notified(m);
+          continue;
+        }
         const done = this.pending.get(m.id);
         if (done && m.method === undefined) {
           this.pending.delete(m.id);
@@ -208,10 +217,17 @@ const theme = EditorView.baseTheme({
   ".cm-ide-said": { flex: "1" },
 });
 
-export function attachIde(views) {
+export function attachIde(views, { diagnostics = () => {} } = {}) {
   const source = views["main.asm"];
   const table = views["flags.csv"];
   const client = new Client("lsp-worker.js");
+  // Those of an older text than the editor's are dropped: a newer list is
+  // on its way.
+  client.notified = ({ method, params }) => {
+    if (method !== "textDocument/publishDiagnostics") return;
+    const pane = [...panes.values()].find((p) => p.uri === params.uri);
+    if (pane && params.version === pane.version) diagnostics(pane.uri === SOURCE ? "main.asm" : "flags.csv", params.diagnostics);
+  };
   let legend = [];
   // Each editor's document as the server has it, and the count of changes
   // to what is drawn in it (the table's change the source's too).

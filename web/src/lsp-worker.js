@@ -2,10 +2,14 @@
 // compiled with the rest of the toolchain (menuasm-lsp.js), in one Session.
 // Each message from the page is a JSON-RPC message for the server, or
 // { table } with the flag table's text; each answer is the list of messages
-// the server sent back, in order. The page does its own asm-list run for
-// the marks in the editors, so the diagnostics the server publishes are
-// left out.
+// the server sent back, in order. After the source is opened or changed,
+// and after the table is written, the server publishes the diagnostics of
+// what changed, each list with the version of the text it is of: the
+// page's first marks after a keystroke, long before the whole program's
+// run in the other workers.
 let session = null;
+// The version of each document the server has, by URI.
+const versions = new Map();
 
 async function start() {
   // The script defines createMenuasmLsp, which fetches menuasm-lsp.wasm from beside it.
@@ -19,8 +23,21 @@ self.onmessage = async ({ data }) => {
   let out;
   try {
     await ready;
-    const text = "table" in data ? session.setTable(data.table) : session.handle(JSON.stringify(data.message));
-    out = JSON.parse(text).filter((m) => m.method !== "textDocument/publishDiagnostics");
+    let text;
+    if ("table" in data) text = session.setTable(data.table);
+    else {
+      const { method, params } = data.message;
+      const opened = method === "textDocument/didOpen" || method === "textDocument/didChange";
+      if (opened) versions.set(params.textDocument.uri, params.textDocument.version);
+      text = session.handle(JSON.stringify(data.message));
+      // A change of the table's editor is published once its text is the
+      // file the source is checked against, which the page writes next.
+      if (opened && !params.textDocument.uri.endsWith(".csv")) text = join(text, session.publish());
+    }
+    out = JSON.parse(text);
+    for (const m of out) {
+      if (m.method === "textDocument/publishDiagnostics") m.params.version = versions.get(m.params.uri);
+    }
   } catch (e) {
     // The page's requests waiting on it are answered with the failure.
     const id = data.message?.id;
@@ -28,3 +45,6 @@ self.onmessage = async ({ data }) => {
   }
   if (out.length > 0) self.postMessage(out);
 };
+
+// Two JSON arrays' texts as one.
+const join = (a, b) => (a === "[]" ? b : b === "[]" ? a : `${a.slice(0, -1)},${b.slice(1)}`);

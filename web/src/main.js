@@ -6,11 +6,11 @@
 // source line, its bytes and its listing rows share a colour band; the
 // menus are drawn as the machine shows them.
 import { basicSetup, EditorView } from "codemirror";
-import { lintGutter, setDiagnostics } from "@codemirror/lint";
+import { forEachDiagnostic, lintGutter, setDiagnostics } from "@codemirror/lint";
 import { StateEffect, RangeSetBuilder } from "@codemirror/state";
 import { Decoration, ViewPlugin } from "@codemirror/view";
 import examples from "menuasm:examples";
-import { change, columnOffset } from "./format.js";
+import { change, columnOffset, publishedPlaces } from "./format.js";
 import { attachIde } from "./ide.js";
 import { chunked, escape, linkedDump, MAX_DUMP_ROWS } from "./link.js";
 import { fromFragment, toFragment } from "./share.js";
@@ -80,7 +80,7 @@ const views = {
   "main.asm": editor($("source"), "", "Source, main.asm", [bandsPlugin]),
   "flags.csv": editor($("flags"), "", "Flag table, flags.csv"),
 };
-attachIde(views);
+attachIde(views, { diagnostics: early });
 const program = () => ({ source: views["main.asm"].state.doc.toString(), flags: views["flags.csv"].state.doc.toString() });
 
 // One program at a time in the workers; while they work, only the newest
@@ -99,12 +99,16 @@ let bytes = new Uint8Array();
 // Changes made to the editors; the page is "done" when the results shown
 // are those of the latest one.
 let edits = 0;
+// When the latest change was made, for the time its check took.
+let checkStarted = 0;
 // The source sent to asm-fmt, while it works on it.
 let formatting = null;
 let formats = 0;
 
 function changed(typed) {
   edits++;
+  checkStarted = performance.now();
+  document.documentElement.dataset.check = "checking";
   // What asm-fmt said is of the text before this change.
   if (formatting === null) note("", "");
   clearTimeout(timer);
@@ -178,11 +182,12 @@ function fill(id, { text, lines, html, shown: given }) {
 
 // asm-list's places as the editor's diagnostics: from the column to the
 // end of the word there; a place without a line marks the first line.
-// An editor with no marks before and none now is left alone, as an update
-// of a long text costs a long moment of the page's thread.
-const marked = new Map();
-function mark(places) {
-  for (const [path, view] of Object.entries(views)) {
+// An editor whose marks are those it shows already (as the editor moved
+// them through the edits) is left alone, as an update of a long text
+// costs a long moment of the page's thread.
+function mark(places, paths = Object.keys(views)) {
+  for (const path of paths) {
+    const view = views[path];
     const doc = view.state.doc;
     const marks = places
       .filter((p) => p.path === path)
@@ -192,10 +197,47 @@ function mark(places) {
         const word = /^\S*/.exec(line.text.slice(from - line.from))[0].length;
         return { from, to: from + word, severity: p.severity, message: p.message };
       });
-    if (marks.length === 0 && !marked.get(path)) continue;
-    marked.set(path, marks.length > 0);
+    if (sameMarks(view.state, marks)) continue;
     view.dispatch(setDiagnostics(view.state, marks));
   }
+}
+
+const markKey = ({ from, to, severity, message }) => `${from} ${to} ${severity} ${message}`;
+function sameMarks(state, marks) {
+  const shown = [];
+  forEachDiagnostic(state, (d, from, to) => shown.push(markKey({ ...d, from, to })));
+  if (shown.length !== marks.length) return false;
+  const wanted = marks.map(markKey);
+  shown.sort();
+  wanted.sort();
+  return shown.every((k, i) => k === wanted[i]);
+}
+
+// The diagnostics that the language server published for an editor's
+// present text: marked at once, in asm-list's words, with the status
+// line's counts, while the whole program is assembled and listed for the
+// panes (whose run then marks what asm-list said, which is the same). The
+// page's "check" is "done" when the source's are in.
+const MAX_MARKS = 1000;
+const counts = new Map();
+let shownEdits = -1;
+function early(path, diagnostics) {
+  if (shownEdits === edits) return;
+  const places = publishedPlaces(path, diagnostics, { "main.asm": views["main.asm"].state.doc, "flags.csv": views["flags.csv"].state.doc });
+  counts.set(path, {
+    errors: places.filter((p) => p.severity === "error").length,
+    warnings: places.filter((p) => p.severity === "warning").length,
+  });
+  const marking = performance.now();
+  mark(places.slice(0, MAX_MARKS), [path]);
+  document.documentElement.dataset.markMs = String(Math.round(performance.now() - marking));
+  const total = (what) => [...counts.values()].reduce((n, c) => n + c[what], 0);
+  const status = $("status");
+  status.textContent = `asm-list: ${countsLine(total("errors"), total("warnings"))} · asm: assembling…`;
+  status.className = total("errors") === 0 ? "" : "failed";
+  if (path !== "main.asm") return;
+  document.documentElement.dataset.check = "done";
+  document.documentElement.dataset.checkMs = String(Math.round(performance.now() - checkStarted));
 }
 
 // The panes are drawn one a task, each laid out before the next, so that
@@ -226,6 +268,8 @@ function show(data) {
     return;
   }
   const { asm, list, linked, ms } = data;
+  shownEdits = data.edits;
+  if (data.edits === edits) document.documentElement.dataset.check = "done";
   document.documentElement.dataset.took = String(Math.round(ms));
   bytes = asm.bytes;
   mark(list.places);
@@ -263,10 +307,13 @@ function show(data) {
 // asm failed (asm's own message when asm-list has none), its count of
 // errors and warnings (all of them, not only those marked), or "no
 // problems".
-function statusLine(asm, list, ms) {
+function countsLine(errors, warnings) {
   const count = (n, severity) => (n === 0 ? "" : `${n} ${severity}${n === 1 ? "" : "s"}`);
-  const counted = [count(list.errors, "error"), count(list.warnings, "warning")].filter((c) => c !== "").join(", ");
-  const checked = `asm-list: ${counted || "no problems"}`;
+  return [count(errors, "error"), count(warnings, "warning")].filter((c) => c !== "").join(", ") || "no problems";
+}
+
+function statusLine(asm, list, ms) {
+  const checked = `asm-list: ${countsLine(list.errors, list.warnings)}`;
   const took = `${Math.round(ms)} ms`;
   if (asm.status === 0) return `asm: ${bytes.length} bytes, exit 0 · ${checked} · ${took}`;
   const first = list.places.find((p) => p.severity === "error");

@@ -124,6 +124,42 @@ describe("playground", () => {
     await page.close();
   });
 
+  // A keystroke is checked by the editor's server at once, without the
+  // pause before the whole program's run: its marks and the status line's
+  // counts come first, in asm-list's words, and the run then leaves them
+  // as they are.
+  test("a keystroke's diagnostics are marked and counted before the whole program's run", async () => {
+    const { page, errors } = await open();
+    await paste(page, "#source", "LOAD greeting 32\nMOVE main\nDOWN account 1 my_account\nHALT\n".repeat(500));
+    await page.waitForFunction(() => document.documentElement.dataset.ide === "ready");
+    await page.click("#source .cm-content");
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.type("X");
+    const marks = () =>
+      [...document.querySelectorAll("#source .cm-line")].flatMap((line, i) =>
+        [...line.querySelectorAll("[class*=cm-lintRange-]")].map((r) => `${i + 1} ${r.className.match(/cm-lintRange-\w+/)[0]} ${r.textContent}`));
+    const early = await (await page.waitForFunction((marks) => {
+      const root = document.documentElement;
+      if (root.dataset.check !== "done") return false;
+      return { status: document.querySelector("#status").textContent, state: root.dataset.state, marks: new Function(`return (${marks})()`)() };
+    }, marks.toString())).jsonValue();
+    assert.notEqual(early.state, "done", "the server's check came after the whole run");
+    assert.equal(early.status, "asm-list: 1 error · asm: assembling…");
+    assert.deepEqual(early.marks, ["1 cm-lintRange-error XLOAD"]);
+    await settled(page);
+    assert.deepEqual(await page.evaluate(`(${marks})()`), early.marks);
+    assert.match(await text(page, "#diagnostics"), /^main\.asm:1:1: error: unknown instruction 'XLOAD'; did you mean 'LOAD'\?\n/);
+    assert.match(await text(page, "#status"), /^asm: exit 1 · main\.asm:1:1: error: unknown instruction 'XLOAD'.* · asm-list: 1 error · \d+ ms$/);
+    // Mended, the mark goes at once, and the status counts none.
+    await page.keyboard.press("Backspace");
+    await page.waitForFunction(() => document.documentElement.dataset.check === "done");
+    assert.deepEqual(await page.evaluate(`(${marks})()`), []);
+    await settled(page);
+    assert.match(await text(page, "#status"), /^asm: 25500 bytes, exit 0 · asm-list: no problems · \d+ ms$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // asm-list counts columns in characters: after a multi-byte one (é, 🙂),
   // the table's mark is still on the field the diagnostic is about.
   test("a mistake in the flag table after a multi-byte character is marked on its field", async () => {
