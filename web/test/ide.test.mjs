@@ -181,6 +181,7 @@ describe("the editor's features", () => {
     await page.click("#flags .cm-content");
     await page.keyboard.press("Control+z");
     await page.waitForFunction(() => !/blockd/.test(document.querySelector("#flags .cm-content").textContent));
+    await drawn(page);
     await page.click("#source .cm-ide-bulb");
     await (await page.waitForSelector(".cm-ide-menu [role=menuitem]")).click();
     await page.waitForFunction(() => document.querySelector("#source .cm-line").textContent.startsWith("CATCH locked blocked 1"));
