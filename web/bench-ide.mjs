@@ -8,12 +8,11 @@
 // PATH; figures go in bench/README.md.
 //
 //   node bench-ide.mjs
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium, longestHold as longest, watchThread as watch } from "./test/chromium.mjs";
 import { serve } from "./test/serve.mjs";
 
 const example = readFileSync(new URL("../examples/menu.asm", import.meta.url), "utf8");
@@ -59,42 +58,10 @@ const ms = (t) => `${t.toFixed(1)} ms`;
   }
 }
 
-// From watch on, the browser's long tasks (more than 50 ms, each task on
-// its own) and a 10 ms timer that fires late (which also counts tasks run
-// back to back) tell how long the page's thread was held; longest says
-// both, and stops them.
-const watch = (page) => page.evaluate(() => {
-  window.longest = 0;
-  window.longTask = 0;
-  window.tasks = new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) window.longTask = Math.max(window.longTask, e.duration);
-  });
-  window.tasks.observe({ type: "longtask" });
-  let last = performance.now();
-  window.beat = setInterval(() => {
-    const now = performance.now();
-    window.longest = Math.max(window.longest, now - last);
-    last = now;
-  }, 10);
-});
-const longest = async (page) => {
-  const [timer, task] = await page.evaluate(async () => {
-    // Long tasks are reported after they end.
-    await new Promise((r) => setTimeout(r, 20));
-    clearInterval(window.beat);
-    window.tasks.disconnect();
-    return [window.longest, window.longTask];
-  });
-  return `${task.toFixed(0)} ms (a late timer: ${timer.toFixed(0)} ms)`;
-};
 const ready = (page) => page.waitForFunction(() => document.documentElement.dataset.ide === "ready", null, { timeout: 120000 });
 
 const server = await serve();
-const browser = await chromium.launch({
-  executablePath: execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim(),
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"],
-});
+const browser = await launchChromium();
 const page = await browser.newPage();
 await page.goto(server.url);
 await ready(page);

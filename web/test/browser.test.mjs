@@ -1,37 +1,20 @@
 // The page in a real browser: headless Chromium (the one on PATH, or
 // CHROMIUM) driven by Playwright, against dist/ served on the loopback
 // address. Build the page first: `npm run build`.
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { hexBytes } from "./golden.mjs";
 import { serve } from "./serve.mjs";
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {}
-  }
-  assert.fail("no chromium on PATH (apt-get install chromium), nor CHROMIUM set");
-}
 
 let server;
 let browser;
 before(async () => {
   assert.ok(existsSync(new URL("../dist/index.html", import.meta.url)), "no dist/: run npm run build");
   server = await serve();
-  // Playwright starts it headless, with a new empty profile and, for every
-  // user, --no-sandbox; the rest keeps it off the network.
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();

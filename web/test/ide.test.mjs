@@ -2,35 +2,20 @@
 // as a user meets them in headless Chromium: highlighting, hovers,
 // completion, quick fixes, rename, go to a flag's record, folds and the
 // offsets' inlay hints. Build the page first: `npm run build`.
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { serve } from "./serve.mjs";
 
 const TABLE = readFileSync(new URL("../../examples/account.csv", import.meta.url), "utf8");
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {}
-  }
-  assert.fail("no chromium on PATH (apt-get install chromium), nor CHROMIUM set");
-}
 
 let server;
 let browser;
 before(async () => {
   assert.ok(existsSync(new URL("../dist/lsp-worker.js", import.meta.url)), "no dist/: run npm run build");
   server = await serve();
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
