@@ -10,7 +10,7 @@ import { forEachDiagnostic, lintGutter, setDiagnostics } from "@codemirror/lint"
 import { StateEffect, RangeSetBuilder } from "@codemirror/state";
 import { Decoration, ViewPlugin } from "@codemirror/view";
 import examples from "menuasm:examples";
-import { change, columnOffset, publishedPlaces } from "./format.js";
+import { columnOffset, publishedPlaces } from "./format.js";
 import { attachIde } from "./ide.js";
 import { chunked, escape, linkedDump, MAX_DUMP_ROWS } from "./link.js";
 import { fromFragment, toFragment } from "./share.js";
@@ -392,10 +392,11 @@ $("download").addEventListener("click", () => {
 // edited while asm-fmt worked on it; a source it refuses stays as it is,
 // with asm-fmt's error beside the button.
 $("format").addEventListener("click", () => {
-  formatting = { id: ++formats, source: views["main.asm"].state.doc.toString() };
+  const doc = views["main.asm"].state.doc;
+  formatting = { id: ++formats, doc, source: doc.toString() };
   note("formatting…", "");
   document.documentElement.dataset.format = "working";
-  worker.postMessage({ kind: "format", ...formatting });
+  worker.postMessage({ kind: "format", id: formatting.id, source: formatting.source });
 });
 
 function note(text, className, title = "") {
@@ -405,19 +406,21 @@ function note(text, className, title = "") {
   el.title = title;
 }
 
-function formatted({ id, text, error, status, failed }) {
+function formatted({ id, change, same, error, status, failed }) {
   if (formatting === null || id !== formatting.id) return;
-  const { source } = formatting;
+  const { doc } = formatting;
   formatting = null;
   document.documentElement.dataset.format = "done";
   const view = views["main.asm"];
   if (failed) return note(`asm-fmt stopped: ${failed}`, "failed");
   if (status !== 0) return note(error.split("\n")[0], "failed", error);
-  if (view.state.doc.toString() !== source) return note("the source changed meanwhile: not formatted", "failed");
-  if (text === source) return note("already formatted", "ok");
+  // A document is changed only by a new one, so the same one is the text
+  // that was formatted.
+  if (view.state.doc !== doc) return note("the source changed meanwhile: not formatted", "failed");
+  if (same) return note("already formatted", "ok");
   // Only the part that changed, so that the cursor stays where it was in
   // what comes before it.
-  view.dispatch({ changes: change(source, text) });
+  view.dispatch({ changes: change });
   note("formatted", "ok");
 }
 

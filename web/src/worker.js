@@ -4,7 +4,7 @@
 // with kind "disassemble", bytecode for asm-dis (a file the user opened,
 // read here, or the program's bytes). A module that failed (memory ran
 // out) is made anew for the next message.
-import { dump, head, places } from "./format.js";
+import { change, dump, head, places } from "./format.js";
 import { bands, linkedListing, MAX_DUMP_ROWS, menusHtml } from "./link.js";
 import { toFragment } from "./share.js";
 
@@ -97,10 +97,13 @@ async function fragment({ source, flags }) {
   return { fragment: made.length <= MAX_FRAGMENT ? made : "" };
 }
 
+// The formatted text comes back as the one change from the source, worked
+// out here so that the page's thread only applies it.
 async function format({ source }) {
   const m = await load();
   const { text, error, status } = m.format(source);
-  return { text, error, status };
+  if (status !== 0) return { error, status };
+  return { status, same: text === source, change: change(source, text) };
 }
 
 // asm-dis on `input`, a Blob (the file opened) or the bytes, as the file
