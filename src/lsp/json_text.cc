@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "lsp/protocol.h"
-#include "support/quote.h"
+#include "support/json.h"
 
 namespace lsp {
 
@@ -28,55 +28,7 @@ std::string JsonText::Joined() const {
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const std::size_t before = out.size();
-  out.push_back('"');
-  for (std::size_t at = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x80) {
-      const support::Utf8Char decoded = support::DecodeUtf8(text.substr(at));
-      if (!decoded.Valid) {
-        out.resize(before);
-        out.append(Dump(json(std::string(text))));
-        return;
-      }
-      out.append(text.substr(at, decoded.Size));
-      at += decoded.Size;
-      continue;
-    }
-    ++at;
-    if (c >= 0x20 && c != '"' && c != '\\') {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    out.push_back('\\');
-    switch (c) {
-      case '"':
-      case '\\':
-        out.push_back(static_cast<char>(c));
-        break;
-      case '\b':
-        out.push_back('b');
-        break;
-      case '\t':
-        out.push_back('t');
-        break;
-      case '\n':
-        out.push_back('n');
-        break;
-      case '\f':
-        out.push_back('f');
-        break;
-      case '\r':
-        out.push_back('r');
-        break;
-      default:
-        out.append("u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xf]);
-    }
-  }
-  out.push_back('"');
+  if (!support::AppendValidJsonString(out, text)) out.append(Dump(json(std::string(text))));
 }
 
 namespace {

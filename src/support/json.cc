@@ -6,7 +6,13 @@
 
 namespace support {
 
-void AppendJsonString(std::string& out, std::string_view text) {
+namespace {
+
+// Appends `text` as a JSON string; each byte that is not valid UTF-8 becomes
+// \ufffd, or, when `stop`, makes it give up: `out` is left as it was and
+// the answer is false.
+bool appendJsonString(std::string& out, std::string_view text, bool stop) {
+  const std::size_t before = out.size();
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (std::size_t at = 0; at < text.size();) {
@@ -20,6 +26,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
       const Utf8Char decoded = DecodeUtf8(text.substr(at));
       if (decoded.Valid) {
         out.append(text.substr(at, decoded.Size));
+      } else if (stop) {
+        out.resize(before);
+        return false;
       } else {
         out.append("\\ufffd");
       }
@@ -56,6 +65,17 @@ void AppendJsonString(std::string& out, std::string_view text) {
     }
   }
   out.push_back('"');
+  return true;
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  appendJsonString(out, text, false);
+}
+
+bool AppendValidJsonString(std::string& out, std::string_view text) {
+  return appendJsonString(out, text, true);
 }
 
 }  // namespace support

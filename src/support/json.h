@@ -15,4 +15,9 @@ namespace support {
 // valid UTF-8 as \ufffd, the replacement character.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// As AppendJsonString for text that is valid UTF-8; for text that is not,
+// appends nothing and answers false, so that the caller can write it in a
+// way of its own.
+bool AppendValidJsonString(std::string& out, std::string_view text);
+
 }  // namespace support
