@@ -69,12 +69,21 @@ constexpr std::array<std::string_view, kSemanticTypes> SemanticLegend() {
   return out;
 }
 // The index in the legend of a class's type.
-constexpr std::size_t SemanticIndex(TokenClass c) {
+// Each class's index in the legend, worked out once at compile time, since
+// the server looks it up for every token.
+inline constexpr std::array<std::size_t, kTokenClasses.size()> kSemanticIndex = [] {
   const std::array<std::string_view, kSemanticTypes> legend = SemanticLegend();
-  for (std::size_t k = 0; k < legend.size(); ++k) {
-    if (legend[k] == RowOf(c).Semantic) return k;
+  std::array<std::size_t, kTokenClasses.size()> out{};
+  for (std::size_t c = 0; c < out.size(); ++c) {
+    for (std::size_t k = 0; k < legend.size(); ++k) {
+      if (legend[k] == kTokenClasses[c].Semantic) out[c] = k;
+    }
   }
-  return 0;
+  return out;
+}();
+
+constexpr std::size_t SemanticIndex(TokenClass c) {
+  return kSemanticIndex[static_cast<std::size_t>(c)];
 }
 static_assert(SemanticLegend().back() == "enumMember", "each semantic type is in the legend");
 

@@ -4,7 +4,6 @@
 // them. Folds are the menu batches the checker found and the runs of
 // lines that hold only a comment.
 #include <algorithm>
-#include <array>
 
 #include "asm/flag/csv.h"
 #include "lex/scanner.h"
@@ -26,15 +25,6 @@ std::size_t unitsOf(std::string_view bytes, Encoding e) {
   }
   return n;
 }
-
-// Each class's index in the legend, worked out at compile time: the
-// legend is a search over the class table.
-constexpr auto kLegendIndex = [] {
-  std::array<std::size_t, lex::kTokenClasses.size()> out{};
-  for (std::size_t k = 0; k < out.size(); ++k)
-    out[k] = lex::SemanticIndex(lex::kTokenClasses[k].Class);
-  return out;
-}();
 
 // Whether the line that starts at `at` holds only a comment (a line end is
 // neither blank nor a comment's start).
@@ -71,11 +61,6 @@ struct tokenList {
     return out;
   }
 };
-
-std::size_t legendIndex(std::string_view type) {
-  const auto legend = lex::SemanticLegend();
-  return static_cast<std::size_t>(std::find(legend.begin(), legend.end(), type) - legend.begin());
-}
 
 void appendFold(std::string& out, bool first, std::size_t firstLine, std::size_t last,
                 std::string_view kind) {
@@ -132,7 +117,7 @@ JsonText Server::semanticTokens(const document& d, const json* range) const {
       number(piece, line - lastLine);
       number(piece, line == lastLine ? start - lastStart : start);
       number(piece, length);
-      number(piece, kLegendIndex[static_cast<std::size_t>(w.Class)]);
+      number(piece, lex::SemanticIndex(w.Class));
       piece.push_back('0');
       lastLine = line;
       lastStart = start;
@@ -147,9 +132,13 @@ JsonText Server::semanticTokens(const document& d, const json* range) const {
 // other record, which the loader ignores (the header), as a comment. A
 // field after a quote is left as it is.
 JsonText Server::tableTokens(const Document& doc, std::size_t from, std::size_t to) const {
-  static const std::size_t kinds[] = {legendIndex("keyword"), legendIndex("enumMember"),
-                                      legendIndex("number")};
-  const std::size_t comment = legendIndex("comment");
+  // The record's kind, as a mnemonic is; its name, as a flag operand; its
+  // value, as a number.
+  using lex::TokenClass;
+  static constexpr std::size_t kinds[] = {lex::SemanticIndex(TokenClass::Mnemonic),
+                                          lex::SemanticIndex(TokenClass::Flag),
+                                          lex::SemanticIndex(TokenClass::Number)};
+  const std::size_t comment = lex::SemanticIndex(TokenClass::Comment);
   tokenList out;
   const std::size_t last = doc.LineOf(std::min(to, doc.Text().size()));
   for (std::size_t line = doc.LineOf(from); line <= last && line < doc.LineCount(); ++line) {
