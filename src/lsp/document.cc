@@ -20,6 +20,22 @@ std::size_t units(std::size_t bytes, Encoding encoding) {
 
 }  // namespace
 
+std::size_t CodeUnits(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::Utf8) return bytes.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++n;
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequenceLength(bytes, i);
+    n += units(length, encoding);
+    i += length;
+  }
+  return n;
+}
+
 Document::Document(std::string text) : text_(std::move(text)) {
   starts_.push_back(0);
   for (std::size_t p = 1; p <= text_.size(); ++p) {

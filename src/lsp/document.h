@@ -23,6 +23,11 @@ struct Position {
   std::size_t Character = 0;
 };
 
+// The code units of `bytes` in `encoding`, as positions count them: a
+// UTF-8 character is one (two in UTF-16 above U+FFFF), and so is each byte
+// that starts none.
+std::size_t CodeUnits(std::string_view bytes, Encoding encoding);
+
 class Document {
  public:
   explicit Document(std::string text);

@@ -14,18 +14,6 @@
 namespace lsp {
 namespace {
 
-// The code units of `bytes` in the agreed encoding.
-std::size_t unitsOf(std::string_view bytes, Encoding e) {
-  if (e == Encoding::Utf8) return bytes.size();
-  std::size_t n = 0;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b & 0xc0) != 0x80) ++n;
-    if (b >= 0xf0) ++n;  // a pair of surrogates
-  }
-  return n;
-}
-
 // Whether the line that starts at `at` holds only a comment (a line end is
 // neither blank nor a comment's start).
 bool commentLine(std::string_view text, std::size_t at) {
@@ -107,10 +95,10 @@ JsonText Server::semanticTokens(const document& d, const json* range) const {
     const std::size_t lineStart = doc.LineStart(line);
     std::size_t units = 0, at = lineStart;
     for (const Word& w : words) {
-      units += unitsOf(text.substr(at, w.Offset - at), encoding_);
+      units += CodeUnits(text.substr(at, w.Offset - at), encoding_);
       at = w.Offset;
       const std::size_t start = units;
-      const std::size_t length = unitsOf(text.substr(w.Offset, w.Size), encoding_);
+      const std::size_t length = CodeUnits(text.substr(w.Offset, w.Size), encoding_);
       std::string& piece = out.Piece();
       if (!first) piece.push_back(',');
       first = false;
@@ -147,7 +135,7 @@ JsonText Server::tableTokens(const Document& doc, std::size_t from, std::size_t 
     if (record.empty()) continue;
     const bool flag = record.starts_with("flag,");
     if (!flag) {
-      out.add(line, 0, unitsOf(record, encoding_), comment);
+      out.add(line, 0, CodeUnits(record, encoding_), comment);
       continue;
     }
     std::size_t units = 0, at = 0;
@@ -157,9 +145,9 @@ JsonText Server::tableTokens(const Document& doc, std::size_t from, std::size_t 
       const std::size_t comma = record.find(',', *start);
       // The description runs to the line's end, commas and all.
       const std::size_t end = field >= 3 || comma == std::string_view::npos ? record.size() : comma;
-      units += unitsOf(record.substr(at, *start - at), encoding_);
+      units += CodeUnits(record.substr(at, *start - at), encoding_);
       at = *start;
-      const std::size_t length = unitsOf(record.substr(*start, end - *start), encoding_);
+      const std::size_t length = CodeUnits(record.substr(*start, end - *start), encoding_);
       if (length != 0) out.add(line, units, length, field < 3 ? kinds[field] : comment);
       if (field >= 3) break;
     }
